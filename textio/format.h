@@ -1,0 +1,56 @@
+// The format interpreter: a format text in edit-descriptor notation is parsed once (cached by
+// its text) and then run over a list of items, writing records or reading them.
+//
+// This layer never touches files: output records go to a RecordSink, input records come from a
+// RecordSource. Units (units.h) and buffers (io.h) provide both.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "textio/items.h"
+
+namespace textio {
+
+// Outcome of one formatted transfer. `message` names the fault for Error (bad format, a value
+// that does not convert, an item type that does not fit its descriptor, ...).
+enum class IoStatus { Ok, Error, End };
+struct IoResult {
+  IoStatus status = IoStatus::Ok;
+  std::string message;
+  bool ok() const { return status == IoStatus::Ok; }
+};
+
+// A parsed format. Opaque to callers; obtained from parsed_format().
+class Format;
+
+// Parses `text` (or returns the cached parse of the same text). A format that cannot be parsed
+// gives nullptr and `error` says why (with the column of the fault).
+std::shared_ptr<const Format> parsed_format(std::string_view text, std::string* error);
+
+// Receives output records. `line_end` is false only for a record ended by a final "$".
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void put(std::string_view record, bool line_end) = 0;
+};
+
+// Delivers input records one by one. next() returns false at end of file (or end of buffer).
+// The view stays valid until the next call.
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  virtual bool next(std::string_view& record) = 0;
+};
+
+// Runs `fmt` over `items`, writing one or more records into `sink`.
+IoResult format_write(const Format& fmt, std::span<const Item> items, RecordSink& sink);
+
+// Runs `fmt` over `items`, reading records from `src` (the first one at once, one more for each
+// "/" and each format reversion). End is returned when `src` has no record where one is needed.
+IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSource& src);
+
+}  // namespace textio

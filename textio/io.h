@@ -1,0 +1,158 @@
+// The program's view of text I/O: numbered units (the console among them), formatted and
+// free-form reads and writes, buffer reads and writes, program stops and fatal I/O errors.
+//
+// Call sites read like the program's formats:
+//   textio::write(6, "(t10,'Title: ',a65)", title);
+//   if (textio::try_read(10, "(i4)", year).status != textio::IoStatus::Ok) ...
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "textio/format.h"
+#include "textio/items.h"
+#include "textio/text.h"
+
+namespace textio {
+
+// The console unit (terminal input and output). Never unit 6: tavik's listing is unit 6.
+inline constexpr int kConsole = -1;
+
+// ---- Ends of a run ----
+
+// A program stop: `text` is shown as a console line unless it is a single blank (or empty).
+struct ProgramStop {
+  std::string text;
+};
+
+// A fatal I/O error: an unguarded read, write or open failed (or console input ended).
+class FatalIoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void stop(std::string_view text = " ");
+
+// ---- Units ----
+
+enum class OpenStatus { Old, New, Unknown, Scratch };
+
+// Opens `file` on `unit`. Unguarded: a failure is a fatal I/O error.
+void open(int unit, std::string_view file, OpenStatus status);
+// Guarded open: returns Error (with a message) instead of ending the run. Opening a file that
+// is already connected on another unit is refused.
+IoResult try_open(int unit, std::string_view file, OpenStatus status);
+void close(int unit);
+void rewind(int unit);
+void backspace(int unit);
+bool is_open(int unit);
+void flush_all();
+void close_all();
+
+// ---- Formatted transfers on units ----
+namespace detail {
+void write_items(int unit, std::string_view fmt, std::span<const Item> items);
+IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items);
+IoResult read_free_items(int unit, std::span<const Item> items);
+IoResult read_buffer_items(std::string_view text, std::string_view fmt,
+                           std::span<const Item> items);
+IoResult write_buffer_items(std::span<char> dst, std::string_view fmt,
+                            std::span<const Item> items);
+[[noreturn]] void fatal(std::string_view statement, int unit, const IoResult& r);
+}  // namespace detail
+
+// Formatted write. Unguarded: an error (bad format, value type not fitting) is fatal.
+template <class... A>
+void write(int unit, std::string_view fmt, const A&... a) {
+  const std::array<Item, sizeof...(A)> items{out_item(a)...};
+  detail::write_items(unit, fmt, items);
+}
+
+// Guarded formatted read: Ok, Error or End. On Error the unit stands after the failing record,
+// so one backspace() steps back to it.
+template <class... A>
+IoResult try_read(int unit, std::string_view fmt, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_items(unit, fmt, items);
+}
+
+// A read with an error branch but no end branch: returns true when ok, false on error;
+// end of file is a fatal I/O error.
+template <class... A>
+bool read_err(int unit, std::string_view fmt, A&&... a) {
+  IoResult r = try_read(unit, fmt, std::forward<A>(a)...);
+  if (r.status == IoStatus::End) detail::fatal("READ", unit, r);
+  return r.ok();
+}
+
+// Unguarded formatted read: error or end of file is fatal.
+template <class... A>
+void read(int unit, std::string_view fmt, A&&... a) {
+  IoResult r = try_read(unit, fmt, std::forward<A>(a)...);
+  if (!r.ok()) detail::fatal("READ", unit, r);
+}
+
+// Free-form (list-directed) read of the items, over as many records as needed.
+template <class... A>
+IoResult try_read_free(int unit, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_free_items(unit, items);
+}
+template <class... A>
+void read_free(int unit, A&&... a) {
+  IoResult r = try_read_free(unit, std::forward<A>(a)...);
+  if (!r.ok()) detail::fatal("READ", unit, r);
+}
+
+// Buffer read: converts a text (a typed answer, a label) under a format.
+template <class... A>
+IoResult read_buffer(std::string_view text, std::string_view fmt, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_buffer_items(text, fmt, items);
+}
+
+// Buffer write: writes one record into `dst` (blank-padded to its length). Unguarded.
+template <class... A>
+void write_buffer(std::span<char> dst, std::string_view fmt, const A&... a) {
+  const std::array<Item, sizeof...(A)> items{out_item(a)...};
+  IoResult r = detail::write_buffer_items(dst, fmt, items);
+  if (!r.ok()) detail::fatal("WRITE", 0, r);
+}
+template <class... A>
+void write_buffer(Text& dst, std::string_view fmt, const A&... a) {
+  write_buffer(std::span<char>(dst.data(), dst.size()), fmt, a...);
+}
+
+// ---- Console ----
+
+// Reads one console line (whole) into `answer` with "(a)": cut or blank-padded to its length.
+// Output is flushed first. End of console input is a fatal I/O error.
+void read_answer(Text& answer);
+
+// A pause line: `text` on one console line, then one entered line is read and discarded.
+void pause(std::string_view text);
+
+// Redirects the console (tests): input from `in`, output to `out`. echo: write each line read
+// after the prompt, as a terminal would show it. reset_units() closes every unit.
+void set_console(std::istream& in, std::ostream& out, bool echo);
+void reset_units();
+
+// ---- Running a program ----
+
+struct RunOptions {
+  bool press_return_at_end = false;  // "Press RETURN to quit the program." (small programs)
+  bool chdir_to_program = false;     // working directory becomes the program's folder
+};
+
+// Runs `body` with the console on standard input/output, catching a program stop (exit 0) and
+// a fatal I/O error (message on the console, exit 1); every unit is flushed and closed on
+// every path. `argv0` locates the program's folder.
+int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body);
+
+}  // namespace textio
