@@ -1,0 +1,201 @@
+// Program-test harness: sandbox folder, fork/exec with piped standard input and output,
+// timeout, transcript.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace harness {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path bin_path(std::string_view program) { return fs::path(HARNESS_BIN_DIR) / program; }
+
+Sandbox::Sandbox(fs::path program, CopyProgram copy) {
+  std::string templ = (fs::temp_directory_path() / "progtest-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary folder: " + std::string(strerror(errno)));
+  }
+  dir_ = templ;
+  if (copy == CopyProgram::Yes) {
+    program_ = dir_ / program.filename();
+    fs::copy_file(program, program_);
+  } else {
+    program_ = fs::absolute(program);
+  }
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void Sandbox::write_file(std::string_view name, std::string_view contents) const {
+  std::ofstream f(dir_ / name, std::ios::binary);
+  f.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  if (!f) throw std::runtime_error("cannot write " + std::string(name));
+}
+
+std::string Sandbox::read_file(std::string_view name) const {
+  std::ifstream f(dir_ / name, std::ios::binary);
+  if (!f) {
+    ADD_FAILURE() << "file " << name << " is missing in the sandbox";
+    return {};
+  }
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Sandbox::exists(std::string_view name) const { return fs::exists(dir_ / name); }
+
+namespace {
+
+// Writing to a program that has stopped reading must give EPIPE, not kill the test.
+void ignore_sigpipe_once() {
+  static const bool done = [] {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &sa, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+// The environment of the child: ours with the overrides applied.
+std::vector<std::string> child_environment(
+    const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (const auto& [name, value] : env) {
+      if (entry.starts_with(name + "=")) replaced = true;
+    }
+    if (!replaced) out.emplace_back(entry);
+  }
+  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  return out;
+}
+
+}  // namespace
+
+RunResult Sandbox::run(std::string_view script, std::chrono::milliseconds timeout,
+                       const std::vector<std::pair<std::string, std::string>>& env) const {
+  ignore_sigpipe_once();
+  const std::vector<std::string> env_strings = child_environment(env);
+  std::vector<char*> envp;
+  for (const std::string& s : env_strings) envp.push_back(const_cast<char*>(s.c_str()));
+  envp.push_back(nullptr);
+  const std::string prog = program_.string();
+  const std::string dir = dir_.string();
+  char* argv[] = {const_cast<char*>(prog.c_str()), nullptr};
+
+  int in_pipe[2];
+  int out_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // Child: only async-signal-safe calls from here to exec.
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(out_pipe[1], 2);
+    execve(prog.c_str(), argv, envp.data());
+    static const char msg[] = "harness: exec failed\n";
+    (void)!write(2, msg, sizeof msg - 1);
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  int to_child = in_pipe[1];
+  const int from_child = out_pipe[0];
+  fcntl(to_child, F_SETFL, O_NONBLOCK);
+
+  RunResult result;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  std::size_t written = 0;
+  if (script.empty()) {
+    close(to_child);
+    to_child = -1;
+  }
+  bool output_open = true;
+  char buf[65536];
+  while (output_open) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      result.timed_out = true;
+      break;
+    }
+    pollfd fds[2] = {{from_child, POLLIN, 0}, {to_child, POLLOUT, 0}};
+    const int nfds = to_child >= 0 ? 2 : 1;
+    if (poll(fds, nfds, static_cast<int>(left)) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    if (fds[0].revents != 0) {
+      const ssize_t n = read(from_child, buf, sizeof buf);
+      if (n > 0) {
+        result.transcript.append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        output_open = false;
+      }
+    }
+    if (nfds == 2 && fds[1].revents != 0) {
+      const ssize_t n = (fds[1].revents & POLLOUT) != 0
+                            ? write(to_child, script.data() + written, script.size() - written)
+                            : -1;
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (written == script.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        close(to_child);  // end of the script: the program sees end of input
+        to_child = -1;
+      }
+    }
+  }
+  if (to_child >= 0) close(to_child);
+
+  // Output closed (or timed out): wait for the exit within what is left of the timeout.
+  bool killed = false;
+  int status = 0;
+  for (;;) {
+    if (result.timed_out && !killed) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    const pid_t w = waitpid(pid, &status, killed ? 0 : WNOHANG);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (Clock::now() >= deadline) result.timed_out = true;
+    if (!result.timed_out) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  close(from_child);
+  if (WIFEXITED(status)) {
+    result.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  return result;
+}
+
+}  // namespace harness

@@ -1,0 +1,65 @@
+// Program-test harness: runs a built program in a fresh temporary folder with scripted
+// standard input, a timeout, and access to the files before and after the run.
+//
+//   harness::Sandbox box(harness::bin_path("untabber"), harness::CopyProgram::Yes);
+//   box.write_file("in.txt", "1\t2\n");
+//   harness::RunResult r = box.run("in.txt\nout.txt\n...");
+//   EXPECT_EQ(r.exit_code, 0);
+//   EXPECT_EQ(box.read_file("out.txt"), "...");
+//
+// The program is started with fork/exec (no shell), its working directory is the sandbox
+// folder, standard input is a pipe holding the script (closed after it, so the program sees
+// end of input), and standard output and standard error share one pipe: the transcript is
+// the console as a user would see it, minus the typed answers.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+// The path of a program built into the build's bin folder.
+std::filesystem::path bin_path(std::string_view program);
+
+struct RunResult {
+  std::string transcript;  // standard output and standard error, in the order written
+  int exit_code = -1;      // exit status; -1 when the program was killed by a signal
+  int signal = 0;          // the signal that ended the program, 0 if it exited
+  bool timed_out = false;  // killed by the harness after the timeout
+};
+
+// Programs that change to their own folder at start must be copied into the sandbox so
+// their files land there.
+enum class CopyProgram { No, Yes };
+
+class Sandbox {
+ public:
+  Sandbox(std::filesystem::path program, CopyProgram copy);
+  ~Sandbox();  // removes the folder and everything in it
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // Files inside the sandbox, by name relative to its folder.
+  void write_file(std::string_view name, std::string_view contents) const;
+  std::string read_file(std::string_view name) const;  // fails the test when missing
+  bool exists(std::string_view name) const;
+
+  // Runs the program once with `script` as its standard input. `env` entries (NAME, value)
+  // are added to (or replace) the environment. A run longer than `timeout` is killed and
+  // reported as timed out (the calling test should fail on it).
+  RunResult run(std::string_view script,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                const std::vector<std::pair<std::string, std::string>>& env = {}) const;
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path program_;  // the path that is executed
+};
+
+}  // namespace harness
