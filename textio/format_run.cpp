@@ -1,0 +1,402 @@
+// Formatted transfers: runs a parsed format over the items, writing or reading records.
+#include <cstring>
+#include <string>
+
+#include "textio/format_cursor.h"
+#include "textio/format_edit.h"
+#include "textio/format_nodes.h"
+
+namespace textio {
+namespace {
+
+// Longest output record a format may build, and the most nodes the cursor may pass between two
+// items: limits that only a hostile format reaches (the longest records of the suite are near
+// 100000 characters).
+constexpr std::size_t kMaxRecord = 10000000;
+constexpr long kMaxIdleSteps = 1000000;
+
+// Walks the elements of the item list in order.
+class ItemWalk {
+ public:
+  explicit ItemWalk(std::span<const Item> items) : items_(items) { skip_empty(); }
+  bool left() const { return i_ < items_.size(); }
+  const Item& item() const { return items_[i_]; }
+  char* element() const {
+    const Item& it = items_[i_];
+    return static_cast<char*>(it.base) + static_cast<std::ptrdiff_t>(e_) * it.stride;
+  }
+  std::size_t number() const { return ordinal_; }  // 1-based count of elements so far
+  void advance() {
+    ++ordinal_;
+    if (++e_ >= items_[i_].count) {
+      e_ = 0;
+      ++i_;
+      skip_empty();
+    }
+  }
+  static bool any(std::span<const Item> items) {
+    for (const Item& it : items)
+      if (it.count > 0) return true;
+    return false;
+  }
+
+ private:
+  void skip_empty() {
+    while (i_ < items_.size() && items_[i_].count == 0) ++i_;
+  }
+  std::span<const Item> items_;
+  std::size_t i_ = 0;
+  std::size_t e_ = 0;
+  std::size_t ordinal_ = 1;
+};
+
+const char* type_name(ItemType t) {
+  switch (t) {
+    case ItemType::Int32: return "an integer";
+    case ItemType::Real4: return "a real";
+    case ItemType::Real8: return "a double precision real";
+    case ItemType::Chars:
+    case ItemType::TextObj: return "a text";
+  }
+  return "an item";
+}
+
+IoResult error(std::string message) { return {IoStatus::Error, std::move(message)}; }
+
+IoResult mismatch(const Format& fmt, const FmtNode& nd, const ItemWalk& walk) {
+  return error("Item " + std::to_string(walk.number()) + " is " + type_name(walk.item().type) +
+               " and does not fit " + node_name(fmt, nd) + " of format " + fmt.text);
+}
+
+IoResult no_data(const Format& fmt) {
+  return error("Format " + fmt.text + " has no data descriptor for the items left");
+}
+
+IoResult too_long(const Format& fmt) {
+  return error("Format " + fmt.text + " runs too long without taking an item");
+}
+
+// The text of a Chars or TextObj element.
+std::string_view element_text(const Item& it, const char* p) {
+  if (it.type == ItemType::TextObj) return reinterpret_cast<const Text*>(p)->view();
+  return {p, it.text_len};
+}
+std::span<char> element_chars(const Item& it, char* p) {
+  if (it.type == ItemType::TextObj) {
+    Text* t = reinterpret_cast<Text*>(p);
+    return {t->data(), t->size()};
+  }
+  return {p, it.text_len};
+}
+
+// ---- Output ----
+
+// The record being built: characters up to `len` are set; `pos` is the next column (0-based),
+// which T may move anywhere, leftwards too (later fields overwrite).
+class OutRecord {
+ public:
+  OutRecord() { buf_.reserve(256); }
+  // Space for a field of w characters at the position; false when the record grows too long.
+  char* field(std::size_t w) {
+    std::size_t end = pos_ + w;
+    if (end > kMaxRecord) return nullptr;
+    if (end > buf_.size()) buf_.resize(end < 2 * buf_.size() ? 2 * buf_.size() : end);
+    if (pos_ > len_) std::memset(buf_.data() + len_, ' ', pos_ - len_);
+    char* p = buf_.data() + pos_;
+    pos_ = end;
+    if (end > len_) len_ = end;
+    return p;
+  }
+  void put_back(std::size_t unused) {  // gives back the end of the last field (zero widths)
+    pos_ -= unused;
+    if (len_ > pos_ && len_ == pos_ + unused) len_ = pos_;
+  }
+  std::size_t pos() const { return pos_; }
+  void move_to(std::size_t p) { pos_ = p < kMaxRecord ? p : kMaxRecord; }
+  std::string_view text() const { return {buf_.data(), len_}; }
+  void clear() { len_ = pos_ = 0; }
+
+ private:
+  std::string buf_;
+  std::size_t len_ = 0;
+  std::size_t pos_ = 0;
+};
+
+// Writes one element under a data descriptor; false when its type does not fit.
+bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& rec,
+                   const EditModes& modes, bool& overflow) {
+  FmtOp op = nd.op;
+  ItemType t = it.type;
+  bool text = t == ItemType::Chars || t == ItemType::TextObj;
+  bool real = t == ItemType::Real4 || t == ItemType::Real8;
+  if (op == FmtOp::G && t == ItemType::Int32) op = FmtOp::I;
+  if (op == FmtOp::G && text) op = FmtOp::A;
+
+  if (op == FmtOp::A) {
+    if (!text) return false;
+    std::string_view s = element_text(it, p);
+    std::size_t w = nd.w < 0 ? s.size() : static_cast<std::size_t>(nd.w);
+    char* out = rec.field(w);
+    if (!out) return overflow = true;
+    if (w > s.size()) {  // right-justified
+      std::memset(out, ' ', w - s.size());
+      std::memcpy(out + (w - s.size()), s.data(), s.size());
+    } else {  // the leftmost w characters
+      std::memcpy(out, s.data(), w);
+    }
+    return true;
+  }
+  if (op == FmtOp::I || op == FmtOp::L) {
+    if (t != ItemType::Int32) return false;
+    std::int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if (op == FmtOp::L) {
+      char* out = rec.field(static_cast<std::size_t>(nd.w));
+      if (!out) return overflow = true;
+      edit_logical(out, nd.w, v != 0);
+      return true;
+    }
+    char* out = rec.field(nd.w == 0 ? kMaxMinimalField : static_cast<std::size_t>(nd.w));
+    if (!out) return overflow = true;
+    int len = edit_int(out, nd.w, nd.d, v, modes);
+    if (nd.w == 0) rec.put_back(static_cast<std::size_t>(kMaxMinimalField - len));
+    return true;
+  }
+  // F, E, D, G of reals
+  if (!real) return false;
+  double v;
+  int max_sig;
+  if (t == ItemType::Real4) {
+    float f;
+    std::memcpy(&f, p, sizeof f);
+    v = f;
+    max_sig = kReal4Digits;
+  } else {
+    std::memcpy(&v, p, sizeof v);
+    max_sig = kReal8Digits;
+  }
+  std::size_t w = nd.w == 0 ? kMaxMinimalField : static_cast<std::size_t>(nd.w);
+  char* out = rec.field(w);
+  if (!out) return overflow = true;
+  int len;
+  switch (op) {
+    case FmtOp::F: len = edit_fixed(out, nd.w, nd.d, v, max_sig, modes); break;
+    case FmtOp::E: len = edit_exp(out, nd.w, nd.d, nd.e, 'E', v, max_sig, modes); break;
+    case FmtOp::D: len = edit_exp(out, nd.w, nd.d, nd.e, 'D', v, max_sig, modes); break;
+    default: len = edit_general(out, nd.w, nd.d, nd.e, v, max_sig, modes); break;
+  }
+  if (nd.w == 0) rec.put_back(w - static_cast<std::size_t>(len));
+  return true;
+}
+
+// ---- Input ----
+
+class InRecord {
+ public:
+  explicit InRecord(RecordSource& src) : src_(src) {}
+  bool next() {
+    pos_ = 0;
+    return src_.next(rec_);
+  }
+  // The characters of a field of width w at the position (fewer past the record's end: `pad`
+  // says how many blanks stand for the rest). A numeric field ends early at a comma, and the
+  // position moves past the comma.
+  std::string_view field(std::size_t w, bool numeric, int& pad) {
+    std::string_view f;
+    if (pos_ < rec_.size()) f = rec_.substr(pos_, w);
+    if (numeric) {
+      std::size_t comma = f.find(',');
+      if (comma != std::string_view::npos) {
+        pos_ += comma + 1;
+        pad = 0;
+        return f.substr(0, comma);
+      }
+    }
+    pad = static_cast<int>(w - f.size());
+    pos_ += w;
+    return f;
+  }
+  std::size_t pos() const { return pos_; }
+  void move_to(std::size_t p) { pos_ = p < kMaxRecord ? p : kMaxRecord; }
+
+ private:
+  RecordSource& src_;
+  std::string_view rec_;
+  std::size_t pos_ = 0;
+};
+
+// Reads one element under a data descriptor. Returns Ok, or Error with a message.
+IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk, InRecord& rec,
+                      const EditModes& modes) {
+  const Item& it = walk.item();
+  char* p = walk.element();
+  FmtOp op = nd.op;
+  ItemType t = it.type;
+  bool text = t == ItemType::Chars || t == ItemType::TextObj;
+  if (op == FmtOp::G && t == ItemType::Int32) op = FmtOp::I;
+  if (op == FmtOp::G && text) op = FmtOp::A;
+  std::string why;
+  int pad = 0;
+
+  if (op == FmtOp::A) {
+    if (!text) return mismatch(fmt, nd, walk);
+    std::span<char> dst = element_chars(it, p);
+    std::size_t len = dst.size();
+    std::size_t w = nd.w < 0 ? len : static_cast<std::size_t>(nd.w);
+    std::string_view f = rec.field(w, false, pad);
+    // The field as w characters, blanks past the record's end.
+    auto at = [&](std::size_t i) { return i < f.size() ? f[i] : ' '; };
+    if (w >= len) {  // the rightmost len characters
+      for (std::size_t i = 0; i < len; ++i) dst[i] = at(w - len + i);
+    } else {  // w characters, left-justified, blank-padded
+      for (std::size_t i = 0; i < len; ++i) dst[i] = i < w ? at(i) : ' ';
+    }
+    return {};
+  }
+  if (op == FmtOp::I || op == FmtOp::L) {
+    if (t != ItemType::Int32) return mismatch(fmt, nd, walk);
+    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, pad);
+    std::int32_t v;
+    if (op == FmtOp::L) {
+      bool b;
+      if (!read_logical(f, b, why)) goto fault;
+      v = b ? 1 : 0;
+    } else if (!read_int(f, pad, modes, v, why)) {
+      goto fault;
+    }
+    std::memcpy(p, &v, sizeof v);
+    return {};
+  }
+  if (t == ItemType::Real4) {
+    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, pad);
+    float v;
+    if (!read_real4(f, pad, nd.d, modes, v, why)) goto fault;
+    std::memcpy(p, &v, sizeof v);
+    return {};
+  }
+  if (t == ItemType::Real8) {
+    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, pad);
+    double v;
+    if (!read_real8(f, pad, nd.d, modes, v, why)) goto fault;
+    std::memcpy(p, &v, sizeof v);
+    return {};
+  }
+  return mismatch(fmt, nd, walk);
+
+fault:
+  return error("Bad input for item " + std::to_string(walk.number()) + " under " +
+               node_name(fmt, nd) + ": " + why);
+}
+
+}  // namespace
+
+IoResult format_write(const Format& fmt, std::span<const Item> items, RecordSink& sink) {
+  ItemWalk walk(items);
+  if (walk.left() && !fmt.has_data) return no_data(fmt);
+  thread_local OutRecord rec;
+  rec.clear();
+  EditModes modes;
+  bool line_end = true;
+  long idle = 0;
+  FormatCursor cur(fmt);
+  const FmtNode* nd = nullptr;
+  for (;;) {
+    FormatCursor::Step step = cur.next(walk.left(), nd);
+    if (step == FormatCursor::Step::Done) break;
+    if (step == FormatCursor::Step::Data) {
+      bool overflow = false;
+      if (!write_element(*nd, walk.item(), walk.element(), rec, modes, overflow))
+        return mismatch(fmt, *nd, walk);
+      if (overflow) return too_long(fmt);
+      walk.advance();
+      idle = 0;
+      continue;
+    }
+    if (++idle > kMaxIdleSteps) return too_long(fmt);
+    if (step == FormatCursor::Step::Reversion) {
+      if (!fmt.reversion_has_data) return no_data(fmt);
+      sink.put(rec.text(), true);
+      rec.clear();
+      continue;
+    }
+    switch (nd->op) {
+      case FmtOp::Literal: {
+        std::string_view lit = fmt.literal(*nd);
+        char* out = rec.field(lit.size());
+        if (!out) return too_long(fmt);
+        std::memcpy(out, lit.data(), lit.size());
+        break;
+      }
+      case FmtOp::X:
+      case FmtOp::TR: rec.move_to(rec.pos() + static_cast<std::size_t>(nd->n)); break;
+      case FmtOp::T: rec.move_to(static_cast<std::size_t>(nd->n - 1)); break;
+      case FmtOp::TL: {
+        std::size_t n = static_cast<std::size_t>(nd->n);
+        rec.move_to(rec.pos() > n ? rec.pos() - n : 0);
+        break;
+      }
+      case FmtOp::Slash:
+        sink.put(rec.text(), true);
+        rec.clear();
+        break;
+      case FmtOp::Dollar: line_end = false; break;
+      case FmtOp::Scale: modes.scale = nd->n; break;
+      case FmtOp::SP: modes.plus = true; break;
+      case FmtOp::SS: modes.plus = false; break;
+      default: break;  // BN and BZ act on input only
+    }
+  }
+  sink.put(rec.text(), line_end);
+  return {};
+}
+
+IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSource& src) {
+  ItemWalk walk(items);
+  if (walk.left() && !fmt.has_data) return no_data(fmt);
+  InRecord rec(src);
+  if (!rec.next()) return {IoStatus::End, "End of file"};
+  EditModes modes;
+  long idle = 0;
+  FormatCursor cur(fmt);
+  const FmtNode* nd = nullptr;
+  for (;;) {
+    FormatCursor::Step step = cur.next(walk.left(), nd);
+    if (step == FormatCursor::Step::Done) break;
+    if (step == FormatCursor::Step::Data) {
+      IoResult r = read_element(fmt, *nd, walk, rec, modes);
+      if (!r.ok()) return r;
+      walk.advance();
+      idle = 0;
+      continue;
+    }
+    if (++idle > kMaxIdleSteps) return too_long(fmt);
+    if (step == FormatCursor::Step::Reversion) {
+      if (!fmt.reversion_has_data) return no_data(fmt);
+      if (!rec.next()) return {IoStatus::End, "End of file"};
+      continue;
+    }
+    switch (nd->op) {
+      case FmtOp::Literal:  // a literal in an input format skips its own width
+        rec.move_to(rec.pos() + static_cast<std::size_t>(nd->len));
+        break;
+      case FmtOp::X:
+      case FmtOp::TR: rec.move_to(rec.pos() + static_cast<std::size_t>(nd->n)); break;
+      case FmtOp::T: rec.move_to(static_cast<std::size_t>(nd->n - 1)); break;
+      case FmtOp::TL: {
+        std::size_t n = static_cast<std::size_t>(nd->n);
+        rec.move_to(rec.pos() > n ? rec.pos() - n : 0);
+        break;
+      }
+      case FmtOp::Slash:
+        if (!rec.next()) return {IoStatus::End, "End of file"};
+        break;
+      case FmtOp::Scale: modes.scale = nd->n; break;
+      case FmtOp::BN: modes.blank_zero = false; break;
+      case FmtOp::BZ: modes.blank_zero = true; break;
+      default: break;  // "$", SP and SS act on output only
+    }
+  }
+  return {};
+}
+
+}  // namespace textio
