@@ -23,6 +23,8 @@ namespace textio {
 
 // The console unit (terminal input and output). Never unit 6: tavik's listing is unit 6.
 inline constexpr int kConsole = -1;
+// Stands for the text of a buffer read or write in fatal-error messages (not a unit).
+inline constexpr int kBufferText = -2;
 
 // ---- Ends of a run ----
 
@@ -122,7 +124,7 @@ template <class... A>
 void write_buffer(std::span<char> dst, std::string_view fmt, const A&... a) {
   const std::array<Item, sizeof...(A)> items{out_item(a)...};
   IoResult r = detail::write_buffer_items(dst, fmt, items);
-  if (!r.ok()) detail::fatal("WRITE", 0, r);
+  if (!r.ok()) detail::fatal("WRITE", kBufferText, r);
 }
 template <class... A>
 void write_buffer(Text& dst, std::string_view fmt, const A&... a) {

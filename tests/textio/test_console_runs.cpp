@@ -1,0 +1,84 @@
+// Whole-program runs on the text layer (a probe program): exit statuses, stop texts, fatal
+// I/O errors, units flushed on every path, the console transcript and the program's folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+harness::RunResult run_probe(const harness::Sandbox& box, const std::string& script,
+                             const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  harness::RunResult r = box.run(script, std::chrono::seconds(10), env);
+  EXPECT_FALSE(r.timed_out);
+  return r;
+}
+
+TEST(ProgramRuns, StopExitsZeroWithItsTextAndFlushedFiles) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::RunResult r =
+      run_probe(box, "open 18 out.txt\nwrite 18 first\nwrite 18 second\nstop All done\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.transcript,
+            "open 18 out.txt\nwrite 18 first\nwrite 18 second\nstop All done\nAll done\n");
+  EXPECT_EQ(box.read_file("out.txt"), "first\nsecond\n");
+}
+
+TEST(ProgramRuns, FatalIoErrorExitsNonZeroNamingStatementAndUnitWithFlushedFiles) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::RunResult r = run_probe(box, "open 6 listing.txt\nwrite 6 kept\nint\nx1\n");
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.transcript.find("\n *** Fatal I/O error in READ on the console:"), std::string::npos)
+      << r.transcript;
+  EXPECT_EQ(box.read_file("listing.txt"), "kept\n");
+}
+
+TEST(ProgramRuns, WriteToAnUnconnectedUnitIsFatal) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::RunResult r = run_probe(box, "write 7 lost\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.transcript.find(" *** Fatal I/O error in WRITE on unit 7: unit 7 is not connected"),
+            std::string::npos)
+      << r.transcript;
+}
+
+TEST(ProgramRuns, EndOfConsoleInputEndsTheRunAfterThePrompt) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::RunResult r = run_probe(box, "ask\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.transcript,
+            "ask\n\n Number of columns                          ==> \n"
+            " *** Fatal I/O error in READ on the console: end of console input\n");
+}
+
+TEST(ProgramRuns, TranscriptReadsLikeTheConsoleWindow) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::RunResult r = run_probe(box, "ask\n12\npause\n\nstopblank\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.transcript,
+            "ask\n\n Number of columns                          ==> 12\n got    12\n"
+            "pause\n <ret> to continue\n\nstopblank\n");
+}
+
+TEST(ProgramRuns, PressReturnAtTheEnd) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::RunResult r = run_probe(box, "stop Bye\n", {{"PROBE_PRESS_RETURN", "1"}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.transcript, "stop Bye\nBye\nPress RETURN to quit the program.\n");
+}
+
+TEST(ProgramRuns, WorkingFolderBecomesTheProgramsFolder) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::Yes);
+  std::string folder = std::filesystem::canonical(box.dir()).string();
+  harness::RunResult r = run_probe(box, "pwd\nstopblank\n", {{"PROBE_CHDIR", "1"}});
+  EXPECT_EQ(r.transcript, "pwd\n" + folder + "\nstopblank\n");
+  harness::Sandbox other(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::RunResult r2 = run_probe(other, "pwd\nstopblank\n", {{"PROBE_CHDIR", "1"}});
+  std::string probe_folder =
+      std::filesystem::canonical(std::filesystem::path(TEXTIO_PROBE)).parent_path().string();
+  EXPECT_EQ(r2.transcript, "pwd\n" + probe_folder + "\nstopblank\n");
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// Units and the record reader: record ends, TAB expansion, long records, positioning after
+// failed reads, backspace, rewind and truncation, open statuses, scratch files, refused double
+// connections and the permissions of new files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+#include "textio/io.h"
+
+namespace {
+
+using textio::IoStatus;
+using textio::OpenStatus;
+using textio::Text;
+using textio_test::ScopedEnv;
+using textio_test::TempFolder;
+
+class Units : public ::testing::Test {
+ protected:
+  void TearDown() override { textio::reset_units(); }
+  TempFolder tmp;
+};
+
+// Every record of the unit up to the end of file, read whole with "(a)".
+std::vector<std::string> all_records(int unit, std::size_t len = 200) {
+  std::vector<std::string> out;
+  Text line(len);
+  while (textio::try_read(unit, "(a)", line).status == IoStatus::Ok) {
+    out.emplace_back(line.trimmed());
+  }
+  return out;
+}
+
+struct RecordCase {
+  const char* name;
+  const char* contents;
+  const char* tabsize;  // nullptr: TABSIZE unset
+  std::vector<std::string> records;
+};
+
+// The tab width is read when the unit opens, so each case sets TABSIZE before its open.
+// Records end in ";" where trailing blanks matter.
+TEST_F(Units, RecordReaderSplitsTidiesAndExpandsTabs) {
+  const std::vector<RecordCase> cases = {
+      {"lf", "a\nb\n", nullptr, {"a", "b"}},
+      {"crlf", "a\r\nb\r\n", nullptr, {"a", "b"}},
+      {"no final lf", "a\nlast", nullptr, {"a", "last"}},
+      {"crlf without final lf", "a\r\nlast\r", nullptr, {"a", "last"}},
+      {"empty file", "", nullptr, {}},
+      {"empty records", "\n\n", nullptr, {"", ""}},
+      {"tab default 8", "a\tb;", nullptr, {"a       b;"}},
+      {"tab at a stop", "12345678\tx;", nullptr, {"12345678        x;"}},
+      {"two tabs", "\t\t;", "8", {"                ;"}},
+      {"tab width 4", "ab\tc\t;", "4", {"ab  c   ;"}},
+      {"tab width 0 keeps tabs", "a\tb;", "0", {"a\tb;"}},
+      {"cr dropped before tab stops count", "a\r\tb;", nullptr, {"a       b;"}},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv env("TABSIZE", c.tabsize);
+    tmp.write("r.txt", c.contents);
+    textio::open(3, tmp.path("r.txt"), OpenStatus::Old);
+    EXPECT_EQ(all_records(3), c.records);
+    textio::close(3);
+  }
+}
+
+TEST_F(Units, TabWidthIsTakenWhenTheUnitOpens) {
+  tmp.write("t.txt", "a\tb;\na\tb;\n");
+  ScopedEnv env("TABSIZE", "4");
+  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+  ::setenv("TABSIZE", "2", 1);
+  EXPECT_EQ(all_records(3), (std::vector<std::string>{"a   b;", "a   b;"}));
+}
+
+TEST_F(Units, RecordsOfAnyLength) {
+  // gridclip reads lines of about 96,000 characters; the second line is longer than the
+  // reader's initial buffer.
+  std::string l1(96000, 'x');
+  std::string l2 = std::string(700000, 'y') + "z";
+  tmp.write("long.txt", l1 + "\n" + l2 + "\nend\n");
+  textio::open(3, tmp.path("long.txt"), OpenStatus::Old);
+  Text line(800000);
+  ASSERT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::Ok);
+  EXPECT_EQ(line.trimmed(), l1);
+  ASSERT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::Ok);
+  EXPECT_EQ(line.trimmed(), l2);
+  ASSERT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::Ok);
+  EXPECT_EQ(line.trimmed(), "end");
+  EXPECT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::End);
+}
+
+TEST_F(Units, FailedMultiRecordReadLeavesFileAfterTheFailingRecord) {
+  tmp.write("d.txt", "1\n2\nx\n4\n");
+  textio::open(3, tmp.path("d.txt"), OpenStatus::Old);
+  std::int32_t a = 0, b = 0, c = 0;
+  EXPECT_EQ(textio::try_read(3, "(i4/i4/i4)", a, b, c).status, IoStatus::Error);
+  textio::backspace(3);
+  Text line(10);
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "x");
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "4");
+}
+
+TEST_F(Units, FailedFreeFormReadLeavesFileAfterTheFailingRecord) {
+  tmp.write("d.txt", "1\n\n2 x 3\n5\n");
+  textio::open(3, tmp.path("d.txt"), OpenStatus::Old);
+  std::int32_t v[3] = {0, 0, 0};
+  EXPECT_EQ(textio::try_read_free(3, std::span<std::int32_t>(v)).status, IoStatus::Error);
+  textio::backspace(3);
+  Text line(10);
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "2 x 3");
+}
+
+TEST_F(Units, BackspaceStepsBackOneRecord) {
+  tmp.write("b.txt", "one\ntwo\nthree");
+  textio::open(3, tmp.path("b.txt"), OpenStatus::Old);
+  Text line(10);
+  textio::backspace(3);  // at the start: nothing happens
+  textio::read(3, "(a)", line);
+  textio::read(3, "(a)", line);
+  textio::backspace(3);
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "two");
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "three");
+  textio::backspace(3);  // over a last record without a line feed
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "three");
+  textio::backspace(3);
+  textio::backspace(3);
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "two");
+}
+
+TEST_F(Units, BackspaceOverLongRecordsOutsideTheBuffer) {
+  std::string big(300000, 'q');
+  tmp.write("b.txt", "first\n" + big + "\n" + big + "\nlast\n");
+  textio::open(3, tmp.path("b.txt"), OpenStatus::Old);
+  Text line(400000);
+  for (int i = 0; i < 4; ++i) textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "last");
+  textio::backspace(3);
+  textio::backspace(3);
+  textio::backspace(3);
+  textio::backspace(3);
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "first");
+}
+
+TEST_F(Units, EndOfFileThenBackspaceThenWriteAppends) {
+  tmp.write("log.txt", "a\nb\n");
+  textio::open(10, tmp.path("log.txt"), OpenStatus::Old);
+  EXPECT_EQ(all_records(10), (std::vector<std::string>{"a", "b"}));
+  textio::backspace(10);  // steps back over the end of file only
+  textio::write(10, "(a)", "c");
+  textio::close(10);
+  EXPECT_EQ(tmp.read("log.txt"), "a\nb\nc\n");
+}
+
+TEST_F(Units, WriteAfterLastRecordWithoutLineFeedStartsANewRecord) {
+  tmp.write("log.txt", "a\nb");
+  textio::open(10, tmp.path("log.txt"), OpenStatus::Old);
+  EXPECT_EQ(all_records(10), (std::vector<std::string>{"a", "b"}));
+  textio::write(10, "(a)", "c");
+  textio::close(10);
+  EXPECT_EQ(tmp.read("log.txt"), "a\nb\nc\n");  // "b" stays a record of its own
+}
+
+TEST_F(Units, RewindThenWriteTruncates) {
+  textio::open(18, tmp.path("w.txt"), OpenStatus::Unknown);
+  textio::write(18, "(a)", "one");
+  textio::write(18, "(a)", "two");
+  textio::write(18, "(a)", "three");
+  textio::rewind(18);
+  Text line(10);
+  textio::read(18, "(a)", line);
+  EXPECT_EQ(line, "one");
+  textio::write(18, "(a)", "new");
+  textio::rewind(18);
+  EXPECT_EQ(all_records(18), (std::vector<std::string>{"one", "new"}));
+  textio::rewind(18);
+  textio::write(18, "(a)", "x");
+  textio::close(18);
+  EXPECT_EQ(tmp.read("w.txt"), "x\n");
+}
+
+TEST_F(Units, RecordEndedByDollarHasNoLineEnd) {
+  textio::open(18, tmp.path("w.txt"), OpenStatus::New);
+  textio::write(18, "('a=',$)");
+  textio::write(18, "(i2)", 7);
+  textio::close(18);
+  EXPECT_EQ(tmp.read("w.txt"), "a= 7\n");
+}
+
+TEST_F(Units, OpenStatuses) {
+  tmp.write("old.txt", "kept\n");
+  EXPECT_EQ(textio::try_open(3, tmp.path("missing.txt"), OpenStatus::Old).status, IoStatus::Error);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("missing.txt")));
+  EXPECT_EQ(textio::try_open(3, tmp.path("old.txt"), OpenStatus::New).status, IoStatus::Error);
+  EXPECT_EQ(tmp.read("old.txt"), "kept\n");
+  EXPECT_TRUE(textio::try_open(3, tmp.path("old.txt"), OpenStatus::Old).ok());
+  EXPECT_EQ(all_records(3), std::vector<std::string>{"kept"});
+  textio::close(3);
+  EXPECT_TRUE(textio::try_open(4, tmp.path("new.txt"), OpenStatus::New).ok());
+  textio::close(4);
+  EXPECT_TRUE(std::filesystem::exists(tmp.path("new.txt")));
+  // UNKNOWN replaces an existing file: it holds only what this run writes.
+  EXPECT_TRUE(textio::try_open(5, tmp.path("old.txt"), OpenStatus::Unknown).ok());
+  textio::close(5);
+  EXPECT_EQ(tmp.read("old.txt"), "");
+  // A file name is blank-padded text: trailing blanks are not part of it.
+  Text name(60, tmp.path("new.txt"));
+  EXPECT_TRUE(textio::try_open(6, name.view(), OpenStatus::Old).ok());
+  EXPECT_EQ(textio::try_open(7, "   ", OpenStatus::Unknown).status, IoStatus::Error);
+  EXPECT_EQ(textio::try_open(7, tmp.dir().string(), OpenStatus::Old).status, IoStatus::Error);
+}
+
+TEST_F(Units, UnguardedOpenFailureIsFatalNamingStatementAndUnit) {
+  try {
+    textio::open(12, tmp.path("missing.txt"), OpenStatus::Old);
+    FAIL() << "no fatal error";
+  } catch (const textio::FatalIoError& e) {
+    std::string m = e.what();
+    EXPECT_NE(m.find("OPEN"), std::string::npos) << m;
+    EXPECT_NE(m.find("unit 12"), std::string::npos) << m;
+    EXPECT_NE(m.find("missing.txt"), std::string::npos) << m;
+  }
+}
+
+TEST_F(Units, ScratchFileLivesInTmpdirUntilClosed) {
+  TempFolder scratch_dir;
+  ScopedEnv env("TMPDIR", scratch_dir.dir().c_str());
+  textio::open(9, "ignored", OpenStatus::Scratch);
+  textio::write(9, "(i4)", 1234);
+  textio::write(9, "(a)", "text");
+  textio::rewind(9);
+  std::int32_t v = 0;
+  textio::read(9, "(i4)", v);
+  EXPECT_EQ(v, 1234);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path("ignored")));
+  textio::close(9);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_dir.dir()));
+}
+
+TEST_F(Units, FileAlreadyConnectedOnAnotherUnitIsRefused) {
+  tmp.write("in.txt", "data\n");
+  std::filesystem::create_directory(tmp.path("sub"));
+  std::filesystem::create_symlink(tmp.path("in.txt"), tmp.path("link.txt"));
+  textio::open(3, tmp.path("in.txt"), OpenStatus::Old);
+  for (const std::string& other :
+       {tmp.path("in.txt"), tmp.path("sub/../in.txt"), tmp.path("link.txt")}) {
+    SCOPED_TRACE(other);
+    for (OpenStatus s : {OpenStatus::Old, OpenStatus::Unknown, OpenStatus::New}) {
+      textio::IoResult r = textio::try_open(4, other, s);
+      EXPECT_EQ(r.status, IoStatus::Error);
+      EXPECT_NE(r.message.find("already connected on unit 3"), std::string::npos) << r.message;
+    }
+  }
+  // The input was not touched by the refused UNKNOWN open.
+  EXPECT_EQ(all_records(3), std::vector<std::string>{"data"});
+  EXPECT_FALSE(textio::is_open(4));
+  // The same file on the same unit: stays connected.
+  EXPECT_TRUE(textio::try_open(3, tmp.path("in.txt"), OpenStatus::Old).ok());
+  textio::close(3);
+  EXPECT_TRUE(textio::try_open(4, tmp.path("in.txt"), OpenStatus::Old).ok());
+}
+
+TEST_F(Units, NewFilesHonourUmask) {
+  auto mode_of = [&](const char* name) {
+    struct stat st {};
+    ::stat(tmp.path(name).c_str(), &st);
+    return st.st_mode & 0777;
+  };
+  {
+    ScopedEnv env("UMASK", "027");
+    textio::open(3, tmp.path("a.txt"), OpenStatus::Unknown);
+    textio::open(4, tmp.path("b.txt"), OpenStatus::New);
+    textio::close(3);
+    textio::close(4);
+    EXPECT_EQ(mode_of("a.txt"), 0640u);
+    EXPECT_EQ(mode_of("b.txt"), 0640u);
+  }
+  {
+    ScopedEnv env("UMASK", nullptr);
+    mode_t process_mask = ::umask(0);
+    ::umask(process_mask);
+    textio::open(3, tmp.path("c.txt"), OpenStatus::Unknown);
+    textio::close(3);
+    EXPECT_EQ(mode_of("c.txt"), 0666u & ~process_mask);
+  }
+}
+
+TEST_F(Units, UnconnectedUnits) {
+  Text line(10);
+  EXPECT_EQ(textio::try_read(55, "(a)", line).status, IoStatus::Error);
+  EXPECT_THROW(textio::write(55, "(a)", "x"), textio::FatalIoError);
+  EXPECT_FALSE(textio::is_open(55));
+  EXPECT_TRUE(textio::is_open(textio::kConsole));
+  textio::close(55);  // closing, rewinding or backspacing an unconnected unit does nothing
+  textio::rewind(55);
+  textio::backspace(55);
+}
+
+TEST_F(Units, WriteToReadOnlyFileIsFatal) {
+  tmp.write("ro.txt", "a\n");
+  std::filesystem::permissions(tmp.path("ro.txt"), std::filesystem::perms::owner_read);
+  if (::access(tmp.path("ro.txt").c_str(), W_OK) == 0) GTEST_SKIP() << "running as root";
+  textio::open(3, tmp.path("ro.txt"), OpenStatus::Old);
+  EXPECT_EQ(all_records(3), std::vector<std::string>{"a"});
+  EXPECT_THROW(textio::write(3, "(a)", "b"), textio::FatalIoError);
+}
+
+TEST_F(Units, EndOfFileWithoutAnEndBranchIsFatal) {
+  tmp.write("e.txt", "1\nx\n");
+  textio::open(3, tmp.path("e.txt"), OpenStatus::Old);
+  std::int32_t v = 0;
+  EXPECT_TRUE(textio::read_err(3, "(i4)", v));
+  EXPECT_FALSE(textio::read_err(3, "(i4)", v));  // an error branch only: the error is reported
+  try {
+    textio::read_err(3, "(i4)", v);
+    FAIL() << "no fatal error";
+  } catch (const textio::FatalIoError& e) {
+    std::string m = e.what();
+    EXPECT_NE(m.find("READ on unit 3"), std::string::npos) << m;
+    EXPECT_NE(m.find("end of file"), std::string::npos) << m;
+  }
+  textio::rewind(3);
+  textio::read(3, "(i4)", v);
+  EXPECT_THROW(textio::read(3, "(i4)", v), textio::FatalIoError);
+}
+
+}  // namespace

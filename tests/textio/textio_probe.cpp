@@ -1,0 +1,48 @@
+// A small program on the text layer for whole-program tests of run_program: one command per
+// console line.
+//   open N NAME | write N TEXT | stop TEXT | stopblank | ask | int | pwd | pause
+// PROBE_PRESS_RETURN=1 and PROBE_CHDIR=1 set the run options.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "textio/io.h"
+
+int main(int /*argc*/, char** argv) {
+  textio::RunOptions options;
+  options.press_return_at_end = std::getenv("PROBE_PRESS_RETURN") != nullptr;
+  options.chdir_to_program = std::getenv("PROBE_CHDIR") != nullptr;
+  return textio::run_program(argv[0], options, [] {
+    textio::Text line(200);
+    for (;;) {
+      textio::read_answer(line);
+      std::string cmd(line.trimmed());
+      std::size_t sp = cmd.find(' ');
+      std::string word = cmd.substr(0, sp);
+      std::string arg = sp == std::string::npos ? "" : cmd.substr(sp + 1);
+      if (word == "open") {
+        std::size_t s2 = arg.find(' ');
+        textio::open(std::stoi(arg.substr(0, s2)), arg.substr(s2 + 1), textio::OpenStatus::Unknown);
+      } else if (word == "write") {
+        std::size_t s2 = arg.find(' ');
+        textio::write(std::stoi(arg.substr(0, s2)), "(a)", arg.substr(s2 + 1));
+      } else if (word == "stop") {
+        textio::stop(arg);
+      } else if (word == "stopblank") {
+        textio::stop();
+      } else if (word == "ask") {
+        textio::write(textio::kConsole, "(/1x,'Number of columns',t45,'==> ',$)");
+        std::int32_t n = 0;
+        textio::read_free(textio::kConsole, n);
+        textio::write(textio::kConsole, "(1x,'got',i6)", n);
+      } else if (word == "int") {
+        std::int32_t n = 0;
+        textio::read(textio::kConsole, "(i4)", n);
+      } else if (word == "pwd") {
+        textio::write(textio::kConsole, "(a)", std::filesystem::current_path().string());
+      } else if (word == "pause") {
+        textio::pause(" <ret> to continue");
+      }
+    }
+  });
+}

@@ -1,0 +1,95 @@
+// The console unit: standard input and output (or the streams a test supplies).
+#include "textio/console.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <istream>
+#include <ostream>
+
+#include "textio/io.h"
+#include "textio/record_text.h"
+
+namespace textio {
+namespace detail {
+
+Console::Console()
+    : in_(&std::cin),
+      out_(&std::cout),
+      echo_(::isatty(STDIN_FILENO) == 0),
+      tab_width_(tab_width_from_env()) {}
+
+Console& console() {
+  static Console c;
+  return c;
+}
+
+void Console::redirect(std::istream& in, std::ostream& out, bool echo) {
+  flush();
+  in_ = &in;
+  out_ = &out;
+  echo_ = echo;
+  tab_width_ = tab_width_from_env();
+  mid_line_ = false;
+}
+
+void Console::flush() { out_->flush(); }
+
+bool Console::next(std::string_view& record) {
+  out_->flush();
+  if (!std::getline(*in_, raw_)) return false;
+  if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
+  if (echo_) {
+    out_->write(raw_.data(), static_cast<std::streamsize>(raw_.size()));
+    out_->put('\n');
+  }
+  mid_line_ = false;  // echoed, or ended by the user's Return on a terminal
+  if (record_needs_tidying(raw_, tab_width_)) {
+    tidy_record(raw_, tab_width_, tidied_);
+    record = tidied_;
+  } else {
+    record = raw_;
+  }
+  return true;
+}
+
+void Console::put(std::string_view record, bool line_end) {
+  out_->write(record.data(), static_cast<std::streamsize>(record.size()));
+  if (line_end) {
+    out_->put('\n');
+    mid_line_ = false;
+  } else if (!record.empty()) {
+    mid_line_ = true;
+  }
+}
+
+void Console::start_line() {
+  if (mid_line_) put("", true);
+}
+
+void Console::line(std::string_view text) { put(text, true); }
+
+}  // namespace detail
+
+void set_console(std::istream& in, std::ostream& out, bool echo) {
+  detail::console().redirect(in, out, echo);
+}
+
+void read_answer(Text& answer) {
+  std::string_view record;
+  if (!detail::console().next(record)) {
+    detail::fatal("READ", kConsole, IoResult{IoStatus::End, "end of console input"});
+  }
+  answer = record;
+}
+
+void pause(std::string_view text) {
+  detail::Console& c = detail::console();
+  c.line(text);
+  std::string_view record;
+  if (!c.next(record)) {
+    detail::fatal("READ", kConsole, IoResult{IoStatus::End, "end of console input"});
+  }
+}
+
+}  // namespace textio

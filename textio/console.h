@@ -1,0 +1,43 @@
+// The console unit: standard input and output (or the streams a test supplies).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "textio/format.h"
+
+namespace textio::detail {
+
+// Output is appended; a read first flushes the output, then waits for one line. When input is
+// not a terminal, each line read is echoed to the output so the transcript reads like the
+// console window.
+class Console final : public RecordSource, public RecordSink {
+ public:
+  Console();
+  // RecordSource: the next line, tidied like a file record. false at end of input.
+  bool next(std::string_view& record) override;
+  // RecordSink: a console line (no line end for a record ended by "$").
+  void put(std::string_view record, bool line_end) override;
+
+  void redirect(std::istream& in, std::ostream& out, bool echo);
+  void flush();
+  // Ends the current output line when a prompt (or other "$" record) left it open.
+  void start_line();
+  // Writes `text` as one console line.
+  void line(std::string_view text);
+
+ private:
+  std::istream* in_;
+  std::ostream* out_;
+  bool echo_;
+  int tab_width_;
+  bool mid_line_ = false;
+  std::string raw_;
+  std::string tidied_;
+};
+
+// The console of the run.
+Console& console();
+
+}  // namespace textio::detail

@@ -1,0 +1,325 @@
+// A file connected to a unit: sequential records with read, write, rewind and backspace.
+#include "textio/file_unit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "textio/record_text.h"
+
+namespace textio::detail {
+
+namespace {
+
+constexpr std::size_t kInitialReadBuffer = 256 * 1024;
+constexpr std::size_t kWriteFlushSize = 256 * 1024;
+constexpr std::size_t kBackspaceChunk = 64 * 1024;
+
+std::string system_message(const std::string& what, int err) {
+  return what + ": " + std::strerror(err);
+}
+
+// The permissions of a new file: 0666 less UMASK (octal) when UMASK is set and valid.
+bool umask_from_env(mode_t& mask) {
+  const char* v = std::getenv("UMASK");
+  if (v == nullptr || *v == '\0') return false;
+  char* end = nullptr;
+  long n = std::strtol(v, &end, 8);
+  if (*end != '\0' || n < 0 || n > 0777) return false;
+  mask = static_cast<mode_t>(n);
+  return true;
+}
+
+std::string scratch_folder() {
+  const char* t = std::getenv("TMPDIR");
+  return (t != nullptr && *t != '\0') ? std::string(t) : std::string("/tmp");
+}
+
+}  // namespace
+
+std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus status,
+                                         int tab_width, std::string& error) {
+  int fd = -1;
+  bool writable = true;
+  bool created = false;
+  std::string shown = "'" + path + "'";
+  switch (status) {
+    case OpenStatus::Old:
+      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        writable = false;
+      }
+      if (fd < 0) {
+        error = system_message("cannot open file " + shown, errno);
+        return nullptr;
+      }
+      break;
+    case OpenStatus::New:
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        error = errno == EEXIST ? "file " + shown + " already exists (status NEW)"
+                                : system_message("cannot create file " + shown, errno);
+        return nullptr;
+      }
+      created = true;
+      break;
+    case OpenStatus::Unknown:
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        created = true;
+      } else if (errno == EEXIST) {
+        fd = ::open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+      }
+      if (fd < 0) {
+        error = system_message("cannot create file " + shown, errno);
+        return nullptr;
+      }
+      break;
+    case OpenStatus::Scratch: {
+      std::string tmpl = scratch_folder() + "/textio_scratch_XXXXXX";
+      fd = ::mkstemp(tmpl.data());
+      if (fd < 0) {
+        error = system_message("cannot create a scratch file in '" + scratch_folder() + "'", errno);
+        return nullptr;
+      }
+      // Unlinked at once: the file lives until the unit closes, even if the run is killed.
+      ::unlink(tmpl.c_str());
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+      break;
+    }
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = system_message("cannot open file " + shown, errno);
+    ::close(fd);
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = "cannot open " + shown + ": it is a folder";
+    ::close(fd);
+    return nullptr;
+  }
+  mode_t mask = 0;
+  if (created && umask_from_env(mask)) {
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  std::unique_ptr<FileUnit> u(new FileUnit(fd, path, writable, tab_width));
+  u->dev_ = st.st_dev;
+  u->ino_ = st.st_ino;
+  u->regular_ = S_ISREG(st.st_mode);
+  return u;
+}
+
+FileUnit::FileUnit(int fd, std::string path, bool writable, int tab_width)
+    : fd_(fd), path_(std::move(path)), writable_(writable), tab_width_(tab_width) {}
+
+FileUnit::~FileUnit() { close(); }
+
+void FileUnit::begin_read() {
+  if (mode_ == Mode::Writing) flush();
+  if (mode_ != Mode::Reading) {
+    // Keep the buffered bytes when the position still lies inside them (after a backspace).
+    if (pos_ < rbuf_off_ || pos_ > rbuf_off_ + static_cast<off_t>(rlen_)) {
+      rbuf_off_ = pos_;
+      rlen_ = 0;
+    }
+    mode_ = Mode::Reading;
+  }
+}
+
+bool FileUnit::fill_buffer(std::size_t& start) {
+  if (start > 0) {
+    std::memmove(rbuf_.data(), rbuf_.data() + start, rlen_ - start);
+    rbuf_off_ += static_cast<off_t>(start);
+    rlen_ -= start;
+    start = 0;
+  }
+  if (rbuf_.empty()) rbuf_.resize(kInitialReadBuffer);
+  if (rlen_ == rbuf_.size()) rbuf_.resize(rbuf_.size() * 2);  // a record longer than the buffer
+  for (;;) {
+    ssize_t n = ::pread(fd_, rbuf_.data() + rlen_, rbuf_.size() - rlen_,
+                        rbuf_off_ + static_cast<off_t>(rlen_));
+    if (n > 0) {
+      rlen_ += static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    read_error_ = system_message("read failed on '" + path_ + "'", errno);
+    return false;
+  }
+}
+
+bool FileUnit::next(std::string_view& record) {
+  begin_read();
+  std::size_t start = static_cast<std::size_t>(pos_ - rbuf_off_);
+  std::size_t scan = start;
+  std::size_t end = 0;       // end of the record's bytes
+  std::size_t consumed = 0;  // end of the record with its line feed
+  for (;;) {
+    const void* nl = rlen_ > scan ? std::memchr(rbuf_.data() + scan, '\n', rlen_ - scan) : nullptr;
+    if (nl != nullptr) {
+      end = static_cast<std::size_t>(static_cast<const char*>(nl) - rbuf_.data());
+      consumed = end + 1;
+      break;
+    }
+    std::size_t old_start = start;
+    scan = rlen_;
+    if (!fill_buffer(start)) {
+      if (!read_error_.empty()) return false;
+      if (rlen_ == start) {  // nothing left: end of file
+        at_end_ = true;
+        pos_ = rbuf_off_ + static_cast<off_t>(rlen_);
+        return false;
+      }
+      end = consumed = rlen_;  // a last line without a line feed is still a record
+      break;
+    }
+    scan -= old_start - start;
+  }
+  pos_ = rbuf_off_ + static_cast<off_t>(consumed);
+  ++record_no_;
+  std::string_view raw(rbuf_.data() + start, end - start);
+  if (record_needs_tidying(raw, tab_width_)) {
+    tidy_record(raw, tab_width_, tidied_);
+    record = tidied_;
+  } else {
+    record = raw;
+  }
+  return true;
+}
+
+bool FileUnit::begin_write() {
+  if (write_failed_) return false;
+  if (!writable_) {
+    write_error_ = "file '" + path_ + "' is open for reading only";
+    write_failed_ = true;
+    return false;
+  }
+  if (mode_ != Mode::Writing) {
+    rlen_ = 0;
+    rbuf_off_ = pos_;
+    at_end_ = false;
+    // A sequential write ends the file: whatever stood after the position is gone.
+    if (regular_ && ::ftruncate(fd_, pos_) != 0) {
+      write_error_ = system_message("cannot truncate '" + path_ + "'", errno);
+      write_failed_ = true;
+      return false;
+    }
+    mode_ = Mode::Writing;
+    // After a last record without a line feed, a new record starts on a line of its own.
+    char before = '\n';
+    if (pos_ > 0 && ::pread(fd_, &before, 1, pos_ - 1) == 1 && before != '\n') {
+      wbuf_.push_back('\n');
+      ++pos_;
+    }
+  }
+  return true;
+}
+
+void FileUnit::put(std::string_view record, bool line_end) {
+  if (!begin_write()) return;
+  wbuf_.append(record);
+  if (line_end) {
+    wbuf_.push_back('\n');
+    ++record_no_;
+  }
+  pos_ += static_cast<off_t>(record.size() + (line_end ? 1 : 0));
+  if (wbuf_.size() >= kWriteFlushSize) flush();
+}
+
+bool FileUnit::flush() {
+  if (wbuf_.empty()) return !write_failed_;
+  off_t at = pos_ - static_cast<off_t>(wbuf_.size());
+  std::size_t done = 0;
+  while (done < wbuf_.size()) {
+    ssize_t n = ::pwrite(fd_, wbuf_.data() + done, wbuf_.size() - done,
+                         at + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      write_error_ = system_message("write failed on '" + path_ + "'", errno);
+      write_failed_ = true;
+      wbuf_.clear();
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  wbuf_.clear();
+  return !write_failed_;
+}
+
+void FileUnit::rewind() {
+  flush();
+  pos_ = 0;
+  at_end_ = false;
+  record_no_ = 0;
+  mode_ = Mode::Idle;
+}
+
+off_t FileUnit::previous_record_start(off_t pos) {
+  std::vector<char> chunk;
+  // Bytes [s, e) of the file, from the read buffer when it holds them.
+  auto bytes = [&](off_t s, off_t e) -> const char* {
+    if (s >= rbuf_off_ && e <= rbuf_off_ + static_cast<off_t>(rlen_)) {
+      return rbuf_.data() + (s - rbuf_off_);
+    }
+    chunk.resize(static_cast<std::size_t>(e - s));
+    std::size_t got = 0;
+    while (got < chunk.size()) {
+      ssize_t n = ::pread(fd_, chunk.data() + got, chunk.size() - got, s + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return nullptr;
+      got += static_cast<std::size_t>(n);
+    }
+    return chunk.data();
+  };
+  off_t end = pos;
+  if (end > 0) {
+    const char* last = bytes(end - 1, end);
+    if (last != nullptr && *last == '\n') --end;  // the line feed of the record stepped over
+  }
+  while (end > 0) {
+    off_t s = std::max<off_t>(0, end - static_cast<off_t>(kBackspaceChunk));
+    const char* p = bytes(s, end);
+    if (p == nullptr) return 0;
+    const void* nl = ::memrchr(p, '\n', static_cast<std::size_t>(end - s));
+    if (nl != nullptr) return s + (static_cast<const char*>(nl) - p) + 1;
+    end = s;
+  }
+  return 0;
+}
+
+void FileUnit::backspace() {
+  flush();
+  if (mode_ == Mode::Writing) {
+    rlen_ = 0;
+    rbuf_off_ = pos_;
+  }
+  mode_ = Mode::Idle;
+  if (at_end_) {  // stepping back over the end of file only
+    at_end_ = false;
+    return;
+  }
+  if (pos_ == 0) return;
+  pos_ = previous_record_start(pos_);
+  if (record_no_ > 0) --record_no_;
+}
+
+bool FileUnit::close() {
+  if (fd_ < 0) return write_error_.empty();
+  bool ok = flush();
+  if (::close(fd_) != 0 && ok) {
+    write_error_ = system_message("close failed on '" + path_ + "'", errno);
+    ok = false;
+  }
+  fd_ = -1;
+  return ok;
+}
+
+}  // namespace textio::detail

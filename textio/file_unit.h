@@ -1,0 +1,97 @@
+// A file connected to a unit: sequential records with read, write, rewind and backspace.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/format.h"
+#include "textio/io.h"
+
+namespace textio::detail {
+
+// One connected file. Records are read through a growable buffer (it holds at least the
+// longest record met, never the file) and written through an output buffer; the file position
+// is kept here, every transfer uses pread/pwrite at that position.
+//
+// Position rules: a record read moves past its line feed; a failed read leaves the position
+// after the failing record; end of file leaves it at the end and marks the end of file, which a
+// backspace clears without moving (so "read to the end, backspace, write" appends). The first
+// write after reads, a rewind or a backspace truncates the file at the position.
+class FileUnit final : public RecordSource, public RecordSink {
+ public:
+  // Opens `path` (trailing blanks already removed) with `status`. Returns nullptr and sets
+  // `error` on failure. `tab_width` is the TABSIZE value read at this open.
+  static std::unique_ptr<FileUnit> open(const std::string& path, OpenStatus status,
+                                        int tab_width, std::string& error);
+  ~FileUnit() override;
+  FileUnit(const FileUnit&) = delete;
+  FileUnit& operator=(const FileUnit&) = delete;
+
+  // RecordSource: the next record, tidied (CR dropped, TABs expanded). false at end of file
+  // or on a system read error (read_error() then says so).
+  bool next(std::string_view& record) override;
+  // RecordSink: appends a record (a line feed unless line_end is false).
+  void put(std::string_view record, bool line_end) override;
+
+  // Writes the output buffer to the file. false (and write_error()) when the system refuses.
+  bool flush();
+  void rewind();
+  void backspace();
+  // Flushes and closes; false when the final flush or close failed (write_error() says why).
+  bool close();
+
+  const std::string& path() const { return path_; }
+  dev_t device() const { return dev_; }
+  ino_t inode() const { return ino_; }
+  // Number of records before the current position (for messages).
+  std::int64_t record_number() const { return record_no_; }
+  const std::string& read_error() const { return read_error_; }
+  const std::string& write_error() const { return write_error_; }
+  void clear_errors() {
+    read_error_.clear();
+    write_error_.clear();
+  }
+
+ private:
+  FileUnit(int fd, std::string path, bool writable, int tab_width);
+  void begin_read();
+  bool begin_write();
+  // Moves the bytes from `start` to the front of the buffer (start becomes 0) and reads more of
+  // the file behind them; false at end of file or on error.
+  bool fill_buffer(std::size_t& start);
+  // Offset of the start of the record that ends just before `pos` (for backspace).
+  off_t previous_record_start(off_t pos);
+
+  int fd_;
+  std::string path_;
+  bool writable_;
+  int tab_width_;
+  dev_t dev_ = 0;
+  bool regular_ = true;
+  ino_t ino_ = 0;
+
+  enum class Mode { Idle, Reading, Writing } mode_ = Mode::Idle;
+  off_t pos_ = 0;              // next byte to read or write
+  bool at_end_ = false;        // the last read met the end of file
+  std::int64_t record_no_ = 0;
+
+  // Reading: rbuf_[0, rlen_) holds the file bytes from offset rbuf_off_.
+  std::vector<char> rbuf_;
+  std::size_t rlen_ = 0;
+  off_t rbuf_off_ = 0;
+  std::string tidied_;  // a record after CR removal / TAB expansion
+
+  // Writing: bytes not yet written, ending at pos_.
+  std::string wbuf_;
+  bool write_failed_ = false;
+
+  std::string read_error_;
+  std::string write_error_;
+};
+
+}  // namespace textio::detail

@@ -1,0 +1,20 @@
+// The free-form read: values separated by blanks, TABs or one comma, over as many records as
+// the items need.
+#pragma once
+
+#include <span>
+
+#include "textio/format.h"
+#include "textio/items.h"
+
+namespace textio::detail {
+
+// Reads the items from `src`, starting with a new record. Blank records are skipped; "/" ends
+// the read (the remaining items keep their values); two commas give a null value (its item
+// keeps its value); "r*value" gives r equal values and "r*" r null values. Texts may be quoted
+// ('...' or "...", a doubled quote stands for one) or unquoted (up to a blank, comma or "/").
+// The rest of the last record read is skipped. A value that does not convert gives Error with
+// the source after that record; a source without records where a value is needed gives End.
+IoResult free_form_read(std::span<const Item> items, RecordSource& src);
+
+}  // namespace textio::detail

@@ -1,0 +1,42 @@
+// Record tidying shared by file and console input: carriage returns dropped, TABs expanded.
+#include "textio/record_text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace textio::detail {
+
+namespace {
+// Wider tab stops make no sense in a text record and would let TABSIZE blow up record sizes.
+constexpr long kMaxTabWidth = 1000;
+}  // namespace
+
+int tab_width_from_env() {
+  const char* v = std::getenv("TABSIZE");
+  if (v == nullptr || *v == '\0') return 8;
+  char* end = nullptr;
+  long n = std::strtol(v, &end, 10);
+  if (*end != '\0' || n < 0 || n > kMaxTabWidth) return 8;
+  return static_cast<int>(n);
+}
+
+bool record_needs_tidying(std::string_view raw, int tab_width) {
+  if (std::memchr(raw.data(), '\r', raw.size()) != nullptr) return true;
+  return tab_width > 0 && std::memchr(raw.data(), '\t', raw.size()) != nullptr;
+}
+
+void tidy_record(std::string_view raw, int tab_width, std::string& out) {
+  out.clear();
+  out.reserve(raw.size());
+  for (char c : raw) {
+    if (c == '\r') continue;
+    if (c == '\t' && tab_width > 0) {
+      std::size_t tw = static_cast<std::size_t>(tab_width);
+      out.append(tw - out.size() % tw, ' ');
+      continue;
+    }
+    out.push_back(c);
+  }
+}
+
+}  // namespace textio::detail

@@ -1,0 +1,77 @@
+// The top of every program: the run, its stop or fatal I/O error, and the closing of units.
+#include <unistd.h>
+
+#include <climits>
+#include <exception>
+#include <string>
+
+#include "textio/console.h"
+#include "textio/io.h"
+
+namespace textio {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The working directory becomes the folder that holds the program, so that relative file
+// names are found next to it. Left unchanged when that folder cannot be found.
+void change_to_program_folder(const char* argv0) {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string folder;
+  if (n > 0) {
+    folder = folder_of(std::string(buf, static_cast<std::size_t>(n)));
+  } else if (argv0 != nullptr) {
+    folder = folder_of(argv0);
+  }
+  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    // Nothing to do: the program then looks for its files in the current folder.
+  }
+}
+
+// Shows a stop or error text on the console as a line of its own.
+void console_line(const std::string& text) {
+  detail::Console& c = detail::console();
+  c.start_line();
+  c.line(text);
+}
+
+}  // namespace
+
+int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body) {
+  if (options.chdir_to_program) change_to_program_folder(argv0);
+  int status = 0;
+  try {
+    body();
+  } catch (const ProgramStop& s) {
+    if (!s.text.empty() && s.text != " ") console_line(s.text);
+  } catch (const FatalIoError& e) {
+    console_line(e.what());
+    status = 1;
+  } catch (const std::exception& e) {
+    console_line(std::string(" *** The run ended on an internal error: ") + e.what());
+    status = 2;
+  }
+  try {
+    close_all();
+  } catch (const FatalIoError& e) {
+    console_line(e.what());
+    status = 1;
+  }
+  if (options.press_return_at_end) {
+    detail::Console& c = detail::console();
+    c.start_line();
+    c.line("Press RETURN to quit the program.");
+    std::string_view ignored;
+    c.next(ignored);  // end of input here simply ends the program
+  }
+  detail::console().flush();
+  return status;
+}
+
+}  // namespace textio

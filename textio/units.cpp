@@ -1,0 +1,233 @@
+// The unit table: numbered file units and the console; open, close, rewind, backspace and the
+// formatted and free-form transfers on units.
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "textio/console.h"
+#include "textio/file_unit.h"
+#include "textio/freeform.h"
+#include "textio/io.h"
+#include "textio/record_text.h"
+
+namespace textio {
+namespace detail {
+
+namespace {
+
+std::map<int, std::unique_ptr<FileUnit>>& table() {
+  static std::map<int, std::unique_ptr<FileUnit>> units;
+  return units;
+}
+
+FileUnit* find(int unit) {
+  auto it = table().find(unit);
+  return it == table().end() ? nullptr : it->second.get();
+}
+
+std::string unit_name(int unit) {
+  if (unit == kConsole) return "the console";
+  if (unit == kBufferText) return "a text buffer";
+  return "unit " + std::to_string(unit);
+}
+
+IoResult not_connected(int unit) { return {IoStatus::Error, unit_name(unit) + " is not connected"}; }
+
+// A file name as the program holds it: a blank-padded text, trailing blanks not part of it.
+std::string file_name(std::string_view file) {
+  std::size_t e = file.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(file.substr(0, e + 1));
+}
+
+std::shared_ptr<const Format> format_of(std::string_view fmt, IoResult& r) {
+  std::string error;
+  std::shared_ptr<const Format> f = parsed_format(fmt, &error);
+  if (!f) r = {IoStatus::Error, "format " + std::string(fmt) + ": " + error};
+  return f;
+}
+
+// Read faults of the file itself (a failing disk) turn a transfer's End into an Error.
+IoResult after_read(int unit, FileUnit* file, IoResult r) {
+  if (file != nullptr && !file->read_error().empty()) {
+    r = {IoStatus::Error, file->read_error()};
+    file->clear_errors();
+  }
+  if (r.status == IoStatus::End) {
+    if (r.message.empty()) r.message = "end of file";
+    // End of console input would make every ask-again loop spin: it always ends the run.
+    if (unit == kConsole) fatal("READ", kConsole, {IoStatus::End, "end of console input"});
+  }
+  return r;
+}
+
+void check_written(std::string_view statement, int unit, FileUnit* file) {
+  if (file != nullptr && !file->write_error().empty()) {
+    IoResult r{IoStatus::Error, file->write_error()};
+    file->clear_errors();
+    fatal(statement, unit, r);
+  }
+}
+
+}  // namespace
+
+void fatal(std::string_view statement, int unit, const IoResult& r) {
+  std::string msg = " *** Fatal I/O error in " + std::string(statement) + " on " + unit_name(unit);
+  if (FileUnit* f = find(unit)) {
+    msg += " (file '" + f->path() + "'";
+    if (statement == "READ") msg += ", record " + std::to_string(f->record_number());
+    msg += ")";
+  }
+  std::string why = r.message;
+  if (why.empty()) why = r.status == IoStatus::End ? "end of file" : "error";
+  msg += ": " + why;
+  throw FatalIoError(msg);
+}
+
+void write_items(int unit, std::string_view fmt, std::span<const Item> items) {
+  IoResult r;
+  std::shared_ptr<const Format> f = format_of(fmt, r);
+  if (!f) fatal("WRITE", unit, r);
+  FileUnit* file = nullptr;
+  RecordSink* sink = nullptr;
+  if (unit == kConsole) {
+    sink = &console();
+  } else {
+    file = find(unit);
+    if (file == nullptr) fatal("WRITE", unit, not_connected(unit));
+    sink = file;
+  }
+  r = format_write(*f, items, *sink);
+  if (!r.ok()) fatal("WRITE", unit, r);
+  check_written("WRITE", unit, file);
+}
+
+IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items) {
+  IoResult r;
+  std::shared_ptr<const Format> f = format_of(fmt, r);
+  if (!f) return r;
+  FileUnit* file = nullptr;
+  RecordSource* src = nullptr;
+  if (unit == kConsole) {
+    src = &console();
+  } else {
+    file = find(unit);
+    if (file == nullptr) return not_connected(unit);
+    src = file;
+  }
+  return after_read(unit, file, format_read(*f, items, *src));
+}
+
+IoResult read_free_items(int unit, std::span<const Item> items) {
+  FileUnit* file = nullptr;
+  RecordSource* src = nullptr;
+  if (unit == kConsole) {
+    src = &console();
+  } else {
+    file = find(unit);
+    if (file == nullptr) return not_connected(unit);
+    src = file;
+  }
+  return after_read(unit, file, free_form_read(items, *src));
+}
+
+}  // namespace detail
+
+using detail::FileUnit;
+
+IoResult try_open(int unit, std::string_view file, OpenStatus status) {
+  if (unit == kConsole || unit == kBufferText) {
+    return {IoStatus::Error, "unit " + std::to_string(unit) + " cannot be connected to a file"};
+  }
+  std::string path = detail::file_name(file);
+  if (status != OpenStatus::Scratch) {
+    if (path.empty()) return {IoStatus::Error, "no file name given"};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+      for (const auto& [other, f] : detail::table()) {
+        if (f->device() != st.st_dev || f->inode() != st.st_ino) continue;
+        // The same file on the same unit: already connected, nothing changes.
+        if (other == unit) return {};
+        return {IoStatus::Error, "file '" + path + "' is already connected on unit " +
+                                     std::to_string(other)};
+      }
+    }
+  }
+  if (FileUnit* old = detail::find(unit)) {
+    bool closed = old->close();
+    std::string why = old->write_error();
+    detail::table().erase(unit);
+    if (!closed) return {IoStatus::Error, why};
+  }
+  std::string error;
+  std::unique_ptr<FileUnit> f =
+      FileUnit::open(path, status, detail::tab_width_from_env(), error);
+  if (!f) return {IoStatus::Error, error};
+  detail::table()[unit] = std::move(f);
+  return {};
+}
+
+void open(int unit, std::string_view file, OpenStatus status) {
+  IoResult r = try_open(unit, file, status);
+  if (!r.ok()) detail::fatal("OPEN", unit, r);
+}
+
+void close(int unit) {
+  FileUnit* f = detail::find(unit);
+  if (f == nullptr) return;
+  bool ok = f->close();
+  IoResult r{IoStatus::Error, f->write_error()};
+  if (!ok) {
+    // Name the file in the message, then forget the unit.
+    std::string msg = " *** Fatal I/O error in CLOSE on unit " + std::to_string(unit) +
+                      " (file '" + f->path() + "'): " + r.message;
+    detail::table().erase(unit);
+    throw FatalIoError(msg);
+  }
+  detail::table().erase(unit);
+}
+
+void rewind(int unit) {
+  FileUnit* f = detail::find(unit);
+  if (f == nullptr) return;
+  f->rewind();
+  detail::check_written("REWIND", unit, f);
+}
+
+void backspace(int unit) {
+  FileUnit* f = detail::find(unit);
+  if (f == nullptr) return;
+  f->backspace();
+  detail::check_written("BACKSPACE", unit, f);
+}
+
+bool is_open(int unit) { return unit == kConsole || detail::find(unit) != nullptr; }
+
+void flush_all() {
+  detail::console().flush();
+  for (const auto& [unit, f] : detail::table()) {
+    f->flush();
+    detail::check_written("WRITE", unit, f.get());
+  }
+}
+
+void close_all() {
+  detail::console().flush();
+  std::string first_error;
+  for (const auto& [unit, f] : detail::table()) {
+    if (!f->close() && first_error.empty()) {
+      first_error = " *** Fatal I/O error in CLOSE on unit " + std::to_string(unit) + " (file '" +
+                    f->path() + "'): " + f->write_error();
+    }
+  }
+  detail::table().clear();
+  if (!first_error.empty()) throw FatalIoError(first_error);
+}
+
+void reset_units() {
+  for (const auto& [unit, f] : detail::table()) f->close();
+  detail::table().clear();
+}
+
+}  // namespace textio
