@@ -30,10 +30,11 @@ inline constexpr int kMaxMinimalField = 1000;
 int edit_int(char* out, int w, int m, std::int64_t v, const EditModes& modes);
 // Fw.d of a real with `max_sig` significant digits.
 int edit_fixed(char* out, int w, int d, double v, int max_sig, const EditModes& modes);
-// Ew.dEe / Dw.d (letter 'E' or 'D'; e < 0: default exponent).
+// Ew.dEe / Dw.d (letter 'E' or 'D'; e < 0: default exponent). Returns -1 when the scale
+// factor k does not suit d (it must hold -d < k < d + 2), an error of the transfer.
 int edit_exp(char* out, int w, int d, int e, char letter, double v, int max_sig,
              const EditModes& modes);
-// Gw.dEe of a real.
+// Gw.dEe of a real (-1 as for E).
 int edit_general(char* out, int w, int d, int e, double v, int max_sig, const EditModes& modes);
 // Lw.
 void edit_logical(char* out, int w, bool v);

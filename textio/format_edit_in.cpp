@@ -172,13 +172,9 @@ bool read_real(std::string_view field, int pad, int d, const EditModes& modes, T
   T r{};
   auto res = std::from_chars(buf, buf + n, r);
   if (res.ec == std::errc::result_out_of_range) {
-    // Overflow is a fault; underflow reads as zero.
+    // Overflow reads as an infinity and underflow as zero, as the reference compiler does.
     long long magnitude = static_cast<long long>(mantissa_len) + exp10;
-    if (magnitude > 0) {
-      error = "real value out of range in field " + quoted(field);
-      return false;
-    }
-    r = 0;
+    r = magnitude > 0 ? std::numeric_limits<T>::infinity() : T(0);
   } else if (res.ec != std::errc()) {
     error = "bad real field " + quoted(field);
     return false;

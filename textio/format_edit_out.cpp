@@ -62,8 +62,9 @@ int layout_fixed(char* out, int w, bool neg, bool plus, const Decimal& dec, int 
   int need = sign + intd + 1 + d + tail_len;
   bool zero = false;
   if (intd == 0) {
-    // The leading zero is shown when it fits (always when nothing else would stand there).
-    if (w == 0 || need + 1 <= w || d == 0) {
+    // The leading zero is shown when it fits (always when nothing else would stand there,
+    // never in a field of minimal width).
+    if ((w != 0 && need + 1 <= w) || d == 0) {
       zero = true;
       ++need;
     }
@@ -135,7 +136,7 @@ int edit_exp(char* out, int w, int d, int e, char letter, double v, int max_sig,
              const EditModes& modes) {
   if (!std::isfinite(v)) return edit_special(out, w, v, modes);
   int k = modes.scale;
-  if (!(-d < k && k < d + 2)) return stars(out, w);
+  if (!(-d < k && k < d + 2)) return -1;
   int sig = k <= 0 ? d + k : d + 1;
   bool neg = std::signbit(v);
   Decimal dec;
@@ -169,7 +170,7 @@ int edit_exp(char* out, int w, int d, int e, char letter, double v, int max_sig,
   Decimal man;
   man.n = dec.n;
   std::memcpy(man.digit, dec.digit, static_cast<std::size_t>(dec.n));
-  man.exp = dec.n == 0 ? 0 : k;
+  man.exp = k;  // zero too: k > 0 shows k zeros before the point
   return layout_fixed(out, w, neg, modes.plus, man, k <= 0 ? d : d - k + 1, tail_len, tail);
 }
 
@@ -188,8 +189,11 @@ int edit_general(char* out, int w, int d, int e, double v, int max_sig, const Ed
     exp10 = dec.exp;
   }
   if (d > 0 && exp10 >= 0 && exp10 <= d) {
-    if (w - n < 1) return stars(out, w);
-    edit_fixed(out, w - n, d - exp10, v, max_sig, fixed_modes);
+    // F form, then blanks where the exponent would stand.
+    // A value too wide for the F form fills the whole field with asterisks.
+    if (w - n < 1 || edit_fixed(out, w - n, d - exp10, v, max_sig, fixed_modes) < 0 ||
+        out[0] == '*')
+      return stars(out, w);
     std::memset(out + (w - n), ' ', static_cast<std::size_t>(n));
     return w;
   }

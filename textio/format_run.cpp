@@ -122,9 +122,10 @@ class OutRecord {
   std::size_t pos_ = 0;
 };
 
-// Writes one element under a data descriptor; false when its type does not fit.
+// Writes one element under a data descriptor; false when its type does not fit. `overflow`:
+// the record grew too long; `bad_scale`: kP does not suit the E form.
 bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& rec,
-                   const EditModes& modes, bool& overflow) {
+                   const EditModes& modes, bool& overflow, bool& bad_scale) {
   FmtOp op = nd.op;
   ItemType t = it.type;
   bool text = t == ItemType::Chars || t == ItemType::TextObj;
@@ -158,7 +159,7 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
     }
     char* out = rec.field(nd.w == 0 ? kMaxMinimalField : static_cast<std::size_t>(nd.w));
     if (!out) return overflow = true;
-    int len = edit_int(out, nd.w, nd.d, v, modes);
+    int len = edit_int(out, nd.w, nd.op == FmtOp::I ? nd.d : -1, v, modes);
     if (nd.w == 0) rec.put_back(static_cast<std::size_t>(kMaxMinimalField - len));
     return true;
   }
@@ -184,6 +185,10 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
     case FmtOp::E: len = edit_exp(out, nd.w, nd.d, nd.e, 'E', v, max_sig, modes); break;
     case FmtOp::D: len = edit_exp(out, nd.w, nd.d, nd.e, 'D', v, max_sig, modes); break;
     default: len = edit_general(out, nd.w, nd.d, nd.e, v, max_sig, modes); break;
+  }
+  if (len < 0) {
+    bad_scale = true;
+    return true;
   }
   if (nd.w == 0) rec.put_back(w - static_cast<std::size_t>(len));
   return true;
@@ -304,10 +309,14 @@ IoResult format_write(const Format& fmt, std::span<const Item> items, RecordSink
     FormatCursor::Step step = cur.next(walk.left(), nd);
     if (step == FormatCursor::Step::Done) break;
     if (step == FormatCursor::Step::Data) {
-      bool overflow = false;
-      if (!write_element(*nd, walk.item(), walk.element(), rec, modes, overflow))
+      bool overflow = false, bad_scale = false;
+      if (!write_element(*nd, walk.item(), walk.element(), rec, modes, overflow, bad_scale))
         return mismatch(fmt, *nd, walk);
       if (overflow) return too_long(fmt);
+      if (bad_scale) {
+        return error("Scale factor " + std::to_string(modes.scale) + "P does not suit " +
+                     node_name(fmt, *nd) + " in format " + fmt.text);
+      }
       walk.advance();
       idle = 0;
       continue;
