@@ -94,13 +94,13 @@ class Parser {
   // Items up to the closing ")" of the list opened at `open_pos`.
   void parse_list(int depth, std::size_t open_pos) {
     bool after_comma = false;
-    bool empty = true;
+    bool empty = true;  // no item yet
     for (;;) {
       skip_blanks();
       if (at_end()) fail("unbalanced parentheses: missing ')'", open_pos);
       char c = s_[p_];
       if (c == ')') {
-        if (after_comma) fail("descriptor expected before ')'", p_);
+        // A comma before ")" is accepted, as the reference compiler does.
         if (empty && depth > 0) fail("empty group", p_);
         ++p_;
         return;
@@ -151,8 +151,8 @@ class Parser {
       }
       case '\'':
       case '"': {
-        if (rep == 0) fail("repeat count must be at least 1", col);
-        parse_quoted(rep < 0 ? 1 : rep, col);
+        if (rep >= 0) fail("repeat count not allowed before a literal", col);
+        parse_quoted(col);
         return;
       }
       case 'P':
@@ -276,11 +276,10 @@ class Parser {
     add(nd, col);
   }
 
-  void parse_quoted(int rep, std::size_t col) {
+  void parse_quoted(std::size_t col) {
     char q = s_[p_];
     std::size_t open = p_++;
     FmtNode nd{FmtOp::Literal};
-    nd.rep = rep;
     nd.n = static_cast<int>(fmt_->literals.size());
     for (;;) {
       if (at_end()) fail("unbalanced quote", open);

@@ -40,7 +40,7 @@ TEST(FormatParse, ErrorsNameFaultAndColumn) {
       {"(a0)", "field width must be at least 1", 3},
       {"(i5,,i3)", "unexpected ','", 5},
       {"(,i3)", "unexpected ','", 2},
-      {"(i5,)", "descriptor expected before ')'", 5},
+      {"(2'ab')", "repeat count not allowed before a literal", 2},
       {"(0i5)", "repeat count must be at least 1", 2},
       {"(t0)", "position must be at least 1", 3},
       {"(5t3)", "repeat count not allowed", 2},
@@ -77,7 +77,7 @@ TEST(FormatParse, AcceptedForms) {
       "(i5,10000f8.3)", "(' year',10000i8)", "(i5,12000f8.3)", "(A,T7,I4,10(I4,I3))",
       "(1H1/' x')", "(72('-'))", "(t34,f5.3)", "  (i5)", "(i5) trailing text",
       "(e12.4,d12.4,g12.4,e12.4e3,g12.4e2,l2,a,a10,tl3,tr2,bn,bz,sp,ss,s,2p,-1p,:,$)",
-      "(1pe12.4)", "(I 5, F 8 . 3)", "(1x'a'i3)", "(2/)", "(a,/,a)", "(i5/i5)", "()",
+      "(1pe12.4)", "(I 5, F 8 . 3)", "(1x'a'i3)", "(2/)", "(a,/,a)", "(i5/i5)", "()", "(i3,)",
   };
   for (const char* f : good) {
     std::string err;

@@ -128,6 +128,30 @@ TEST(FormatRead, DoublePrecisionReadsInItsOwnPrecision) {
   EXPECT_EQ(v, 123456.789012);
 }
 
+TEST(FormatRead, LogicalGeneralAndModeFields) {
+  std::int32_t a = -1, b = -1;
+  ASSERT_TRUE(read_text({" .T  F"}, "(l3,l3)", a, b).ok());
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(read_text({"  x"}, "(l3)", a).status, IoStatus::Error);
+  ASSERT_TRUE(read_text({"   42"}, "(g5.1)", a).ok());  // G of an integer reads as I
+  EXPECT_EQ(a, 42);
+  Text t(3);
+  ASSERT_TRUE(read_text({"abc"}, "(g3.1)", t).ok());
+  EXPECT_EQ(t.view(), "abc");
+  double d = 0;
+  ASSERT_TRUE(read_text({"  1.25D-01"}, "(d10.3)", d).ok());
+  EXPECT_EQ(d, 0.125);
+  // BZ then BN: blanks count as zeros only while BZ holds.
+  ASSERT_TRUE(read_text({" 1 2 1 2"}, "(bz,i4,bn,i4)", a, b).ok());
+  EXPECT_EQ(a, 102);  // leading blanks stay blanks
+  EXPECT_EQ(b, 12);
+  // A literal in an input format skips its own width; "$", SP and SS do nothing on input.
+  ASSERT_TRUE(read_text({"Year:1901 42"}, "('Year:',i4,sp,$,i3)", a, b).ok());
+  EXPECT_EQ(a, 1901);
+  EXPECT_EQ(b, 42);
+}
+
 TEST(FormatRead, TextFields) {
   Text t(5);
   ASSERT_TRUE(read_text({"abcdefg"}, "(a)", t).ok());

@@ -111,6 +111,25 @@ TEST(FormatWrite, DoublePrecisionShowsSeventeenDigits) {
   EXPECT_EQ(write_text("(f8.3)", -1.25).text, "  -1.250;");
 }
 
+TEST(FormatWrite, LogicalGeneralAndDoubleExponentFields) {
+  EXPECT_EQ(write_text("(l3,l1)", 1, 0).text, "  TF;");  // integers as logicals: nonzero is true
+  EXPECT_EQ(write_text("(g5.1)", 42).text, "   42;");   // G of an integer is I
+  EXPECT_EQ(write_text("(g5.1)", "ab").text, "   ab;");  // G of a text is A
+  EXPECT_EQ(write_text("(e24.16)", 0.1).text, "  0.1000000000000000E+00;");
+  EXPECT_EQ(write_text("(d24.17)", 0.1).text, " 0.10000000000000001D+00;");
+  EXPECT_EQ(write_text("(e12.4)", 1e300).text, "  0.1000+301;");  // three exponent digits
+  EXPECT_EQ(write_text("(e12.4e1)", 1e300).text, "************;");
+  EXPECT_EQ(write_text("(e13.4)", 1.0e-5f).text, "   0.1000E-04;");
+  EXPECT_EQ(write_text("(e14.9)", 0.1f).text, ".100000000E+00;");  // 8 digits; no room for 0
+}
+
+TEST(FormatWrite, ScaleFactorOutOfRangeForEIsError) {
+  auto r = write_text("(e12.0)", 1.5f);
+  EXPECT_EQ(r.status, IoStatus::Error);
+  EXPECT_NE(r.message.find("Scale factor"), std::string::npos) << r.message;
+  EXPECT_EQ(write_text("(5p,e12.3)", 1.5f).status, IoStatus::Error);
+}
+
 TEST(FormatWrite, TextFields) {
   Text t(5, "abc");
   EXPECT_EQ(write_text("(a)", t).text, "abc  ;");
