@@ -81,7 +81,9 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
     for (int j0 = k0; j0 < m; j0 += kTileRows)
       tiles.push_back({k0, std::min(k0 + kTileCols, m), j0, std::min(j0 + kTileRows, m)});
   const int n_tiles = static_cast<int>(tiles.size());
-#pragma omp parallel for schedule(dynamic)
+  // Small matrices stay on one thread: waking the workers would cost more than the sums.
+  const bool threaded = static_cast<double>(m) * m * n > 1e6;
+#pragma omp parallel for schedule(dynamic) if (threaded)
   for (int t = 0; t < n_tiles; ++t) {
     const Tile& tl = tiles[t];
     for (int k = tl.k0; k < tl.k1; ++k)
@@ -114,7 +116,7 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
   // Correlations C(j,k) / N / (s_k * s_j) in the lower triangle; a zero-variance column
   // correlates 0 with every other column. Then the upper triangle mirrors the lower one.
   const std::vector<float> sd_copy(sds.begin(), sds.begin() + m);
-#pragma omp parallel for schedule(dynamic, 16)
+#pragma omp parallel for schedule(dynamic, 16) if (threaded)
   for (int k = 0; k < m; ++k) {
     float* ck = c + k * ldc;
     for (int j = k; j < m; ++j) {
@@ -125,7 +127,7 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
     }
   }
   constexpr int kBlock = 64;
-#pragma omp parallel for schedule(dynamic)
+#pragma omp parallel for schedule(dynamic) if (threaded)
   for (int kb = 0; kb < m; kb += kBlock)
     for (int jb = kb; jb < m; jb += kBlock)
       for (int k = kb; k < std::min(kb + kBlock, m); ++k)
@@ -137,7 +139,7 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
 
   // Centre or standardise in place; values at or below -99 pass untouched.
   if (transform_option != 0) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (threaded)
     for (int j = 0; j < m; ++j) {
       const float divisor = (transform_option == 2 && !flat[j]) ? sds[j] : 1.0f;
       const float mean = means[j];
