@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/io.h"
+
 
 namespace tavik {
 namespace {
 
 // A pause line of moment: the text on the console, then the run waits for Return.
-void show_pause(std::string_view text) {
-  (void)text;  // EARLY-LAND: textio::pause(text) once the text layer is on main
-}
+void show_pause(std::string_view text) { textio::pause(text); }
 
 void check_length(const char* routine, int n, std::size_t size) {
   if (n > 0 && static_cast<std::size_t>(n) > size)

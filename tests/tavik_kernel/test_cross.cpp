@@ -260,3 +260,74 @@ TEST(Cross, BitForBitTheRowByRowMethod) {
 }
 
 }  // namespace
+
+#include "tests/tavik_kernel/listing_capture.h"
+
+namespace {
+
+std::string cross_listing_of(Matrix<float> x, int n, int m, int print_option) {
+  tavik_test::ListingCapture capture;
+  std::vector<float> means(m), sds(m);
+  Matrix<float> corr(m, m);
+  tavik::cross(x.view(), n, m, means, sds, corr.view(), 0, print_option, capture.kUnit);
+  return capture.listing();
+}
+
+TEST(CrossListing, MeansAndStandardDeviations) {
+  const Matrix<float> x = from_columns({{1, 2, 3}, {2, 4, 7}});
+  const std::string expected =
+      "\n"
+      "         var      means      standard deviations\n"
+      "\n"
+      "           1     2.0000            0.8165\n"
+      "           2     4.3333            2.0548\n";
+  EXPECT_EQ(cross_listing_of(x, 3, 2, 1), expected);
+  const std::string both = cross_listing_of(x, 3, 2, 3);
+  EXPECT_EQ(both.substr(0, expected.size()), expected);
+  EXPECT_EQ(both.substr(expected.size()),
+            "\n"
+            "         correlation matrix\n"
+            "\n"
+            "                1      2\n"  // a short block ends before the format's "/"
+            "           1  1.000  0.993\n"
+            "           2  0.993  1.000\n");
+  for (int option : {0, 4, -1}) EXPECT_EQ(cross_listing_of(x, 3, 2, option), "") << option;
+}
+
+TEST(CrossListing, CorrelationBlocksOfTen) {
+  struct Case {
+    int m;
+    int blocks;
+    const char* last_header;
+  };
+  for (const Case c : {Case{25, 3, "               21     22     23     24     25"},
+                       Case{10, 1, "                1      2      3      4      5      6      7"
+                                   "      8      9     10"}}) {
+    const std::string text = cross_listing_of(random_matrix(12, c.m, 4), 12, c.m, 2);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // heading (2 lines), then per block: empty, numbers, empty (full blocks of ten only)
+    // and one line per row
+    const bool short_last = c.m % 10 != 0;
+    ASSERT_EQ(lines.size(), 2u + static_cast<std::size_t>(c.blocks) * (3 + c.m) - short_last)
+        << c.m;
+    const std::size_t last = 2 + static_cast<std::size_t>(c.blocks - 1) * (3 + c.m);
+    EXPECT_EQ(lines[last + 1], c.last_header);
+    EXPECT_EQ(lines.back().substr(0, 12), "         " + std::to_string(c.m).insert(0, 3 - std::to_string(c.m).size(), ' '));
+  }
+}
+
+TEST(CrossListing, ZeroSdColumnIsNoted) {
+  Matrix<float> x = from_columns({{1, 2, 3}, {4, 4, 4}, {5, 5, 5}});
+  EXPECT_EQ(cross_listing_of(x, 3, 3, 0),
+            "         >> Sbr cross:     2 column(s) with zero standard deviation (first:     2);"
+            " their correlations set to 0\n");
+  // Without a connected listing the note is left out and nothing fails.
+  std::vector<float> means(3), sds(3);
+  Matrix<float> corr(3, 3);
+  tavik::cross(x.view(), 3, 3, means, sds, corr.view(), 2, 0, 6);
+  EXPECT_EQ(corr(0, 1), 0.0f);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/tavik_kernel/listing_capture.h"
 #include "tests/tavik_kernel/thread_count.h"
 
 #ifdef HAVE_LAPACK
@@ -335,7 +336,11 @@ TEST(Htdql, FailureLeavesNoPartialEigenvectors) {
   Matrix<float> a = random_symmetric(n, 9, 8);
   a(4, 1) = std::numeric_limits<float>::quiet_NaN();
   a(7, 5) = 3.0f;  // below the block
+  tavik_test::ListingCapture capture;
   Eigen r = run_htdql(a, n);
+  EXPECT_EQ(capture.listing(),
+            "0>>SBR HTDQL: EIGENVECTOR COMPUTATION TERMINATED AFTER 30 ITERATIONS\n");
+  EXPECT_EQ(capture.console(), "");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.order, 0);
   EXPECT_EQ(r.values, std::vector<float>(n, 0.0f));
@@ -345,7 +350,7 @@ TEST(Htdql, FailureLeavesNoPartialEigenvectors) {
 }
 
 TEST(Htdql, ResultsIndependentOfThreadCount) {
-  const int n = 200;  // the larger steps run threaded
+  const int n = 160;  // the steps on blocks of 128 columns and more run threaded
   const Matrix<float> a = random_symmetric(n, 77);
   std::vector<Eigen> results;
   for (int threads : tavik_test::kThreadCounts) {

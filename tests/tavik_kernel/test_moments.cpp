@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/tavik_kernel/listing_capture.h"
 #include "tests/tavik_kernel/thread_count.h"
 
 namespace {
@@ -23,7 +24,9 @@ Moments run_moment(const std::vector<float>& x) {
 }
 
 TEST(Moment, WorkedExampleOneToFour) {
+  tavik_test::ListingCapture capture;
   const Moments m = run_moment({1, 2, 3, 4});
+  EXPECT_EQ(capture.console(), "");
   EXPECT_EQ(m.mean, 2.5f);
   EXPECT_EQ(m.adev, 1.0f);
   EXPECT_NEAR(m.var, 1.6666666f, 1e-7);
@@ -57,7 +60,9 @@ TEST(Moment, MatchesDoubleComputationOnSkewedSeries) {
 }
 
 TEST(Moment, ConstantSeriesHasNoSkewOrKurtosis) {
+  tavik_test::ListingCapture capture("\n");
   const Moments m = run_moment({3.5f, 3.5f, 3.5f});
+  EXPECT_EQ(capture.console(), "no skew or kurtosis when zero variance\n");
   EXPECT_EQ(m.mean, 3.5f);
   EXPECT_EQ(m.adev, 0.0f);
   EXPECT_EQ(m.var, 0.0f);
@@ -67,7 +72,9 @@ TEST(Moment, ConstantSeriesHasNoSkewOrKurtosis) {
 }
 
 TEST(Moment, SingleValueGivesNaNSpread) {
+  tavik_test::ListingCapture capture("\n");
   const Moments m = run_moment({7.0f});
+  EXPECT_EQ(capture.console(), "N must be at least 2\n");  // no zero-variance pause follows
   EXPECT_EQ(m.mean, 7.0f);
   EXPECT_EQ(m.adev, 0.0f);
   EXPECT_TRUE(std::isnan(m.var));
