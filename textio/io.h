@@ -137,6 +137,17 @@ void write_buffer(Text& dst, std::string_view fmt, const A&... a) {
 // Output is flushed first. End of console input is a fatal I/O error.
 void read_answer(Text& answer);
 
+// A prompt line: an optional empty line, the question from column 2 (column 5 for an indented
+// follow-up question), blanks up to column 44 and "==> " from column 45, with no line end, so
+// the answer is typed on the same line. The question is a value, never part of a format.
+enum class PromptIndent { Question, FollowUp };
+void prompt_line(std::string_view question, bool empty_line_first = false,
+                 PromptIndent indent = PromptIndent::Question);
+
+// A prompt line followed by the read of the answer into `answer` (see read_answer).
+void ask(std::string_view question, Text& answer, bool empty_line_first = false,
+         PromptIndent indent = PromptIndent::Question);
+
 // A pause line: `text` on one console line, then one entered line is read and discarded.
 void pause(std::string_view text);
 
