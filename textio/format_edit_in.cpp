@@ -52,7 +52,14 @@ class FieldScan {
   bool started_;
 };
 
-std::string quoted(std::string_view field) { return "\"" + std::string(field) + "\""; }
+std::string quoted(std::string_view field) {
+  std::string q;
+  q.reserve(field.size() + 2);
+  q.push_back('"');
+  q.append(field);
+  q.push_back('"');
+  return q;
+}
 
 // Parses a real field into `value` via the decimal text digits*10^exp (correctly rounded by
 // from_chars in the item's own precision).

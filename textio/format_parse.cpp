@@ -344,34 +344,46 @@ std::shared_ptr<const Format> parsed_format(std::string_view text, std::string* 
 }
 
 std::string node_name(const Format& fmt, const FmtNode& nd) {
-  auto num = [](int v) { return std::to_string(v); };
-  std::string wd = num(nd.w) + (nd.d >= 0 ? "." + num(nd.d) : "") + (nd.e >= 0 ? "E" + num(nd.e) : "");
+  // Built by appending (operator+ chains on literals trip a false -Wrestrict in GCC 12).
+  std::string s;
+  auto letter_width = [&](const char* letter) {
+    s.append(letter);
+    s.append(std::to_string(nd.w));
+    if (nd.d >= 0) s.append(".").append(std::to_string(nd.d));
+    if (nd.e >= 0) s.append("E").append(std::to_string(nd.e));
+  };
+  auto count = [&](const char* before, int v, const char* after) {
+    s.append(before).append(std::to_string(v)).append(after);
+  };
   switch (nd.op) {
-    case FmtOp::I: return "I" + wd;
-    case FmtOp::F: return "F" + wd;
-    case FmtOp::E: return "E" + wd;
-    case FmtOp::D: return "D" + wd;
-    case FmtOp::G: return "G" + wd;
-    case FmtOp::L: return "L" + num(nd.w);
-    case FmtOp::A: return nd.w < 0 ? "A" : "A" + num(nd.w);
-    case FmtOp::Literal: return "'" + std::string(fmt.literal(nd)) + "'";
-    case FmtOp::X: return num(nd.n) + "X";
-    case FmtOp::T: return "T" + num(nd.n);
-    case FmtOp::TL: return "TL" + num(nd.n);
-    case FmtOp::TR: return "TR" + num(nd.n);
+    case FmtOp::I: letter_width("I"); break;
+    case FmtOp::F: letter_width("F"); break;
+    case FmtOp::E: letter_width("E"); break;
+    case FmtOp::D: letter_width("D"); break;
+    case FmtOp::G: letter_width("G"); break;
+    case FmtOp::L: count("L", nd.w, ""); break;
+    case FmtOp::A:
+      if (nd.w < 0) return "A";
+      count("A", nd.w, "");
+      break;
+    case FmtOp::Literal: s.append("'").append(fmt.literal(nd)).append("'"); break;
+    case FmtOp::X: count("", nd.n, "X"); break;
+    case FmtOp::T: count("T", nd.n, ""); break;
+    case FmtOp::TL: count("TL", nd.n, ""); break;
+    case FmtOp::TR: count("TR", nd.n, ""); break;
     case FmtOp::Slash: return "/";
     case FmtOp::Colon: return ":";
     case FmtOp::Dollar: return "$";
-    case FmtOp::Scale: return num(nd.n) + "P";
+    case FmtOp::Scale: count("", nd.n, "P"); break;
     case FmtOp::BN: return "BN";
     case FmtOp::BZ: return "BZ";
     case FmtOp::SP: return "SP";
     case FmtOp::SS: return "SS";
-    case FmtOp::GroupOpen: return num(nd.rep) + "(";
+    case FmtOp::GroupOpen: count("", nd.rep, "("); break;
     case FmtOp::GroupClose: return ")";
     case FmtOp::End: return "end";
   }
-  return "?";
+  return s;
 }
 
 }  // namespace textio

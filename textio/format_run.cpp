@@ -95,7 +95,6 @@ std::span<char> element_chars(const Item& it, char* p) {
 // which T may move anywhere, leftwards too (later fields overwrite).
 class OutRecord {
  public:
-  OutRecord() { buf_.reserve(256); }
   // Space for a field of w characters at the position; false when the record grows too long.
   char* field(std::size_t w) {
     std::size_t end = pos_ + w;
@@ -298,7 +297,18 @@ fault:
 IoResult format_write(const Format& fmt, std::span<const Item> items, RecordSink& sink) {
   ItemWalk walk(items);
   if (walk.left() && !fmt.has_data) return no_data(fmt);
-  thread_local OutRecord rec;
+  // One record buffer per thread, reused; a write started from inside a sink (a nested
+  // transfer) builds its record in a buffer of its own.
+  thread_local OutRecord shared;
+  thread_local bool shared_busy = false;
+  OutRecord nested;
+  OutRecord& rec = shared_busy ? nested : shared;
+  struct Claim {
+    bool& busy;
+    bool was;
+    ~Claim() { busy = was; }
+  } claim{shared_busy, shared_busy};
+  shared_busy = true;
   rec.clear();
   EditModes modes;
   bool line_end = true;

@@ -253,6 +253,32 @@ TEST(FormatWrite, FormatWithoutDataDescriptorForItemsIsError) {
   EXPECT_EQ(write_text("('abc')").status, IoStatus::Ok);
 }
 
+// A sink that writes another record through the interpreter while taking one (as a unit
+// that reports something on the console might).
+class NestingSink : public RecordSink {
+ public:
+  void put(std::string_view record, bool) override {
+    std::string err;
+    auto f = parsed_format("('inner ',i1)", &err);
+    std::int32_t one = 1;
+    const Item items[] = {out_item(one)};
+    testing::StringSink inner;
+    format_write(*f, items, inner);
+    seen.push_back(std::string(record) + "|" + inner.records.at(0));
+  }
+  std::vector<std::string> seen;
+};
+
+TEST(FormatWrite, NestedWriteFromSinkKeepsOuterRecord) {
+  std::string err;
+  auto f = parsed_format("('outer ',i2)", &err);
+  std::vector<std::int32_t> v{10, 20};
+  const Item items[] = {out_item(v)};
+  NestingSink sink;
+  ASSERT_TRUE(format_write(*f, items, sink).ok());
+  EXPECT_EQ(sink.seen, (std::vector<std::string>{"outer 10|inner 1", "outer 20|inner 1"}));
+}
+
 TEST(FormatWrite, EmptyArrayItemsWriteNothing) {
   std::vector<std::int32_t> none;
   EXPECT_EQ(write_text("('a',i3,'b')", none).text, "a;");
