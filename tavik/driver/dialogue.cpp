@@ -1,0 +1,149 @@
+// The dialogue kit: asking, converting, replaying and logging one question.
+#include "tavik/driver/dialogue.h"
+
+#include <stdexcept>
+
+namespace tavik {
+
+namespace {
+
+void show_prompt(const Question& q) {
+  if (q.show) {
+    q.show();
+    return;
+  }
+  if (!q.before.empty()) textio::write(textio::kConsole, q.before);
+  if (!q.prompt.empty()) textio::write(textio::kConsole, q.prompt);
+}
+
+// Interactive numeric question: ask until the buffer converts and the value is accepted.
+template <class T>
+Answer<T> ask_number(const Question& q, std::string_view conversion,
+                     const std::function<bool(T)>& accept) {
+  textio::Text buffer(q.buffer);
+  for (;;) {
+    if (ask_console(q, buffer) == Reply::Back) return {Reply::Back, T{}};
+    T value{};
+    if (!textio::read_buffer(buffer.view(), conversion, value).ok()) continue;
+    if (accept && !accept(value)) continue;
+    return {Reply::Value, value};
+  }
+}
+
+// Collects the records that a format writes (the lines of a group held until commit).
+class RecordCollector : public textio::RecordSink {
+ public:
+  explicit RecordCollector(std::vector<std::string>& out) : out_(out) {}
+  void put(std::string_view record, bool line_end) override {
+    pending_ += record;
+    if (line_end) flush();
+  }
+  void flush() {
+    out_.push_back(std::move(pending_));
+    pending_.clear();
+  }
+  bool has_pending() const { return !pending_.empty(); }
+
+ private:
+  std::vector<std::string>& out_;
+  std::string pending_;
+};
+
+}  // namespace
+
+Reply ask_console(const Question& q, textio::Text& buffer) {
+  for (;;) {
+    buffer.fill_blank();
+    show_prompt(q);
+    textio::read_answer(buffer);
+    const char c = buffer.size() > 0 ? buffer[0] : ' ';
+    if ((q.offers & kStop) && c == '/') textio::stop(" ");
+    if ((q.offers & kBack) && (c == 'B' || c == 'b')) return Reply::Back;
+    if ((q.offers & kHelp) && (c == 'H' || c == 'h')) {
+      if (q.help) q.help();
+      continue;
+    }
+    return Reply::Value;
+  }
+}
+
+Answer<textio::Text> Dialogue::ask_char(const Question& q) const {
+  Answer<textio::Text> a{Reply::Value, textio::Text(1)};
+  if (replay())
+    replay_read(q.replay, a.value);
+  else
+    a.reply = ask_console(q, a.value);
+  return a;
+}
+
+Answer<textio::Text> Dialogue::ask_text(const Question& q) const {
+  Answer<textio::Text> a{Reply::Value, textio::Text(q.buffer)};
+  if (replay())
+    replay_read(q.replay, a.value);
+  else
+    a.reply = ask_console(q, a.value);
+  return a;
+}
+
+Answer<std::int32_t> Dialogue::ask_int(const Question& q, std::string_view conversion,
+                                       const std::function<bool(std::int32_t)>& accept) const {
+  if (replay()) {
+    std::int32_t v = 0;
+    replay_read(q.replay, v);
+    return {Reply::Value, v};
+  }
+  return ask_number<std::int32_t>(q, conversion, accept);
+}
+
+Answer<float> Dialogue::ask_real(const Question& q, std::string_view conversion,
+                                 const std::function<bool(float)>& accept) const {
+  if (replay()) {
+    float v = 0.0f;
+    replay_read(q.replay, v);
+    return {Reply::Value, v};
+  }
+  return ask_number<float>(q, conversion, accept);
+}
+
+void Dialogue::skip_heading() const {
+  textio::Text line(256);
+  replay_read("(a)", line);
+}
+
+void Dialogue::mask_line(std::int32_t var, textio::Text& mask) const {
+  if (replay()) {
+    replay_read("(10x,11a1)", textio::chars(mask, 1));
+  } else if (var == kAllVars) {
+    textio::write(kNewLogUnit, "(1x,'Var All',2x,11a1)", textio::chars(mask, 1));
+  } else {
+    textio::write(kNewLogUnit, "(1x,'Var ',i3,2x,11a1)", var, textio::chars(mask, 1));
+  }
+}
+
+void LogGroup::keep(std::size_t k) {
+  if (slots_.size() > k) slots_.resize(k);
+}
+
+void LogGroup::hold(std::size_t k, std::string_view fmt, std::span<const textio::Item> items) {
+  if (k != slots_.size())
+    throw std::logic_error("answer line for a slot after an empty slot of the group");
+  std::string error;
+  auto parsed = textio::parsed_format(fmt, &error);
+  if (!parsed) textio::detail::fatal("WRITE", kNewLogUnit, {textio::IoStatus::Error, error});
+  std::vector<std::string> records;
+  RecordCollector sink(records);
+  textio::IoResult r = textio::format_write(*parsed, items, sink);
+  if (!r.ok()) textio::detail::fatal("WRITE", kNewLogUnit, r);
+  if (sink.has_pending()) sink.flush();
+  slots_.push_back(std::move(records));
+}
+
+void LogGroup::commit() {
+  if (!dlg_.replay()) {
+    for (const auto& slot : slots_)
+      for (const auto& record : slot) textio::write(kNewLogUnit, "(a)", record);
+  }
+  slots_.clear();
+}
+
+}  // namespace tavik
