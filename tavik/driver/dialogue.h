@@ -66,11 +66,11 @@ enum Offers : unsigned {
 
 // One question as it is shown on the console and read back from the old log.
 struct Question {
-  std::string_view before = {};  // optional format written before the prompt, at every asking
-  std::string_view prompt = {};  // prompt format (normally ends in "t45,'==> ',$")
-  std::string_view replay = {};  // replay format of the value, e.g. "(t38,a)", "(t35,i4)"
-  std::size_t buffer = 1;        // answer buffer length: 1, 4, 5, 40 or 80 characters
-  unsigned offers = kStop;       // first-character tests
+  std::string_view before = {};     // optional format written before the prompt, at every asking
+  std::string_view prompt = {};     // prompt format (normally ends in "t45,'==> ',$")
+  std::string_view replay = {};     // replay format of the value, e.g. "(t38,a)", "(t35,i4)"
+  std::size_t buffer = 1;           // answer buffer length: 1, 4, 5, 40 or 80 characters
+  unsigned offers = kStop;          // first-character tests
   std::function<void()> help = {};  // shown for "H" (with kHelp)
   std::function<void()> show = {};  // optional: writes the prompt instead of before/prompt
 };

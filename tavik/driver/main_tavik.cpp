@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "tavik/driver/console_settings.h"
-#include "tavik/driver/main_program.h"
+#include "tavik/driver/tavik_run.h"
 #include "textio/io.h"
 
 namespace {

@@ -18,8 +18,8 @@ constexpr std::int32_t kMaxInputWithLags = 300;  // variables read when each get
 
 void show_banner() {
   textio::write(kConsole, "(/1x,'Tavik December/28/2011 **************************************')");
-  textio::write(kConsole,
-                "(/2x,'This program is currently dimensioned to process up to ',i5)", kMaxVars);
+  textio::write(kConsole, "(/2x,'This program is currently dimensioned to process up to ',i5)",
+                kMaxVars);
   textio::write(kConsole, "(2x,'predictors of length',I5,' and ',I5,' predictands')",
                 kMaxPredictorYears, kMaxVars);
   textio::write(kConsole, "(2x,'of length',I5,'. Each number of variables includes the')",
@@ -38,9 +38,8 @@ void show_banner() {
 // The old log file name, asked until a name opens on unit 10 (end of console input ends the
 // run). A "/" is an ordinary name here.
 void open_old_log() {
-  const Question q{.prompt = "(/1x,'Enter your old log file name',t45,'==> ',$)",
-                   .buffer = 40,
-                   .offers = kNone};
+  const Question q{
+      .prompt = "(/1x,'Enter your old log file name',t45,'==> ',$)", .buffer = 40, .offers = kNone};
   Text name(40);
   if (textio::is_open(kOldLogUnit)) textio::close(kOldLogUnit);
   for (;;) {
@@ -94,8 +93,9 @@ Reply ask_southern(const Dialogue& dlg, RunStart& run) {
   const Question sh{.prompt = "(1x,'Any southern hemisphere tree rings? Y/N:',t45,'==> ',$)",
                     .replay = "(t38,a)",
                     .offers = kStop | kBack};
-  const Question set{.prompt = "(1x,'Enter which variable set:'/t5,'predictors   (1)'"
-                               "/t5,'predictands  (2)',t45,'==> ',$)",
+  const Question set{.prompt =
+                         "(1x,'Enter which variable set:'/t5,'predictors   (1)'"
+                         "/t5,'predictands  (2)',t45,'==> ',$)",
                      .replay = "(t38,i1)",
                      .offers = kStop | kBack};
   LogGroup group(dlg);
@@ -109,18 +109,21 @@ Reply ask_southern(const Dialogue& dlg, RunStart& run) {
     auto code = dlg.ask_int(set, "(i1)", [](std::int32_t v) { return v == 1 || v == 2; });
     if (code.back()) continue;
     run.sh_set = code.value;
-    group.line(1, run.sh_set == 1 ? "(1x,'Predictor set:',t38,i1)" : "(1x,'Predictand set:',t38,i1)",
+    group.line(1,
+               run.sh_set == 1 ? "(1x,'Predictor set:',t38,i1)" : "(1x,'Predictand set:',t38,i1)",
                run.sh_set);
     break;
   }
   group.commit();
   if (!is_yes(run.sh_answer)) return Reply::Value;
   if (run.sh_set == 1)
-    dlg.list("(/t10,'Southern hemisphere tree ','rings are predictors:'"
-             "/t10,'First year of predictors ','will be shifted forward one year')");
+    dlg.list(
+        "(/t10,'Southern hemisphere tree ','rings are predictors:'"
+        "/t10,'First year of predictors ','will be shifted forward one year')");
   else if (run.sh_set == 2)
-    dlg.list("(/t10,'Southern hemisphere tree ','rings are predictands:'"
-             "/t10,'First year of predictors ','will be shifted backward one year')");
+    dlg.list(
+        "(/t10,'Southern hemisphere tree ','rings are predictands:'"
+        "/t10,'First year of predictors ','will be shifted backward one year')");
   return Reply::Value;
 }
 

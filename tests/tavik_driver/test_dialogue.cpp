@@ -113,8 +113,10 @@ TEST_F(DialogueTest, FirstCharacterTestsOnlyWhereOffered) {
   type("B\n");
   EXPECT_EQ(dlg.ask_char(kYesNo).value.view(), "B");
   // Not offered: "/" is an ordinary answer (a file name).
-  const Question name{.prompt = "(/1x,'File name',t45,'==> ',$)", .replay = "(t35,a)",
-                      .buffer = 40, .offers = tavik::kNone};
+  const Question name{.prompt = "(/1x,'File name',t45,'==> ',$)",
+                      .replay = "(t35,a)",
+                      .buffer = 40,
+                      .offers = tavik::kNone};
   type("/tmp/x\n");
   EXPECT_EQ(dlg.ask_text(name).value.trimmed(), "/tmp/x");
 }
@@ -122,12 +124,11 @@ TEST_F(DialogueTest, FirstCharacterTestsOnlyWhereOffered) {
 TEST_F(DialogueTest, HelpShowsItsTextAndAsksTheSameQuestionAgain) {
   Dialogue dlg('N');
   int helps = 0;
-  const Question q{.prompt = "(1x,'Q',t45,'==> ',$)",
-                   .offers = tavik::kStop | tavik::kHelp,
-                   .help = [&] {
-                     ++helps;
-                     textio::write(textio::kConsole, "(1x,'help text')");
-                   }};
+  const Question q{
+      .prompt = "(1x,'Q',t45,'==> ',$)", .offers = tavik::kStop | tavik::kHelp, .help = [&] {
+        ++helps;
+        textio::write(textio::kConsole, "(1x,'help text')");
+      }};
   type("h\nH\nx\n");
   EXPECT_EQ(dlg.ask_char(q).value.view(), "x");
   EXPECT_EQ(helps, 2);
@@ -150,8 +151,8 @@ TEST_F(DialogueTest, NumbersConvertFromTheAnswerBufferOrAreAskedAgain) {
       {" 12\n", 4, "(i4)", 12, 1},      // a leading blank: the digits after it
       {"\n", 4, "(i4)", 0, 1},          // blank converts to 0
       {"x\n19z\n1900\n", 4, "(i4)", 1900, 3},
-      {"12\n", 1, "(i1)", 1, 1},        // one-character buffer: "12" is 1
-      {"/x\n", 5, "(i5)", 0, 1},        // stop: handled below
+      {"12\n", 1, "(i1)", 1, 1},  // one-character buffer: "12" is 1
+      {"/x\n", 5, "(i5)", 0, 1},  // stop: handled below
   };
   for (const Case& c : cases) {
     if (c.typed[0] == '/') continue;
@@ -246,13 +247,20 @@ TEST_F(DialogueTest, ReplayReadsValuesFromTheirColumnsWhateverTheLabel) {
 TEST_F(DialogueTest, ReplayValueThatDoesNotConvertIsFatal) {
   old_log(" Prewhiten predictors:               Y\n");
   Dialogue dlg('y');
-  type("1950\n");
-  EXPECT_THROW(dlg.ask_int(kYear, "(i4)"), textio::FatalIoError);
+  type("1950\n");  // never read: replay does not fall back on the console
+  try {
+    dlg.ask_int(kYear, "(i4)");
+    FAIL() << "no fatal I/O error";
+  } catch (const textio::FatalIoError& e) {
+    EXPECT_NE(std::string(e.what()).find("READ on unit 10"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(DialogueTest, ReplayPastTheEndOfTheOldLogIsFatal) {
   for (int lines_short = 0; lines_short < 3; ++lines_short) {
-    old_log(lines_short == 0 ? "" : lines_short == 1 ? " a:                                  y\n" : "\n");
+    old_log(lines_short == 0   ? ""
+            : lines_short == 1 ? " a:                                  y\n"
+                               : "\n");
     Dialogue dlg('Y');
     type("y\n");
     if (lines_short > 0) dlg.ask_char(kYesNo);

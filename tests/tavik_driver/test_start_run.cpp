@@ -74,9 +74,7 @@ std::string save_logged(const std::string& c) { return at(" Save intermediate ou
 std::string sh_logged(const std::string& c) {
   return at(" Southern hemisphere tree rings:", 38, c);
 }
-std::string title_logged(const std::string& title) {
-  return at(" Title:", 35, field(title, 50));
-}
+std::string title_logged(const std::string& title) { return at(" Title:", 35, field(title, 50)); }
 
 std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> out;
@@ -120,7 +118,8 @@ class TavikStart : public ::testing::Test {
 TEST_F(TavikStart, BannerShowsTheCapacitiesAndSlashBailsOut) {
   RunResult r = run("/\n");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.transcript, kBanner + "BAILOUT TIME\n");
+  // Input lines are echoed to the transcript (standard input is not a terminal).
+  EXPECT_EQ(r.transcript, kBanner + "/\nBAILOUT TIME\n");
   EXPECT_FALSE(box_.exists("tavikOSX_out.txt"));  // stopped before the listing is created
   EXPECT_FALSE(box_.exists("tavikOSX_log.txt"));
 }
@@ -129,7 +128,7 @@ TEST_F(TavikStart, AnyOtherBannerAnswerContinues) {
   for (const char* banner : {"\n", "go on\n", " /\n"}) {
     RunResult r = run(std::string(banner) + "/\n");  // then "/" at the log question
     EXPECT_EQ(r.exit_code, 0) << banner;
-    EXPECT_EQ(r.transcript, kBanner + "\n" + kLogPrompt) << banner;
+    EXPECT_EQ(r.transcript, kBanner + banner + "\n" + kLogPrompt + "/\n") << banner;
     EXPECT_TRUE(box_.exists("tavikOSX_out.txt")) << banner;
     EXPECT_EQ(box_.read_file("tavikOSX_out.txt"), "") << banner;
   }
@@ -155,15 +154,15 @@ TEST_F(TavikStart, SaveAnswersAreStoredAsYesOrN) {
     const char* typed;
     const char* logged;
     bool saved;
-  } cases[] = {{"Y", "Y", true}, {"y", "y", true}, {"N", "n", false},
+  } cases[] = {{"Y", "Y", true}, {"y", "y", true},  {"N", "n", false},
                {"", "n", false}, {"x", "n", false}, {" y", "n", false}};
   for (const Case& c : cases) {
     RunResult r = run(std::string("\nN\n") + c.typed + "\nn\nT\n");
     EXPECT_EQ(r.exit_code, 0) << c.typed;
-    expect_lines(box_.read_file("tavikOSX_out.txt"),
-                 concat({kNewLogListed, {c.saved ? kSavedListed : kNotSavedListed},
-                         title_listed("T")}),
-                 c.typed);
+    expect_lines(
+        box_.read_file("tavikOSX_out.txt"),
+        concat({kNewLogListed, {c.saved ? kSavedListed : kNotSavedListed}, title_listed("T")}),
+        c.typed);
     expect_lines(box_.read_file("tavikOSX_log.txt"),
                  {save_logged(c.logged), sh_logged("n"), title_logged("T")}, c.typed);
   }
@@ -192,10 +191,9 @@ TEST_F(TavikStart, VariableSetOneTakesTheFirstCharacterOnly) {
   expect_lines(box_.read_file("tavikOSX_out.txt"),
                concat({kNewLogListed, {kNotSavedListed}, kSet1Listed, title_listed("T")}),
                "listing");
-  expect_lines(box_.read_file("tavikOSX_log.txt"),
-               {save_logged("n"), sh_logged("y"), at(" Predictor set:", 38, "1"),
-                title_logged("T")},
-               "log");
+  expect_lines(
+      box_.read_file("tavikOSX_log.txt"),
+      {save_logged("n"), sh_logged("y"), at(" Predictor set:", 38, "1"), title_logged("T")}, "log");
 }
 
 TEST_F(TavikStart, BackAtTheSouthernQuestionRestartsTheNewLog) {
@@ -206,24 +204,26 @@ TEST_F(TavikStart, BackAtTheSouthernQuestionRestartsTheNewLog) {
   EXPECT_EQ(count(r.transcript, kLogPrompt), 2u);
   expect_lines(box_.read_file("tavikOSX_log.txt"),
                {save_logged("n"), sh_logged("n"), title_logged("T")}, "log");
-  expect_lines(box_.read_file("tavikOSX_out.txt"),
-               concat({kNewLogListed, {kSavedListed}, kNewLogListed, {kNotSavedListed},
-                       title_listed("T")}),
-               "listing");
+  expect_lines(
+      box_.read_file("tavikOSX_out.txt"),
+      concat({kNewLogListed, {kSavedListed}, kNewLogListed, {kNotSavedListed}, title_listed("T")}),
+      "listing");
 }
 
 // Fault: after "B" back to the log question, answering Y left the abandoned new log open as a
 // second log. It is closed now: it holds the abandoned line, and it can even be named as the
 // old log (a file still connected to unit 11 could not be opened on unit 10).
 TEST_F(TavikStart, AbandonedNewLogIsClosedWhenReplayIsChosen) {
-  box_.write_file("old.txt",
-                  save_logged("Y") + "\n" + sh_logged("n") + "\n" + title_logged("Replayed") +
-                      "\n");
+  box_.write_file(
+      "old.txt", save_logged("Y") + "\n" + sh_logged("n") + "\n" + title_logged("Replayed") + "\n");
   RunResult r = run("\nn\ny\nB\ny\nold.txt\n");
   EXPECT_EQ(r.exit_code, 0) << r.transcript;
   EXPECT_EQ(box_.read_file("tavikOSX_log.txt"), save_logged("y") + "\n");
   expect_lines(box_.read_file("tavikOSX_out.txt"),
-               concat({kNewLogListed, {kSavedListed}, old_log_listed("old.txt"), {kSavedListed},
+               concat({kNewLogListed,
+                       {kSavedListed},
+                       old_log_listed("old.txt"),
+                       {kSavedListed},
                        title_listed("Replayed")}),
                "listing");
 
@@ -235,8 +235,8 @@ TEST_F(TavikStart, AbandonedNewLogIsClosedWhenReplayIsChosen) {
 }
 
 TEST_F(TavikStart, OldLogNameIsAskedUntilOneOpens) {
-  box_.write_file("mylog", save_logged("n") + "\n" + sh_logged("n") + "\n" + title_logged("X") +
-                               "\n");
+  box_.write_file("mylog",
+                  save_logged("n") + "\n" + sh_logged("n") + "\n" + title_logged("X") + "\n");
   // A "/" is a file name here, not a stop.
   RunResult r = run("\ny\nnone.txt\n/\n\nmylog\n");
   EXPECT_EQ(r.exit_code, 0) << r.transcript;
@@ -252,6 +252,7 @@ TEST_F(TavikStart, EndOfInputAtTheOldLogNameIsFatal) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_NE(r.exit_code, 0);
   EXPECT_EQ(count(r.transcript, kOldNamePrompt), 2u);
+  EXPECT_NE(r.transcript.find("Fatal I/O error"), std::string::npos) << r.transcript;
 }
 
 TEST_F(TavikStart, EndOfInputAtAnyQuestionIsFatal) {
@@ -275,9 +276,10 @@ TEST_F(TavikStart, SlashStopsAtEveryQuestionWithoutText) {
     RunResult r = run(c.script);
     EXPECT_EQ(r.exit_code, 0) << c.last_prompt_of;
     EXPECT_EQ(r.transcript.find("BAILOUT"), std::string::npos);
+    // The last line is the prompt with the echoed "/" answer: no stop text follows.
     const std::string tail = lines_of(r.transcript).back();
-    EXPECT_TRUE(tail.ends_with("==> ") || tail == kTitlePrompt) << c.last_prompt_of << ": "
-                                                                 << tail;
+    EXPECT_TRUE(tail.ends_with("==> /") || tail == kTitlePrompt + "/ a title")
+        << c.last_prompt_of << ": " << tail;
   }
   // Nothing of the stopped dialogue is logged: the SH line waits for the set code.
   run("\nn\nn\ny\n/\n");
@@ -294,8 +296,7 @@ TEST_F(TavikStart, LongTitleIsListedWith65AndLoggedWith50Characters) {
                concat({kNewLogListed, {kNotSavedListed}, title_listed(title.substr(0, 65))}),
                "listing");
   const std::string log = box_.read_file("tavikOSX_log.txt");
-  expect_lines(log, {save_logged("n"), sh_logged("n"), title_logged(title.substr(0, 50))},
-               "log");
+  expect_lines(log, {save_logged("n"), sh_logged("n"), title_logged(title.substr(0, 50))}, "log");
 
   // The replay restores the first 50 characters; the other 30 are blank.
   box_.write_file("replay.txt", log);
@@ -303,10 +304,10 @@ TEST_F(TavikStart, LongTitleIsListedWith65AndLoggedWith50Characters) {
   EXPECT_EQ(replay.exit_code, 0) << replay.transcript;
   EXPECT_NE(replay.transcript.find("\n Title: " + title.substr(0, 50)), std::string::npos)
       << replay.transcript;
-  expect_lines(box_.read_file("tavikOSX_out.txt"),
-               concat({old_log_listed("replay.txt"), {kNotSavedListed},
-                       title_listed(title.substr(0, 50))}),
-               "replayed listing");
+  expect_lines(
+      box_.read_file("tavikOSX_out.txt"),
+      concat({old_log_listed("replay.txt"), {kNotSavedListed}, title_listed(title.substr(0, 50))}),
+      "replayed listing");
 }
 
 // An interactive run's answer log, replayed, gives the same listing (apart from the line that
@@ -344,8 +345,8 @@ TEST_F(TavikStart, ReplayTakesValuesFromTheirColumnsOnly) {
     std::vector<std::string> listing;  // after the old-log lines
   } cases[] = {
       // Column 38 blank: save stored N; edited labels do not matter.
-      {at(" anything", 38, " ") + "\n" + at(" edited label", 38, "y") + "\n" +
-           at(" set", 38, "2") + "\n" + at(" t", 35, "Edited") + "\n",
+      {at(" anything", 38, " ") + "\n" + at(" edited label", 38, "y") + "\n" + at(" set", 38, "2") +
+           "\n" + at(" t", 35, "Edited") + "\n",
        concat({{kNotSavedListed}, kSet2Listed, title_listed("Edited")})},
       // SH n: no set line is read; the next line is the title.
       {save_logged("y") + "\n" + sh_logged("n") + "\n" + title_logged("No set") + "\n",
@@ -366,16 +367,16 @@ TEST_F(TavikStart, ReplayTakesValuesFromTheirColumnsOnly) {
 TEST_F(TavikStart, ReplayFailsOnALineThatDoesNotConvertOrIsMissing) {
   const std::string cases[] = {
       save_logged("n") + "\n" + sh_logged("y") + "\n" + at(" Predictor set:", 38, "x") + "\n" +
-          title_logged("T") + "\n",                           // a letter for the set code
-      save_logged("n") + "\n" + sh_logged("n") + "\n",        // the title line is missing
-      "",                                                     // empty log
+          title_logged("T") + "\n",                     // a letter for the set code
+      save_logged("n") + "\n" + sh_logged("n") + "\n",  // the title line is missing
+      "",                                               // empty log
   };
   for (const std::string& log : cases) {
     box_.write_file("bad", log);
     RunResult r = run("\ny\nbad\n");
     EXPECT_FALSE(r.timed_out);
     EXPECT_NE(r.exit_code, 0) << log;
-    EXPECT_NE(r.transcript.find("10"), std::string::npos) << r.transcript;  // the log's unit
+    EXPECT_NE(r.transcript.find("READ on unit 10"), std::string::npos) << r.transcript;
   }
 }
 

@@ -1,5 +1,5 @@
 // The tavik main program: the flow of one run.
-#include "tavik/driver/main_program.h"
+#include "tavik/driver/tavik_run.h"
 
 #include "tavik/driver/start_run.h"
 #include "textio/io.h"
