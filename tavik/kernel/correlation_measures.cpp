@@ -97,6 +97,12 @@ void spear(const float* x, const float* y, int n, float* work1, float* work2, fl
     return;
   }
   rs = (1.0f - (6.0f / en3n) * (d + (sf + sg) / 12.0f)) / std::sqrt(fac);
+  if (en - 2.0f <= 0.0f) {
+    // Two pairs leave no degrees of freedom: no test (prob gives 1 for zero of them).
+    t = 0.0f;
+    probrs = 1.0f;
+    return;
+  }
   const float one_minus = (1.0f - rs) * (1.0f + rs);
   if (!(one_minus > 0.0f)) {
     // Perfect rank agreement (or reversal): t is infinite and its probability is the limit 0

@@ -19,8 +19,9 @@ void crank(int n, float* w, float& s);
 // work1 and work2 (n each) receive the ranks of the same pairs.
 //   d, zd, probd: sum of squared rank differences, its normal deviate and probability;
 //   rs, t, probrs: rank correlation, its t (n - 2 degrees of freedom) and probability.
-// rs = +-1 gives an infinite t and probrs = 0 (the limit of a large statistic); all ranks of
-// one series tied leaves rs, t and probrs NaN (undefined).
+// rs = +-1 gives an infinite t and probrs = 0 (the limit of a large statistic); n = 2 gives
+// t = 0 and probrs = 1 (no degrees of freedom); all ranks of one series tied leaves rs, t and
+// probrs NaN (undefined).
 void spear(const float* x, const float* y, int n, float* work1, float* work2, float& d,
            float& zd, float& probd, float& rs, float& t, float& probrs);
 
