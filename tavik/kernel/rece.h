@@ -19,6 +19,15 @@ inline constexpr WichmannHill kRandSeeds{};
 // [0, 1).
 float random(WichmannHill& rand);
 
+// count successive values of random(rand) into out[0..count-1], leaving rand as count calls
+// would. The three seed sequences run in interleaved lanes (a lane jumps several steps at
+// once), which breaks the chain of dependent multiplications; values are identical.
+void random_fill(WichmannHill& rand, float* out, int count);
+
+// float(s) / modulus as random() forms it, through the 8-byte reciprocal of the modulus
+// (exposed for the test that checks it against the 4-byte quotient for every seed).
+float seed_quotient(std::int32_t s, double reciprocal);
+
 // RE of estimate against actual with reference mean ref_mean, split into three terms
 // (re = term2 + term1 + term3), and CE, the same error sum against the actual values' own
 // mean over the n years. The sums are 8-byte; a zero sum of squares leaves the quotients

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tavik/kernel/rece.h"
@@ -118,6 +120,32 @@ TEST(Random, StaysInTheUnitInterval) {
   }
 }
 
+TEST(Random, QuotientsThroughTheReciprocalAreTheQuotients) {
+  for (const std::int32_t m : {30269, 30307, 30323}) {
+    const double reciprocal = 1.0 / m;
+    for (std::int32_t s = 0; s < m; ++s) {
+      ASSERT_EQ(seed_quotient(s, reciprocal), static_cast<float>(s) / static_cast<float>(m))
+          << s << " / " << m;
+    }
+  }
+}
+
+TEST(Random, FillGivesTheSuccessiveValues) {
+  for (int count : {0, 1, 7, 8, 9, 16, 23, 200, 1001}) {
+    WichmannHill one = kRandSeeds;
+    WichmannHill many = kRandSeeds;
+    random(one);  // start somewhere else than at the seeds, too
+    random(many);
+    std::vector<float> filled(static_cast<std::size_t>(count) + 1, -1.0f);
+    random_fill(many, filled.data(), count);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(filled[i], random(one)) << count << " " << i;
+    EXPECT_EQ(filled[count], -1.0f);
+    EXPECT_EQ(many.s1, one.s1);
+    EXPECT_EQ(many.s2, one.s2);
+    EXPECT_EQ(many.s3, one.s3);
+  }
+}
+
 TEST(Mfs, MedianHingesAndExtremes) {
   std::vector<float> x;
   for (int i = 301; i >= 1; --i) x.push_back(static_cast<float>((i * 37) % 301));
@@ -152,33 +180,45 @@ TEST(Crosval2, SameInputsSameMedians) {
   EXPECT_LT(re1, 1.0f);
 }
 
-TEST(Crosval2, MedianOfTheResamples) {
-  // Reference computation: the same draws, RE and CE of each resample, the 151st smallest.
-  std::vector<float> est;
-  for (std::size_t i = 0; i < kActual.size(); ++i) {
-    est.push_back(0.7f * kActual[i] + 0.3f + 0.1f * std::cos(static_cast<float>(i)));
-  }
+// Reference bootstrap: the same draws from random(), RE and CE of each resample in 8-byte
+// arithmetic from their definitions, the 151st smallest of each.
+std::pair<float, float> reference_medians(const std::vector<float>& actual,
+                                          const std::vector<float>& est, float ref) {
+  const int n = static_cast<int>(actual.size());
   WichmannHill rand = kRandSeeds;
   std::vector<float> res, ces;
   for (int k = 0; k < kBootstrapResamples; ++k) {
     std::vector<float> a, e;
-    for (int i = 0; i < 10; ++i) {
-      const int j = static_cast<int>(10.0f * random(rand));
-      a.push_back(kActual[j]);
+    for (int i = 0; i < n; ++i) {
+      const int j = static_cast<int>(static_cast<float>(n) * random(rand));
+      a.push_back(actual[j]);
       e.push_back(est[j]);
     }
     const double m = mean_of(a);
     const double sse = sum_sq(a, e);
-    res.push_back(static_cast<float>(1 - sse / sum_sq_about(a, 1.0)));
+    res.push_back(static_cast<float>(1 - sse / sum_sq_about(a, ref)));
     ces.push_back(sum_sq_about(a, m) > 0 ? static_cast<float>(1 - sse / sum_sq_about(a, m))
                                          : -999.0f);
   }
   std::sort(res.begin(), res.end());
   std::sort(ces.begin(), ces.end());
-  float med_re, med_ce;
-  crosval2(kActual.data(), est.data(), 10, 1.0f, med_re, med_ce);
-  EXPECT_NEAR(med_re, res[150], 1e-5);
-  EXPECT_NEAR(med_ce, ces[150], 1e-5);
+  return {res[150], ces[150]};
+}
+
+TEST(Crosval2, MedianOfTheResamples) {
+  // 10 and 200 years draw from the stored stream, 201 and 250 years from the generator.
+  for (int n : {10, 200, 201, 250}) {
+    std::vector<float> actual, est;
+    for (int i = 0; i < n; ++i) {
+      actual.push_back(kActual[i % 10] + 0.01f * static_cast<float>(i % 7));
+      est.push_back(0.7f * actual.back() + 0.3f + 0.1f * std::cos(static_cast<float>(i)));
+    }
+    const auto [want_re, want_ce] = reference_medians(actual, est, 1.0f);
+    float med_re, med_ce;
+    crosval2(actual.data(), est.data(), n, 1.0f, med_re, med_ce);
+    EXPECT_NEAR(med_re, want_re, 1e-5) << n;
+    EXPECT_NEAR(med_ce, want_ce, 1e-5) << n;
+  }
 }
 
 // Fault: a resample that repeats one actual value has no CE (0/0 or x/0); its infinity or NaN
