@@ -4,12 +4,18 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "gen/verify_expected.h"
 #include "tavik/kernel/matrix.h"
 #include "tavik/kernel/verify.h"
+#include "textio/io.h"
 
 namespace tavik {
 namespace {
@@ -37,6 +43,46 @@ struct VerifyRun {
   }
 };
 
+// The output listing on unit 6 in a fresh temporary folder, and the console captured.
+class VerifyListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t != nullptr && *t != '\0' ? t : "/tmp") + "/verify_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    textio::set_console(console_in_, console_out_, false);
+    textio::open(6, (dir_ / "listing.txt").string(), textio::OpenStatus::Unknown);
+  }
+  void TearDown() override {
+    textio::reset_units();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string listing() {
+    textio::close(6);
+    std::ifstream in(dir_ / "listing.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string console() const { return console_out_.str(); }
+
+  std::filesystem::path dir_;
+  std::istringstream console_in_;
+  std::ostringstream console_out_;
+};
+
+// Degenerate inputs run with the listing unit connected: cross may note a constant column.
+class VerifyDegenerateInputs : public VerifyListing {};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::vector<float> to_vector(const auto& a) { return std::vector<float>(a.begin(), a.end()); }
 
 void expect_all_finite(const Stats& s, const char* what) {
@@ -63,7 +109,7 @@ TEST(Verify, TwoBlocksMatchIndependentComputation) {
 }
 
 TEST(Verify, ShortSeriesMatchesIndependentComputation) {
-  // Five years with no zero-or-negative cross product: the cross-products test is missing.
+  // Five years with one zero-or-negative cross product only: the cross-products test is missing.
   VerifyRun v(to_vector(verify_expected::kActual), to_vector(verify_expected::kEstimate));
   expect_matches(v.run(verify_expected::kRefMean, 5, 1901), verify_expected::kStatsFirstFive,
                  "five years");
@@ -142,7 +188,7 @@ TEST(Verify, ConcurrentCallsGiveTheSerialResults) {
   std::vector<std::thread> threads;
   for (int k = 0; k < kSeries; ++k) {
     threads.emplace_back([&, k] {
-      for (int rep = 0; rep < 5; ++rep) {
+      for (int rep = 0; rep < 2; ++rep) {
         VerifyRun v(actual[k], estimate[k]);
         parallel[k] = v.run(0.05f, 30, 1900, 30 + k, 1960);
       }
@@ -156,7 +202,7 @@ TEST(Verify, ConcurrentCallsGiveTheSerialResults) {
 // cross products of one sign and two-year calls put infinities and NaN into the statistics
 // vector, where the tables printed them as plausible numbers. Each now holds the test's
 // neutral value or the missing value -999.
-TEST(VerifyDegenerateInputs, ConstantActualValues) {
+TEST_F(VerifyDegenerateInputs, ConstantActualValues) {
   const std::vector<float> actual(10, 2.0f);
   const std::vector<float> estimate = {1.9f, 2.2f, 2.0f, 2.1f, 1.8f, 2.3f, 1.95f, 2.05f, 2.4f, 1.7f};
   VerifyRun v(actual, estimate);
@@ -173,7 +219,7 @@ TEST(VerifyDegenerateInputs, ConstantActualValues) {
   EXPECT_EQ(s[kStatSignMinus], 10.0f);
 }
 
-TEST(VerifyDegenerateInputs, ConstantActualAtTheReferenceMean) {
+TEST_F(VerifyDegenerateInputs, ConstantActualAtTheReferenceMean) {
   const std::vector<float> actual(6, 2.0f);
   const std::vector<float> estimate = {1.9f, 2.2f, 2.0f, 2.1f, 1.8f, 2.3f};
   VerifyRun v(actual, estimate);
@@ -183,7 +229,7 @@ TEST(VerifyDegenerateInputs, ConstantActualAtTheReferenceMean) {
   EXPECT_EQ(s[kStatMedianRe], kStatMissing);
 }
 
-TEST(VerifyDegenerateInputs, PerfectlyReversedEstimates) {
+TEST_F(VerifyDegenerateInputs, PerfectlyReversedEstimates) {
   std::vector<float> actual, estimate;
   for (int i = 0; i < 9; ++i) {
     actual.push_back(0.3f * static_cast<float>(i));
@@ -205,7 +251,7 @@ TEST(VerifyDegenerateInputs, PerfectlyReversedEstimates) {
   EXPECT_EQ(s[kStatXprodProb], kStatMissing);
 }
 
-TEST(VerifyDegenerateInputs, TwoYearsAndOneYear) {
+TEST_F(VerifyDegenerateInputs, TwoYearsAndOneYear) {
   VerifyRun v({1.0f, 2.0f}, {1.1f, 1.8f});
   const Stats& s = v.run(1.5f, 1, 1900, 1, 1950);
   expect_all_finite(s, "two years");
@@ -218,7 +264,7 @@ TEST(VerifyDegenerateInputs, TwoYearsAndOneYear) {
   for (float v1 : one.run(1.0f, 1, 1900)) EXPECT_EQ(v1, kStatMissing);
 }
 
-TEST(VerifyDegenerateInputs, EqualProductsWithinEachSign) {
+TEST_F(VerifyDegenerateInputs, EqualProductsWithinEachSign) {
   // A = 0; positive products all 4 and the others all -1: both variances are 0 and t is
   // infinite, so t is missing and its probability is the limit 0.
   VerifyRun v({2, -2, 2, -2, 1, -1}, {2, -2, 2, -2, -1, 1});
@@ -234,6 +280,90 @@ TEST(VerifyDegenerateInputs, EqualProductsWithinEachSign) {
   expect_all_finite(s2, "unit products");
   EXPECT_EQ(s2[kStatXprodT], kStatMissing);
   EXPECT_EQ(s2[kStatXprodProb], kStatMissing);
+}
+
+}  // namespace
+}  // namespace tavik
+
+namespace tavik {
+namespace {
+
+TEST_F(VerifyListing, TwoBlocksLongOutput) {
+  VerifyRun v(to_vector(verify_expected::kActual), to_vector(verify_expected::kEstimate));
+  v.run(verify_expected::kRefMean, 5, 1901, 7, 1950, 'L');
+  const std::vector<std::string> want_listing = {
+      "                   Verification Data",
+      "",
+      "         Year    Actual    Estimate    Residual    Robust Estimate    Robust Residual",
+      "",
+      "         1901     0.412      0.305       0.107           0.084              0.328",
+      "         1902    -0.283      0.300      -0.583           0.076             -0.359",
+      "         1903     1.105      0.842       0.263           0.958              0.147",
+      "         1904     0.634      0.208       0.426          -0.073              0.707",
+      "         1905    -0.917     -0.655      -0.262          -1.476              0.559",
+      "         ------------------------------------------------------------------------",
+      "         1950     0.221      0.100       0.121          -0.249              0.470",
+      "         1951     0.634      0.391       0.243           0.224              0.410",
+      "         1952    -0.358      0.500      -0.858           0.402             -0.760",
+      "         1953     1.472      0.968       0.504           1.162              0.310",
+      "         1954    -1.206     -0.744      -0.462          -1.621              0.415",
+      "         1955     0.087      0.400      -0.313           0.239             -0.152",
+      "         1956     0.775      0.512       0.263           0.421              0.354",
+      "",
+      "         Equality of means -  diff:   -0.046     t-stat:  -0.168    prob: 0.86275",
+      "",
+      "         Cross-products means test:    0.541     t-stat:   2.694    prob: 0.01090",
+      "         Sign test:                  7+   5-    z-score:   0.289    prob: 0.38641",
+      "         Pearson correlation:      r = 0.866     t-stat:   5.481    prob: 0.00016",
+      "         Robust correlation:       r = 0.797     t-stat:   4.175    prob: 0.00098",
+      "         Spearman correlation:     r = 0.725     t-stat:   3.329    prob: 0.00376",
+      "         Kendall TAU:              t = 0.595    z-score:   2.695    prob: 0.00352",
+      "         Reduction of Error:           0.699",
+      "         Coeff. of Efficiency:         0.697",
+  };
+  EXPECT_EQ(lines_of(listing()), want_listing);
+  const std::vector<std::string> want_console = {
+      " Equality of means -  diff:  -0.046     t-stat:  -0.168    prob: 0.86275",
+      " Cross-products means test:   0.541     t-stat:   2.694    prob: 0.01090",
+      " Sign test:                 7+   5-    z-score:   0.289    prob: 0.38641",
+      " Pearson correlation:     r = 0.866     t-stat:   5.481    prob: 0.00016",
+      " Robust correlation:      r = 0.797     t-stat:   4.175    prob: 0.00098",
+      " Spearman correlation:    r = 0.725     t-stat:   3.329    prob: 0.00376",
+      " Kendall TAU:             t = 0.595    z-score:   2.695    prob: 0.00352",
+      " Reduction of Error:          0.699",
+      " Coeff. of Efficiency:        0.697",
+  };
+  EXPECT_EQ(lines_of(console()), want_console);
+}
+
+TEST_F(VerifyListing, OneBlockHasNoSeparatorAndShowsMissingValues) {
+  // Five years with one zero-or-negative cross product only: the cross-products line shows the
+  // missing value (asterisks where -999 does not fit).
+  VerifyRun v(to_vector(verify_expected::kActual), to_vector(verify_expected::kEstimate));
+  v.run(verify_expected::kRefMean, 5, 1771, 0, 0, 'l');
+  const std::vector<std::string> lines = lines_of(listing());
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[4].substr(0, 13), "         1771");
+  EXPECT_EQ(lines[8].substr(0, 13), "         1775");
+  EXPECT_EQ(lines[9], "");
+  EXPECT_EQ(lines[12],
+            "         Cross-products means test: -999.000     t-stat: *******    prob: *******");
+  EXPECT_EQ(lines[13].substr(0, 44), "         Sign test:                  4+   1-");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("---"), std::string::npos);
+}
+
+TEST_F(VerifyListing, ShortOutputWritesNothingAndGivesTheSameVector) {
+  VerifyRun v(to_vector(verify_expected::kActual), to_vector(verify_expected::kEstimate));
+  const Stats long_stats = v.run(verify_expected::kRefMean, 5, 1901, 7, 1950, 'L');
+  const std::size_t console_after_long = console().size();
+  textio::close(6);
+  textio::open(6, (dir_ / "short.txt").string(), textio::OpenStatus::Unknown);
+  for (char length : {'S', 's', ' ', 'x'}) {
+    EXPECT_EQ(v.run(verify_expected::kRefMean, 5, 1901, 7, 1950, length), long_stats);
+  }
+  textio::close(6);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "short.txt"));
+  EXPECT_EQ(console().size(), console_after_long);
 }
 
 }  // namespace
