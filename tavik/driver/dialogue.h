@@ -33,6 +33,12 @@
 //   g.line(1, "(1x,'Last year for ar modeling:',t35,i4)", last_year);
 //   g.commit();
 //
+// A question that is asked on the console even in replay mode (never logged) uses an
+// interactive Dialogue for the asking and the run's Dialogue for the log line, which writes
+// nothing in replay mode:  auto f = tavik::Dialogue('N').ask_text(q); dlg.log(fmt, f.value);
+// Log heading lines: dlg.heading(fmt, ...) writes in interactive mode and skips one old-log
+// line in replay mode; lag masks: dlg.mask_line(var, mask).
+//
 // Replay reads are positional and unguarded: a value that does not convert under the replay
 // format, or the end of the old log, is a fatal I/O error naming the read and unit 10. In
 // replay mode no prompt is shown and no first-character test, check or default is applied.
@@ -207,7 +213,7 @@ class LogGroup {
  private:
   void hold(std::size_t k, std::string_view fmt, std::span<const textio::Item> items);
 
-  const Dialogue& dlg_;
+  Dialogue dlg_;  // the mode (a copy: the group may outlive a temporary Dialogue)
   std::vector<std::vector<std::string>> slots_;  // records of each slot
 };
 
