@@ -1,6 +1,7 @@
 // Output field editors: Iw.m, Fw.d, Ew.d, Dw.d, Gw.d and Lw, right-justified in their field.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "textio/format_digits.h"
 #include "textio/format_edit.h"
@@ -144,8 +145,14 @@ int edit_exp(char* out, int w, int d, int e, char letter, double v, int max_sig,
   round_decimal(dec, sig < max_sig ? sig : max_sig);
   int expo = dec.n == 0 ? 0 : dec.exp - k;
 
-  // Exponent part: E+dd (E+ddd as +ddd), or E followed by e digits.
-  char tail[32];
+  // Exponent part: E+dd (E+ddd as +ddd), or E followed by e digits (leading zeros as needed).
+  char small_tail[32];
+  std::string big_tail;
+  char* tail = small_tail;
+  if (e > 24) {
+    big_tail.resize(static_cast<std::size_t>(e) + 2);
+    tail = big_tail.data();
+  }
   int tail_len;
   int mag = expo < 0 ? -expo : expo;
   int edig = e < 0 ? (mag <= 99 ? 2 : 3) : e;
@@ -154,15 +161,14 @@ int edit_exp(char* out, int w, int d, int e, char letter, double v, int max_sig,
     int limit = 1;
     for (int i = 0; i < e && limit <= mag; ++i) limit *= 10;
     if (mag >= limit) return stars(out, w);
-    if (e > 24) return stars(out, w);  // no exponent needs that many digits
   }
   char* t = tail;
   if (e >= 0 || mag <= 99) *t++ = letter;
   *t++ = expo < 0 ? '-' : '+';
   for (int i = edig - 1; i >= 0; --i) {
     int div = 1;
-    for (int j = 0; j < i; ++j) div *= 10;
-    *t++ = static_cast<char>('0' + (mag / div) % 10);
+    for (int j = 0; j < i && div <= mag; ++j) div *= 10;
+    *t++ = div > mag ? '0' : static_cast<char>('0' + (mag / div) % 10);
   }
   tail_len = static_cast<int>(t - tail);
 

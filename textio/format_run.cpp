@@ -106,10 +106,6 @@ class OutRecord {
     if (end > len_) len_ = end;
     return p;
   }
-  void put_back(std::size_t unused) {  // gives back the end of the last field (zero widths)
-    pos_ -= unused;
-    if (len_ > pos_ && len_ == pos_ + unused) len_ = pos_;
-  }
   std::size_t pos() const { return pos_; }
   void move_to(std::size_t p) { pos_ = p < kMaxRecord ? p : kMaxRecord; }
   std::string_view text() const { return {buf_.data(), len_}; }
@@ -156,10 +152,18 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
       edit_logical(out, nd.w, v != 0);
       return true;
     }
-    char* out = rec.field(nd.w == 0 ? kMaxMinimalField : static_cast<std::size_t>(nd.w));
+    int m = nd.op == FmtOp::I ? nd.d : -1;
+    if (nd.w == 0) {  // I0: as wide as the value needs
+      char scratch[kMaxMinimalField];
+      int len = edit_int(scratch, 0, m, v, modes);
+      char* out = rec.field(static_cast<std::size_t>(len));
+      if (!out) return overflow = true;
+      std::memcpy(out, scratch, static_cast<std::size_t>(len));
+      return true;
+    }
+    char* out = rec.field(static_cast<std::size_t>(nd.w));
     if (!out) return overflow = true;
-    int len = edit_int(out, nd.w, nd.op == FmtOp::I ? nd.d : -1, v, modes);
-    if (nd.w == 0) rec.put_back(static_cast<std::size_t>(kMaxMinimalField - len));
+    edit_int(out, nd.w, m, v, modes);
     return true;
   }
   // F, E, D, G of reals
@@ -175,9 +179,13 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
     std::memcpy(&v, p, sizeof v);
     max_sig = kReal8Digits;
   }
-  std::size_t w = nd.w == 0 ? kMaxMinimalField : static_cast<std::size_t>(nd.w);
-  char* out = rec.field(w);
-  if (!out) return overflow = true;
+  // F0.d is built in scratch space first: its width is known only afterwards.
+  char scratch[kMaxMinimalField];
+  char* out = scratch;
+  if (nd.w > 0) {
+    out = rec.field(static_cast<std::size_t>(nd.w));
+    if (!out) return overflow = true;
+  }
   int len;
   switch (op) {
     case FmtOp::F: len = edit_fixed(out, nd.w, nd.d, v, max_sig, modes); break;
@@ -189,7 +197,11 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
     bad_scale = true;
     return true;
   }
-  if (nd.w == 0) rec.put_back(w - static_cast<std::size_t>(len));
+  if (nd.w == 0) {
+    char* dst = rec.field(static_cast<std::size_t>(len));
+    if (!dst) return overflow = true;
+    std::memcpy(dst, scratch, static_cast<std::size_t>(len));
+  }
   return true;
 }
 

@@ -123,6 +123,15 @@ TEST(FormatWrite, LogicalGeneralAndDoubleExponentFields) {
   EXPECT_EQ(write_text("(e14.9)", 0.1f).text, ".100000000E+00;");  // 8 digits; no room for 0
 }
 
+TEST(FormatWrite, ZeroWidthFieldOverwritesOnlyItsOwnCharacters) {
+  EXPECT_EQ(write_text("('abcdefgh',t2,i0)", 42).text, "a42defgh;");
+  EXPECT_EQ(write_text("('abcdefgh',t2,f0.1)", 2.5f).text, "a2.5efgh;");
+}
+
+TEST(FormatWrite, ManyExponentDigits) {
+  EXPECT_EQ(write_text("(e40.4e30)", 1.5f).text, "  0.1500E+000000000000000000000000000001;");
+}
+
 TEST(FormatWrite, ScaleFactorOutOfRangeForEIsError) {
   auto r = write_text("(e12.0)", 1.5f);
   EXPECT_EQ(r.status, IoStatus::Error);
