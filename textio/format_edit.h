@@ -39,17 +39,16 @@ int edit_general(char* out, int w, int d, int e, double v, int max_sig, const Ed
 // Lw.
 void edit_logical(char* out, int w, bool v);
 
-// ---- Input. `field` holds the characters of the field inside the record; `pad` more blanks
-// follow it when the field reaches past the record's end. Each returns false with `error`
-// naming the fault. ----
+// ---- Input. `field` holds the characters of the field inside the record (fewer than the
+// width when the record ends first). Each returns false with `error` naming the fault. ----
 
-bool read_int(std::string_view field, int pad, const EditModes& modes, std::int32_t& v,
+bool read_int(std::string_view field, const EditModes& modes, std::int32_t& v,
               std::string& error);
 // Fw.d, Ew.d, Dw.d, Gw.d input: an implied point before the last d digits when the field has
 // none; kP divides by 10^k when the field has no exponent.
-bool read_real4(std::string_view field, int pad, int d, const EditModes& modes, float& v,
+bool read_real4(std::string_view field, int d, const EditModes& modes, float& v,
                 std::string& error);
-bool read_real8(std::string_view field, int pad, int d, const EditModes& modes, double& v,
+bool read_real8(std::string_view field, int d, const EditModes& modes, double& v,
                 std::string& error);
 bool read_logical(std::string_view field, bool& v, std::string& error);
 

@@ -13,43 +13,30 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Walks the characters of a numeric field: leading blanks are skipped; later blanks are
-// skipped (BN) or read as zeros (BZ), the pad blanks past the record's end included.
+// skipped (BN) or read as zeros (BZ). A field cut short by the record's end has no further
+// characters (the reference compiler does not read the missing part as zeros under BZ).
 class FieldScan {
  public:
-  FieldScan(std::string_view f, int pad, bool blank_zero)
-      : f_(f), pad_(blank_zero ? pad : 0), bz_(blank_zero) {
+  FieldScan(std::string_view f, bool blank_zero) : f_(f), bz_(blank_zero) {
     while (i_ < f_.size() && is_blank(f_[i_])) ++i_;
-    started_ = i_ < f_.size();
-    if (!started_) pad_ = 0;  // an all-blank field stays blank
   }
   // The next significant character, or '\0' at the end.
   char peek() {
-    for (;;) {
-      if (i_ < f_.size()) {
-        char c = f_[i_];
-        if (!is_blank(c)) return c;
-        if (bz_) return '0';
-        ++i_;
-        continue;
-      }
-      return pad_ > 0 ? '0' : '\0';
-    }
-  }
-  void advance() {
-    if (i_ < f_.size()) {
+    while (i_ < f_.size()) {
+      char c = f_[i_];
+      if (!is_blank(c)) return c;
+      if (bz_) return '0';
       ++i_;
-    } else if (pad_ > 0) {
-      --pad_;
     }
+    return '\0';
   }
-  bool blank() const { return !started_; }
+  void advance() { ++i_; }
+  bool blank() const { return i_ >= f_.size(); }
 
  private:
   std::string_view f_;
   std::size_t i_ = 0;
-  int pad_;
   bool bz_;
-  bool started_;
 };
 
 std::string quoted(std::string_view field) {
@@ -64,9 +51,9 @@ std::string quoted(std::string_view field) {
 // Parses a real field into `value` via the decimal text digits*10^exp (correctly rounded by
 // from_chars in the item's own precision).
 template <class T>
-bool read_real(std::string_view field, int pad, int d, const EditModes& modes, T& v,
+bool read_real(std::string_view field, int d, const EditModes& modes, T& v,
                std::string& error) {
-  FieldScan s(field, pad, modes.blank_zero);
+  FieldScan s(field, modes.blank_zero);
   if (s.blank()) {
     v = 0;
     return true;
@@ -110,7 +97,7 @@ bool read_real(std::string_view field, int pad, int d, const EditModes& modes, T
   auto push = [&](char ch) {
     if (n == cap) {
       big.assign(buf, n);
-      big.resize(field.size() + static_cast<std::size_t>(pad) + 32);
+      big.resize(field.size() + 32);
       buf = big.data();
       cap = big.size() - 16;
     }
@@ -192,9 +179,9 @@ bool read_real(std::string_view field, int pad, int d, const EditModes& modes, T
 
 }  // namespace
 
-bool read_int(std::string_view field, int pad, const EditModes& modes, std::int32_t& v,
+bool read_int(std::string_view field, const EditModes& modes, std::int32_t& v,
               std::string& error) {
-  FieldScan s(field, pad, modes.blank_zero);
+  FieldScan s(field, modes.blank_zero);
   if (s.blank()) {
     v = 0;
     return true;
@@ -228,14 +215,14 @@ bool read_int(std::string_view field, int pad, const EditModes& modes, std::int3
   return true;
 }
 
-bool read_real4(std::string_view field, int pad, int d, const EditModes& modes, float& v,
+bool read_real4(std::string_view field, int d, const EditModes& modes, float& v,
                 std::string& error) {
-  return read_real(field, pad, d, modes, v, error);
+  return read_real(field, d, modes, v, error);
 }
 
-bool read_real8(std::string_view field, int pad, int d, const EditModes& modes, double& v,
+bool read_real8(std::string_view field, int d, const EditModes& modes, double& v,
                 std::string& error) {
-  return read_real(field, pad, d, modes, v, error);
+  return read_real(field, d, modes, v, error);
 }
 
 bool read_logical(std::string_view field, bool& v, std::string& error) {

@@ -214,21 +214,19 @@ class InRecord {
     pos_ = 0;
     return src_.next(rec_);
   }
-  // The characters of a field of width w at the position (fewer past the record's end: `pad`
-  // says how many blanks stand for the rest). A numeric field ends early at a comma, and the
-  // position moves past the comma.
-  std::string_view field(std::size_t w, bool numeric, int& pad) {
+  // The characters of a field of width w at the position (fewer past the record's end, where
+  // the rest reads as blanks). A numeric field ends early at a comma, and the position moves
+  // past the comma.
+  std::string_view field(std::size_t w, bool numeric) {
     std::string_view f;
     if (pos_ < rec_.size()) f = rec_.substr(pos_, w);
     if (numeric) {
       std::size_t comma = f.find(',');
       if (comma != std::string_view::npos) {
         pos_ += comma + 1;
-        pad = 0;
         return f.substr(0, comma);
       }
     }
-    pad = static_cast<int>(w - f.size());
     pos_ += w;
     return f;
   }
@@ -252,14 +250,13 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   if (op == FmtOp::G && t == ItemType::Int32) op = FmtOp::I;
   if (op == FmtOp::G && text) op = FmtOp::A;
   std::string why;
-  int pad = 0;
 
   if (op == FmtOp::A) {
     if (!text) return mismatch(fmt, nd, walk);
     std::span<char> dst = element_chars(it, p);
     std::size_t len = dst.size();
     std::size_t w = nd.w < 0 ? len : static_cast<std::size_t>(nd.w);
-    std::string_view f = rec.field(w, false, pad);
+    std::string_view f = rec.field(w, false);
     // The field as w characters, blanks past the record's end.
     auto at = [&](std::size_t i) { return i < f.size() ? f[i] : ' '; };
     if (w >= len) {  // the rightmost len characters
@@ -271,29 +268,29 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   }
   if (op == FmtOp::I || op == FmtOp::L) {
     if (t != ItemType::Int32) return mismatch(fmt, nd, walk);
-    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, pad);
+    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
     std::int32_t v;
     if (op == FmtOp::L) {
       bool b;
       if (!read_logical(f, b, why)) goto fault;
       v = b ? 1 : 0;
-    } else if (!read_int(f, pad, modes, v, why)) {
+    } else if (!read_int(f, modes, v, why)) {
       goto fault;
     }
     std::memcpy(p, &v, sizeof v);
     return {};
   }
   if (t == ItemType::Real4) {
-    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, pad);
+    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
     float v;
-    if (!read_real4(f, pad, nd.d, modes, v, why)) goto fault;
+    if (!read_real4(f, nd.d, modes, v, why)) goto fault;
     std::memcpy(p, &v, sizeof v);
     return {};
   }
   if (t == ItemType::Real8) {
-    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, pad);
+    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
     double v;
-    if (!read_real8(f, pad, nd.d, modes, v, why)) goto fault;
+    if (!read_real8(f, nd.d, modes, v, why)) goto fault;
     std::memcpy(p, &v, sizeof v);
     return {};
   }

@@ -114,5 +114,16 @@ TEST(FormatReference, RealInput) {
   }
 }
 
+TEST(FormatReference, RealInputFromShortRecords) {
+  for (const RealInCase& c : kShortIn) {
+    float v = -999;
+    IoResult r = read_text({c.record}, c.fmt, v);
+    EXPECT_EQ(r.ok(), c.ok) << c.fmt << " of \"" << c.record << "\" " << r.message;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.fmt << " of \"" << c.record << "\"";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace textio

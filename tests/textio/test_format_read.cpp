@@ -27,7 +27,7 @@ TEST(FormatRead, IntegerFields) {
       {"(i5)", "-42  ", IoStatus::Ok, -42},
       {"(i5)", " 4 2 ", IoStatus::Ok, 42},  // blanks are ignored
       {"(bz,i5)", " 4 2 ", IoStatus::Ok, 4020},  // or read as zeros
-      {"(bz,i4)", "12", IoStatus::Ok, 1200},  // past the record's end too
+      {"(bz,i4)", "12", IoStatus::Ok, 12},  // the record's end is no blank
       {"(i5)", "     ", IoStatus::Ok, 0},
       {"(i5)", "", IoStatus::Ok, 0},
       {"(i3)", "12345", IoStatus::Ok, 123},

@@ -69,6 +69,7 @@ program format_cases
   print '(a)', '};'
 
   call input_cases()
+  call short_record_cases()
 
 contains
 
@@ -102,6 +103,36 @@ contains
         line = trim(adjustl(line)) // 'f'
       end if
       print '(a)', '    {"(' // trim(in_fmts(k)) // ')", "' // trim(in_text(k)) // '", ' // &
+        trim(merge('true ', 'false', ios == 0)) // ', ' // trim(line) // '},'
+    end do
+    print '(a)', '};'
+  end subroutine
+
+  subroutine short_record_cases()
+    integer, parameter :: ns = 7
+    character(len=12) :: s_fmts(ns) = [character(len=12) :: &
+      'bz,f4.1', 'f8.3', 't5,f4.1', 'bz,f6.2', 'bz,f5.3', 'f8.3', 'bz,e9.2']
+    character(len=12) :: s_text(ns) = [character(len=12) :: &
+      '12', '5', '12', '1.5', '1 2', '1.5e', '1.5e1']
+    integer :: k, ios, u
+    real :: v
+    print '(a)', '// Input of 4-byte reals from records shorter than the field: {format, record, ok, value}.'
+    print '(a)', 'const RealInCase kShortIn[] = {'
+    do k = 1, ns
+      open (newunit=u, status='scratch', form='formatted')
+      write (u, '(a)') trim(s_text(k))
+      rewind (u)
+      v = -999.0
+      f = '(' // trim(s_fmts(k)) // ')'
+      read (u, f, iostat=ios) v
+      close (u)
+      if (ios /= 0) then
+        line = '0.0f'
+      else
+        write (line, '(es16.9)') v
+        line = trim(adjustl(line)) // 'f'
+      end if
+      print '(a)', '    {"(' // trim(s_fmts(k)) // ')", "' // trim(s_text(k)) // '", ' // &
         trim(merge('true ', 'false', ios == 0)) // ', ' // trim(line) // '},'
     end do
     print '(a)', '};'
