@@ -1,5 +1,7 @@
 // verify on 100 + 100 years, beside its two heaviest parts on the same data: the bootstrap
-// (crosval2) and Kendall's tau (kendl1). Compare the times within one run.
+// (crosval2) and Kendall's tau (kendl1), and robcor and spear. Compare the times within one
+// run. For the one-core figure run with OMP_NUM_THREADS=1 (cross, called by verify, has
+// OpenMP loops of its own).
 #include <benchmark/benchmark.h>
 
 #include <array>

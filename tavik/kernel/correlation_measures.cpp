@@ -122,10 +122,12 @@ void kendl1(const float* x, const float* y, int n, float& tau, float& z, float& 
   for (int j = 0; j < n - 1; ++j) {
     const float xj = x[j];
     const float yj = y[j];
-    // Branch-free counts of one row of pairs, so the loop vectorises.
+    // Branch-free integer counts of one row of pairs: their sums do not depend on the order,
+    // so the loop may run in vector lanes.
     int px = 0;
     int py = 0;
     int sc = 0;
+#pragma omp simd reduction(+ : px, py, sc)
     for (int k = j + 1; k < n; ++k) {
       const float a1 = xj - x[k];
       const float a2 = yj - y[k];

@@ -197,6 +197,28 @@ TEST(Kendl1, TiesCountOnlyInTheirOwnSeries) {
   EXPECT_NEAR(tau, 4.0f / 5.0f, 1e-6);
 }
 
+TEST(Kendl1, LongSeriesWithTiesMatchTauB) {
+  // Textbook tau-b over every pair, with many ties in both series.
+  std::vector<float> x, y;
+  for (int i = 0; i < 75; ++i) {
+    x.push_back(static_cast<float>((i * 7) % 11));
+    y.push_back(static_cast<float>((i * 5) % 13) + 0.5f * static_cast<float>(i % 3));
+  }
+  long conc = 0, disc = 0, tx = 0, ty = 0;
+  for (int j = 0; j < 75; ++j) {
+    for (int k = j + 1; k < 75; ++k) {
+      const double s = (double(x[j]) - x[k]) * (double(y[j]) - y[k]);
+      if (s > 0) ++conc;
+      else if (s < 0) ++disc;
+      else tx += x[j] != x[k], ty += y[j] != y[k];
+    }
+  }
+  const double want = (conc - disc) / std::sqrt(double(conc + disc + tx) * double(conc + disc + ty));
+  float tau, z, p;
+  kendl1(x.data(), y.data(), 75, tau, z, p);
+  EXPECT_NEAR(tau, want, 1e-6);
+}
+
 TEST(Tutest, IdenticalSamplesAndHandCase) {
   const float a[] = {1, 2, 3, 4, 5};
   float t, p;
