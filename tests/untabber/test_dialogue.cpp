@@ -1,0 +1,225 @@
+// untabber program tests: the file questions, the preview pager, the count questions and the
+// faults of the dialogue (same file twice, column counts out of range, end of console input).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "untabber_run.h"
+
+namespace {
+
+using untabber_test::contains;
+using untabber_test::count_of;
+using untabber_test::end_of_snoop;
+using untabber_test::kEndPrompt;
+using untabber_test::kPagePrompt;
+using untabber_test::kPressReturn;
+using untabber_test::kRuler;
+using untabber_test::numbered_lines;
+using untabber_test::preview_line;
+using untabber_test::prompt;
+using untabber_test::Run;
+
+const std::string kSnoopHeading = "\n Snooping in the data file (first 70 characters/line):\n";
+
+// The preview lines first..last of numbered_lines().
+std::string preview_lines(int first, int last) {
+  std::string s;
+  for (int i = first; i <= last; ++i) {
+    s += preview_line(i, std::to_string(i) + " " + std::to_string(10 * i));
+  }
+  return s;
+}
+
+TEST(UntabberDialogue, WholeRunOfASmallTable) {
+  Run run;
+  run.write_file("in.txt", "1988.7\t1.5\t2.25\n1989\t-1\t3\n");
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "3", "(I5,2F7.2)", "y", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(r.timed_out);
+  const std::string expected =
+      "\n Open tab delimited data file\n" + prompt("File name (/ to exit)") +
+      "\n Open output file for detabbed data\n" + prompt("File name (/ to exit)") +
+      "\n This is what your data looks like:\n" + kSnoopHeading + kRuler +
+      preview_line(1, "1988.7  1.5     2.25") + preview_line(2, "1989    -1      3") +
+      end_of_snoop(2) + kEndPrompt + "\n" + prompt("Is there a title line? Y/N") + "\n" +
+      prompt("How many columns of data?") + " The data will be read in FREE FORM format\n" +
+      "\n What format shall the data be saved in? You know\n"
+      " a nice FORTRAN format like (10F7.3). Presently,\n"
+      " you can save the first column of data in INTEGER\n"
+      " format (say if you have years in column 1). However,\n"
+      " the other columns MUST be saved in floating point\n"
+      " format, in whatever form you want. Groovy, huh?\n" +
+      "\n" + prompt("Enter your groovy format now") +
+      prompt("Is the first data column INTEGER? Y/N") +
+      "\n Data file with   3 columns and    2 rows has been detabbed\n\n" + kPressReturn;
+  EXPECT_EQ(r.transcript.substr(0, expected.size()), expected);
+  EXPECT_TRUE(contains(r.transcript.substr(expected.size()), kPressReturn) ||
+              r.transcript.ends_with(kPressReturn) || r.transcript.ends_with(kPressReturn + "\n"))
+      << r.transcript;
+  EXPECT_EQ(run.read_file("out.txt"), " 1988   1.50   2.25\n 1989  -1.00   3.00\n");
+  EXPECT_EQ(run.read_file("in.txt"), "1988.7\t1.5\t2.25\n1989\t-1\t3\n");
+}
+
+TEST(UntabberPreview, ReturnAtTheFirstPageOfSevenLines) {
+  Run run;
+  run.write_file("in.txt", numbered_lines(7));
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "", "m", "n", "2", "(2F6.1)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + kPagePrompt +
+                               kRuler + preview_lines(6, 7) + end_of_snoop(7) + kEndPrompt;
+  EXPECT_TRUE(contains(r.transcript, expected)) << r.transcript;
+  EXPECT_EQ(count_of(run.read_file("out.txt"), "\n"), 7);
+}
+
+TEST(UntabberPreview, ReadToEndShowsTheLastFiveOfTwelveLines) {
+  Run run;
+  run.write_file("in.txt", numbered_lines(12));
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "e", "M", "n", "2", "(2F6.1)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + kPagePrompt +
+                               "\n Last 5 lines in file (first 70 characters):\n" + kRuler +
+                               preview_lines(8, 12) + end_of_snoop(12) + kEndPrompt;
+  EXPECT_TRUE(contains(r.transcript, expected)) << r.transcript;
+}
+
+TEST(UntabberPreview, MainAtAPagePromptReturnsAtOnce) {
+  Run run;
+  run.write_file("in.txt", numbered_lines(12));
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "", "M", "n", "2", "(2F6.1)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + kPagePrompt +
+                               kRuler + preview_lines(6, 10) + kPagePrompt + end_of_snoop(10) +
+                               "\n" + prompt("Is there a title line? Y/N");
+  EXPECT_TRUE(contains(r.transcript, expected)) << r.transcript;
+  // The file was rewound: every row reaches the output.
+  EXPECT_EQ(count_of(run.read_file("out.txt"), "\n"), 12);
+}
+
+TEST(UntabberPreview, AnotherPassAfterTheEndStartsFromLineOne) {
+  Run run;
+  run.write_file("in.txt", numbered_lines(3));
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "", "m", "n", "2", "(2F6.1)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string pass = preview_lines(1, 3) + end_of_snoop(3) + kEndPrompt;
+  EXPECT_TRUE(contains(r.transcript, kSnoopHeading + kRuler + pass + pass)) << r.transcript;
+  EXPECT_EQ(count_of(r.transcript, "Snooping"), 1);
+}
+
+TEST(UntabberPreview, LinesAreCutAt70AndTabsShownAsBlanksWhenKept) {
+  Run run;
+  const std::string long_line = std::string(69, 'a') + "bc";
+  run.write_file("in.txt", long_line + "\n1\t2\n");
+  // Title line declared, so the long line is copied, not read as a row.
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "y", "1", "2", "(2F4.0)", "n", ""});
+  EXPECT_TRUE(contains(r.transcript, preview_line(1, std::string(69, 'a') + "b")));
+  EXPECT_TRUE(contains(r.transcript, preview_line(2, "1       2"))) << r.transcript;
+
+  // With a tab width of 0 the TABs reach the preview, which shows them as blanks.
+  r = run.run("in.txt\nout.txt\nm\ny\n1\n2\n(2F4.0)\nn\n\n", std::chrono::seconds(20),
+              {{"TABSIZE", "0"}});
+  EXPECT_TRUE(contains(r.transcript, preview_line(2, "1 2"))) << r.transcript;
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(run.read_file("out.txt"), long_line + std::string(4805 - 71, ' ') + "\n  1.  2.\n");
+}
+
+TEST(UntabberFiles, MissingInputIsAskedAgain) {
+  Run run;
+  run.write_file("in.txt", "1 2\n");
+  harness::RunResult r =
+      run.answer({"nothere.txt", "in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, prompt("File name (/ to exit)") +
+                                         "\n *** FILE CANNOT BE OPENED. TRY AGAIN OR BAILOUT ***\n" +
+                                         prompt("File name (/ to exit)")))
+      << r.transcript;
+  EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
+}
+
+TEST(UntabberFiles, SlashAtANameEndsTheRun) {
+  for (const char* name : {"/", "/tmp/in.txt"}) {
+    Run run;
+    run.write_file("in.txt", "1 2\n");
+    harness::RunResult r = run.answer({"in.txt", name, ""});
+    EXPECT_EQ(r.exit_code, 0) << name;
+    EXPECT_FALSE(contains(r.transcript, "This is what your data looks like")) << name;
+    EXPECT_TRUE(contains(r.transcript, kPressReturn)) << name;
+  }
+}
+
+TEST(UntabberFiles, ExistingOutputIsReplaced) {
+  Run run;
+  run.write_file("in.txt", "1 2\n");
+  run.write_file("out.txt", "old line one\nold line two\nold line three\n");
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
+}
+
+// Fault mended: naming the input file again as the output truncated the table before it was
+// read. The second connection is refused with a message and the name asked again.
+TEST(UntabberFiles, SameFileAsInputAndOutputIsRefused) {
+  Run run;
+  const std::string table = "1 2\n3 4\n";
+  run.write_file("in.txt", table);
+  harness::RunResult r = run.answer(
+      {"in.txt", "in.txt", "./in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string refused =
+      "\n *** FILE IS ALREADY OPEN: INPUT AND OUTPUT MUST BE DIFFERENT FILES. TRY AGAIN OR "
+      "BAILOUT ***\n";
+  EXPECT_EQ(count_of(r.transcript, refused), 2) << r.transcript;
+  EXPECT_EQ(run.read_file("in.txt"), table);
+  EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n  3.  4.\n");
+}
+
+TEST(UntabberCounts, UnreadableCountsAreAskedAgain) {
+  Run run;
+  run.write_file("in.txt", "title\n1 2\n");
+  harness::RunResult r =
+      run.answer({"in.txt", "out.txt", "m", "Y", "one", "1", "two", "2", "(2F4.0)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(count_of(r.transcript, prompt("How many title lines?")), 2);
+  EXPECT_EQ(count_of(r.transcript, prompt("How many columns of data?")), 2);
+  EXPECT_EQ(run.read_file("out.txt"), "title" + std::string(4800, ' ') + "\n  1.  2.\n");
+}
+
+// Fault mended: a column count above the row capacity overran the row, and one below 1 read
+// nothing, so the row loop never ended. Both are refused and asked again.
+TEST(UntabberCounts, ColumnCountOutsideOneTo15000IsRefused) {
+  Run run;
+  run.write_file("in.txt", "1 2\n");
+  harness::RunResult r = run.answer(
+      {"in.txt", "out.txt", "m", "n", "0", "-3", "15001", "2", "(2F4.0)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(count_of(r.transcript, "\n *** THE NUMBER OF COLUMNS MUST BE FROM 1 TO 15000 ***\n"),
+            3)
+      << r.transcript;
+  EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
+}
+
+TEST(UntabberCounts, FifteenThousandColumnsAreAccepted) {
+  Run run;
+  std::string row;
+  for (int i = 0; i < 15000; ++i) row += "1 ";
+  run.write_file("in.txt", row + "\n");
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "15000", "(F2.0)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, " Data file with *** columns and    1 rows has been detabbed"));
+  EXPECT_EQ(count_of(run.read_file("out.txt"), "1.\n"), 15000);
+}
+
+// Fault mended: a table whose title line was not declared fails at its first row on every
+// pass; under a script, end of console input must end the run instead of looping.
+TEST(UntabberCounts, EndOfConsoleInputEndsTheRun) {
+  Run run;
+  run.write_file("in.txt", "Year Width\n1901 1.5\n");
+  harness::RunResult r =
+      run.answer({"in.txt", "out.txt", "m", "n", "2", "(I5,F6.2)", "y", "(2F8.2)", "n"});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_EQ(count_of(r.transcript, "\n An error has been encountered reading line:    0\n"), 2);
+  EXPECT_EQ(count_of(r.transcript, prompt("Enter your groovy format now")), 3);
+}
+
+}  // namespace

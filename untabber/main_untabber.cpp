@@ -1,0 +1,141 @@
+// untabber: rewrites a tab-delimited numeric table in fixed-width columns under a typed
+// row format, after a preview of the table and a copy of its title lines.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tavik/input/blank.h"
+#include "textio/io.h"
+#include "untabber/openit.h"
+#include "untabber/snoop.h"
+
+namespace {
+
+constexpr int kInput = 10;   // the tab delimited data file
+constexpr int kOutput = 11;  // the detabbed file
+constexpr int kNameLength = 40;
+constexpr int kFormatLength = 40;
+constexpr int kTitleLength = 4805;
+constexpr int kMaxColumns = 15000;  // values in a row
+
+bool is_yes(const textio::Text& answer) { return answer[0] == 'Y' || answer[0] == 'y'; }
+
+// Reads one integer free form from the console after `prompt`, asking again after a read
+// error. End of console input ends the run.
+std::int32_t ask_count(std::string_view prompt) {
+  std::int32_t n = 0;
+  for (;;) {
+    textio::write(textio::kConsole, prompt);
+    const textio::IoResult r = textio::try_read_free(textio::kConsole, n);
+    if (r.ok()) return n;
+    if (r.status == textio::IoStatus::End) textio::detail::fatal("READ", textio::kConsole, r);
+  }
+}
+
+// The first value as an integer: truncation toward zero. A value outside the 32-bit range
+// (or not a number) gives the most negative integer, as the machine's conversion does.
+std::int32_t truncate_to_integer(float v) {
+  if (v >= -2147483648.0f && v < 2147483648.0f) return static_cast<std::int32_t>(v);
+  return INT32_MIN;
+}
+
+void untabber_main() {
+  textio::Text input_name(kNameLength);
+  textio::Text output_name(kNameLength);
+  textio::Text title_answer(1);
+  textio::Text row_format(kFormatLength);
+  textio::Text integer_answer(1);
+  textio::Text title(kTitleLength);
+  std::int32_t n_titles = 0;
+  std::int32_t n_columns = 0;
+
+  textio::write(textio::kConsole, "(/1X,'Open tab delimited data file')");
+  tavik::blank(input_name);
+  untabber::openit(input_name, 'O', kInput);
+
+  textio::write(textio::kConsole, "(/1X,'Open output file for detabbed data')");
+  tavik::blank(output_name);
+  untabber::openit(output_name, 'U', kOutput);
+
+  textio::write(textio::kConsole, "(/1X,'This is what your data looks like:')");
+  untabber::snoop(kInput);
+
+  tavik::blank(title_answer);
+  textio::write(textio::kConsole, "(/1X,'Is there a title line? Y/N',T45,'==> ',$)");
+  textio::read_answer(title_answer);
+  if (is_yes(title_answer)) n_titles = ask_count("(1X,'How many title lines?',T45,'==> ',$)");
+
+  // The row is sized to the data; a count outside the row capacity is refused.
+  for (;;) {
+    n_columns = ask_count("(/1X,'How many columns of data?',T45,'==> ',$)");
+    if (n_columns >= 1 && n_columns <= kMaxColumns) break;
+    textio::write(textio::kConsole,
+                  "(/1X,'*** THE NUMBER OF COLUMNS MUST BE FROM 1 TO ',I5,' ***')",
+                  kMaxColumns);
+  }
+  std::vector<float> row(static_cast<std::size_t>(n_columns), 0.0f);
+  textio::write(textio::kConsole, "(1X,'The data will be read in FREE FORM format')");
+
+  for (;;) {  // one pass over both files, from the top
+    textio::write(textio::kConsole,
+                  "(/1X,'What format shall the data be saved in? You know'/"
+                  "1X,'a nice FORTRAN format like (10F7.3). Presently,'/"
+                  "1X,'you can save the first column of data in INTEGER'/"
+                  "1X,'format (say if you have years in column 1). However,'/"
+                  "1X,'the other columns MUST be saved in floating point'/"
+                  "1X,'format, in whatever form you want. Groovy, huh?')");
+    tavik::blank(row_format);
+    textio::write(textio::kConsole, "(/1X,'Enter your groovy format now',T45,'==> ',$)");
+    textio::read_answer(row_format);
+    tavik::blank(integer_answer);
+    textio::write(textio::kConsole, "(1X,'Is the first data column INTEGER? Y/N',T45,'==> ',$)");
+    textio::read_answer(integer_answer);
+    const bool integer_first = is_yes(integer_answer);
+    const std::string_view fmt = row_format.trimmed();
+
+    std::int32_t n_rows = 0;
+    if (is_yes(title_answer)) {
+      for (std::int32_t i = 0; i < n_titles; ++i) {
+        tavik::blank(title);
+        textio::read(kInput, "(A)", title);
+        textio::write(kOutput, "(A)", title);
+      }
+    }
+
+    for (;;) {
+      const textio::IoResult r = textio::try_read_free(kInput, std::span<float>(row));
+      if (r.ok()) {
+        if (integer_first) {
+          const std::int32_t first = truncate_to_integer(row[0]);
+          textio::write(kOutput, fmt, first, std::span<const float>(row).subspan(1));
+        } else {
+          textio::write(kOutput, fmt, std::span<const float>(row));
+        }
+        ++n_rows;
+      } else if (r.status == textio::IoStatus::End) {
+        textio::write(textio::kConsole,
+                      "(/1X,'Data file with ',I3,' columns and ',I4,"
+                      "' rows has been detabbed'/)",
+                      n_columns, n_rows);
+        textio::close(kInput);
+        textio::close(kOutput);
+        textio::stop(" ");
+      } else {
+        textio::write(textio::kConsole,
+                      "(/1X,'An error has been encountered reading line: ',I4)", n_rows);
+        textio::rewind(kInput);
+        textio::rewind(kOutput);
+        break;  // a new row format, and a new pass from the top of both files
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+  textio::RunOptions options;
+  options.press_return_at_end = true;
+  options.chdir_to_program = true;
+  return textio::run_program(argv[0], options, untabber_main);
+}
