@@ -70,8 +70,7 @@ void untabber_main() {
     n_columns = ask_count("(/1X,'How many columns of data?',T45,'==> ',$)");
     if (n_columns >= 1 && n_columns <= kMaxColumns) break;
     textio::write(textio::kConsole,
-                  "(/1X,'*** THE NUMBER OF COLUMNS MUST BE FROM 1 TO ',I5,' ***')",
-                  kMaxColumns);
+                  "(/1X,'*** THE NUMBER OF COLUMNS MUST BE FROM 1 TO ',I5,' ***')", kMaxColumns);
   }
   std::vector<float> row(static_cast<std::size_t>(n_columns), 0.0f);
   textio::write(textio::kConsole, "(1X,'The data will be read in FREE FORM format')");
@@ -121,8 +120,8 @@ void untabber_main() {
         textio::close(kOutput);
         textio::stop(" ");
       } else {
-        textio::write(textio::kConsole,
-                      "(/1X,'An error has been encountered reading line: ',I4)", n_rows);
+        textio::write(textio::kConsole, "(/1X,'An error has been encountered reading line: ',I4)",
+                      n_rows);
         textio::rewind(kInput);
         textio::rewind(kOutput);
         break;  // a new row format, and a new pass from the top of both files

@@ -33,8 +33,7 @@ TEST(Harness, FilesBeforeAndAfterLiveInTheSandboxFolder) {
   harness::Sandbox box(HARNESS_PROBE, harness::CopyProgram::No);
   box.write_file("in.txt", "given\n");
   harness::RunResult r = run_probe(box, "pwd\ncat in.txt\nwrite out.txt made\n");
-  EXPECT_EQ(r.transcript,
-            fs::canonical(box.dir()).string() + "\ngiven\neof\n");
+  EXPECT_EQ(r.transcript, fs::canonical(box.dir()).string() + "\ngiven\neof\n");
   EXPECT_TRUE(box.exists("out.txt"));
   EXPECT_EQ(box.read_file("out.txt"), "made\n");
   EXPECT_FALSE(box.exists("other.txt"));

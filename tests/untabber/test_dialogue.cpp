@@ -8,17 +8,18 @@
 
 namespace {
 
+using untabber_test::asked;
 using untabber_test::contains;
 using untabber_test::count_of;
 using untabber_test::end_of_snoop;
-using untabber_test::kEndPrompt;
-using untabber_test::kPagePrompt;
+using untabber_test::end_prompt;
 using untabber_test::kPressReturn;
 using untabber_test::kRuler;
 using untabber_test::numbered_lines;
+using untabber_test::page_prompt;
 using untabber_test::preview_line;
 using untabber_test::prompt;
-using untabber_test::Run;
+using untabber_test::Session;
 
 const std::string kSnoopHeading = "\n Snooping in the data file (first 70 characters/line):\n";
 
@@ -32,64 +33,63 @@ std::string preview_lines(int first, int last) {
 }
 
 TEST(UntabberDialogue, WholeRunOfASmallTable) {
-  Run run;
+  Session run;
   run.write_file("in.txt", "1988.7\t1.5\t2.25\n1989\t-1\t3\n");
   harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "3", "(I5,2F7.2)", "y", ""});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_FALSE(r.timed_out);
   const std::string expected =
-      "\n Open tab delimited data file\n" + prompt("File name (/ to exit)") +
-      "\n Open output file for detabbed data\n" + prompt("File name (/ to exit)") +
+      "\n Open tab delimited data file\n" + asked("File name (/ to exit)", "in.txt") +
+      "\n Open output file for detabbed data\n" + asked("File name (/ to exit)", "out.txt") +
       "\n This is what your data looks like:\n" + kSnoopHeading + kRuler +
       preview_line(1, "1988.7  1.5     2.25") + preview_line(2, "1989    -1      3") +
-      end_of_snoop(2) + kEndPrompt + "\n" + prompt("Is there a title line? Y/N") + "\n" +
-      prompt("How many columns of data?") + " The data will be read in FREE FORM format\n" +
+      end_of_snoop(2) + end_prompt("m") + "\n" + asked("Is there a title line? Y/N", "n") + "\n" +
+      asked("How many columns of data?", "3") +
+      " The data will be read in FREE FORM format\n"
       "\n What format shall the data be saved in? You know\n"
       " a nice FORTRAN format like (10F7.3). Presently,\n"
       " you can save the first column of data in INTEGER\n"
       " format (say if you have years in column 1). However,\n"
       " the other columns MUST be saved in floating point\n"
-      " format, in whatever form you want. Groovy, huh?\n" +
-      "\n" + prompt("Enter your groovy format now") +
-      prompt("Is the first data column INTEGER? Y/N") +
-      "\n Data file with   3 columns and    2 rows has been detabbed\n\n" + kPressReturn;
-  EXPECT_EQ(r.transcript.substr(0, expected.size()), expected);
-  EXPECT_TRUE(contains(r.transcript.substr(expected.size()), kPressReturn) ||
-              r.transcript.ends_with(kPressReturn) || r.transcript.ends_with(kPressReturn + "\n"))
-      << r.transcript;
+      " format, in whatever form you want. Groovy, huh?\n"
+      "\n" +
+      asked("Enter your groovy format now", "(I5,2F7.2)") +
+      asked("Is the first data column INTEGER? Y/N", "y") +
+      "\n Data file with   3 columns and    2 rows has been detabbed\n\n" + kPressReturn + "\n\n";
+  EXPECT_EQ(r.transcript, expected);
   EXPECT_EQ(run.read_file("out.txt"), " 1988   1.50   2.25\n 1989  -1.00   3.00\n");
   EXPECT_EQ(run.read_file("in.txt"), "1988.7\t1.5\t2.25\n1989\t-1\t3\n");
 }
 
 TEST(UntabberPreview, ReturnAtTheFirstPageOfSevenLines) {
-  Run run;
+  Session run;
   run.write_file("in.txt", numbered_lines(7));
   harness::RunResult r = run.answer({"in.txt", "out.txt", "", "m", "n", "2", "(2F6.1)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
-  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + kPagePrompt +
-                               kRuler + preview_lines(6, 7) + end_of_snoop(7) + kEndPrompt;
+  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + page_prompt("") +
+                               kRuler + preview_lines(6, 7) + end_of_snoop(7) + end_prompt("m");
   EXPECT_TRUE(contains(r.transcript, expected)) << r.transcript;
   EXPECT_EQ(count_of(run.read_file("out.txt"), "\n"), 7);
 }
 
 TEST(UntabberPreview, ReadToEndShowsTheLastFiveOfTwelveLines) {
-  Run run;
+  Session run;
   run.write_file("in.txt", numbered_lines(12));
   harness::RunResult r = run.answer({"in.txt", "out.txt", "e", "M", "n", "2", "(2F6.1)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
-  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + kPagePrompt +
+  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + page_prompt("e") +
                                "\n Last 5 lines in file (first 70 characters):\n" + kRuler +
-                               preview_lines(8, 12) + end_of_snoop(12) + kEndPrompt;
+                               preview_lines(8, 12) + end_of_snoop(12) + end_prompt("M");
   EXPECT_TRUE(contains(r.transcript, expected)) << r.transcript;
 }
 
 TEST(UntabberPreview, MainAtAPagePromptReturnsAtOnce) {
-  Run run;
+  Session run;
   run.write_file("in.txt", numbered_lines(12));
   harness::RunResult r = run.answer({"in.txt", "out.txt", "", "M", "n", "2", "(2F6.1)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
-  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + kPagePrompt +
-                               kRuler + preview_lines(6, 10) + kPagePrompt + end_of_snoop(10) +
+  const std::string expected = kSnoopHeading + kRuler + preview_lines(1, 5) + page_prompt("") +
+                               kRuler + preview_lines(6, 10) + page_prompt("M") + end_of_snoop(10) +
                                "\n" + prompt("Is there a title line? Y/N");
   EXPECT_TRUE(contains(r.transcript, expected)) << r.transcript;
   // The file was rewound: every row reaches the output.
@@ -97,17 +97,19 @@ TEST(UntabberPreview, MainAtAPagePromptReturnsAtOnce) {
 }
 
 TEST(UntabberPreview, AnotherPassAfterTheEndStartsFromLineOne) {
-  Run run;
+  Session run;
   run.write_file("in.txt", numbered_lines(3));
   harness::RunResult r = run.answer({"in.txt", "out.txt", "", "m", "n", "2", "(2F6.1)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
-  const std::string pass = preview_lines(1, 3) + end_of_snoop(3) + kEndPrompt;
-  EXPECT_TRUE(contains(r.transcript, kSnoopHeading + kRuler + pass + pass)) << r.transcript;
+  const std::string pass = preview_lines(1, 3) + end_of_snoop(3);
+  EXPECT_TRUE(contains(r.transcript,
+                       kSnoopHeading + kRuler + pass + end_prompt("") + pass + end_prompt("m")))
+      << r.transcript;
   EXPECT_EQ(count_of(r.transcript, "Snooping"), 1);
 }
 
 TEST(UntabberPreview, LinesAreCutAt70AndTabsShownAsBlanksWhenKept) {
-  Run run;
+  Session run;
   const std::string long_line = std::string(69, 'a') + "bc";
   run.write_file("in.txt", long_line + "\n1\t2\n");
   // Title line declared, so the long line is copied, not read as a row.
@@ -124,21 +126,22 @@ TEST(UntabberPreview, LinesAreCutAt70AndTabsShownAsBlanksWhenKept) {
 }
 
 TEST(UntabberFiles, MissingInputIsAskedAgain) {
-  Run run;
+  Session run;
   run.write_file("in.txt", "1 2\n");
   harness::RunResult r =
       run.answer({"nothere.txt", "in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.transcript, prompt("File name (/ to exit)") +
-                                         "\n *** FILE CANNOT BE OPENED. TRY AGAIN OR BAILOUT ***\n" +
-                                         prompt("File name (/ to exit)")))
+  EXPECT_TRUE(
+      contains(r.transcript, asked("File name (/ to exit)", "nothere.txt") +
+                                 "\n *** FILE CANNOT BE OPENED. TRY AGAIN OR BAILOUT ***\n" +
+                                 asked("File name (/ to exit)", "in.txt")))
       << r.transcript;
   EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
 }
 
 TEST(UntabberFiles, SlashAtANameEndsTheRun) {
   for (const char* name : {"/", "/tmp/in.txt"}) {
-    Run run;
+    Session run;
     run.write_file("in.txt", "1 2\n");
     harness::RunResult r = run.answer({"in.txt", name, ""});
     EXPECT_EQ(r.exit_code, 0) << name;
@@ -148,7 +151,7 @@ TEST(UntabberFiles, SlashAtANameEndsTheRun) {
 }
 
 TEST(UntabberFiles, ExistingOutputIsReplaced) {
-  Run run;
+  Session run;
   run.write_file("in.txt", "1 2\n");
   run.write_file("out.txt", "old line one\nold line two\nold line three\n");
   harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
@@ -159,11 +162,11 @@ TEST(UntabberFiles, ExistingOutputIsReplaced) {
 // Fault mended: naming the input file again as the output truncated the table before it was
 // read. The second connection is refused with a message and the name asked again.
 TEST(UntabberFiles, SameFileAsInputAndOutputIsRefused) {
-  Run run;
+  Session run;
   const std::string table = "1 2\n3 4\n";
   run.write_file("in.txt", table);
-  harness::RunResult r = run.answer(
-      {"in.txt", "in.txt", "./in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
+  harness::RunResult r =
+      run.answer({"in.txt", "in.txt", "./in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
   const std::string refused =
       "\n *** FILE IS ALREADY OPEN: INPUT AND OUTPUT MUST BE DIFFERENT FILES. TRY AGAIN OR "
@@ -174,7 +177,7 @@ TEST(UntabberFiles, SameFileAsInputAndOutputIsRefused) {
 }
 
 TEST(UntabberCounts, UnreadableCountsAreAskedAgain) {
-  Run run;
+  Session run;
   run.write_file("in.txt", "title\n1 2\n");
   harness::RunResult r =
       run.answer({"in.txt", "out.txt", "m", "Y", "one", "1", "two", "2", "(2F4.0)", "n", ""});
@@ -187,32 +190,32 @@ TEST(UntabberCounts, UnreadableCountsAreAskedAgain) {
 // Fault mended: a column count above the row capacity overran the row, and one below 1 read
 // nothing, so the row loop never ended. Both are refused and asked again.
 TEST(UntabberCounts, ColumnCountOutsideOneTo15000IsRefused) {
-  Run run;
+  Session run;
   run.write_file("in.txt", "1 2\n");
-  harness::RunResult r = run.answer(
-      {"in.txt", "out.txt", "m", "n", "0", "-3", "15001", "2", "(2F4.0)", "n", ""});
+  harness::RunResult r =
+      run.answer({"in.txt", "out.txt", "m", "n", "0", "-3", "15001", "2", "(2F4.0)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(count_of(r.transcript, "\n *** THE NUMBER OF COLUMNS MUST BE FROM 1 TO 15000 ***\n"),
-            3)
+  EXPECT_EQ(count_of(r.transcript, "\n *** THE NUMBER OF COLUMNS MUST BE FROM 1 TO 15000 ***\n"), 3)
       << r.transcript;
   EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
 }
 
 TEST(UntabberCounts, FifteenThousandColumnsAreAccepted) {
-  Run run;
+  Session run;
   std::string row;
   for (int i = 0; i < 15000; ++i) row += "1 ";
   run.write_file("in.txt", row + "\n");
   harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "15000", "(F2.0)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.transcript, " Data file with *** columns and    1 rows has been detabbed"));
+  EXPECT_TRUE(
+      contains(r.transcript, " Data file with *** columns and    1 rows has been detabbed"));
   EXPECT_EQ(count_of(run.read_file("out.txt"), "1.\n"), 15000);
 }
 
 // Fault mended: a table whose title line was not declared fails at its first row on every
 // pass; under a script, end of console input must end the run instead of looping.
 TEST(UntabberCounts, EndOfConsoleInputEndsTheRun) {
-  Run run;
+  Session run;
   run.write_file("in.txt", "Year Width\n1901 1.5\n");
   harness::RunResult r =
       run.answer({"in.txt", "out.txt", "m", "n", "2", "(I5,F6.2)", "y", "(2F8.2)", "n"});

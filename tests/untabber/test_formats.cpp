@@ -12,15 +12,15 @@ namespace {
 using untabber_test::contains;
 using untabber_test::count_of;
 using untabber_test::prompt;
-using untabber_test::Run;
+using untabber_test::Session;
 
 struct FormatCase {
   const char* name;
-  std::string table;    // the tab delimited data file
-  const char* columns;  // answer to "How many columns of data?"
-  const char* format;   // the typed row format
-  const char* integer;  // answer to "Is the first data column INTEGER? Y/N"
-  std::string detabbed; // expected output file
+  std::string table;     // the tab delimited data file
+  const char* columns;   // answer to "How many columns of data?"
+  const char* format;    // the typed row format
+  const char* integer;   // answer to "Is the first data column INTEGER? Y/N"
+  std::string detabbed;  // expected output file
 };
 
 // Expected files were checked against gfortran writing the same values under the same format.
@@ -30,12 +30,11 @@ const std::vector<FormatCase> kCases = {
      " -1.750 -0.500  0.750  2.000  3.250  4.500  5.750  7.000  8.250  9.500\n"
      " 10.750 12.000\n"},
     {"IntegerFirstColumnTruncatesTowardZero",
-     "1988.7\t12.345\t-0.5\t3\n-0.5\t12.345\t-0.5\t3\n-1999.9\t0\t0\t0\n", "4", "(I5,3F8.2)",
-     "Y",
+     "1988.7\t12.345\t-0.5\t3\n-0.5\t12.345\t-0.5\t3\n-1999.9\t0\t0\t0\n", "4", "(I5,3F8.2)", "Y",
      " 1988   12.35   -0.50    3.00\n    0   12.35   -0.50    3.00\n"
      "-1999    0.00    0.00    0.00\n"},
-    {"RealDescriptorsFEAndG", "12.5,-0.00123,0.5,123456.7\n", "4", "(F8.2,E12.4,G12.4,G12.4)",
-     "n", "   12.50 -0.1230E-02  0.5000      0.1235E+06\n"},
+    {"RealDescriptorsFEAndG", "12.5,-0.00123,0.5,123456.7\n", "4", "(F8.2,E12.4,G12.4,G12.4)", "n",
+     "   12.50 -0.1230E-02  0.5000      0.1235E+06\n"},
     {"TabulatorsMoveBothWays", "1901\t2.5\n", "2", "(I4,T12,F6.2,T2,'#',TR3,'*')", "y",
      "1#01 *       2.50\n"},
     {"LiteralsAndAGroup", "1902 1 2 3\n", "4", "(I4,' | ',2(F5.1,','),2X,F4.1)", "y",
@@ -46,9 +45,10 @@ const std::vector<FormatCase> kCases = {
      "1904   0.25   +7.0\n"},
     {"RowsOverSeveralLinesAndCommas", "1,2\n3\n4 5,6\n", "3", "(3F4.1)", "n",
      " 1.0 2.0 3.0\n 4.0 5.0 6.0\n"},
-    // An empty cell is no value: the row takes its last value from the next line.
+    // An empty cell is no value: the row takes its last value from the next line, and the
+    // rest of that line is passed over (each row starts on a new line).
     {"EmptyCellShiftsTheRows", "1\t\t3\n4\t5\t6\n7\t8\t9\n", "3", "(3F4.1)", "n",
-     " 1.0 3.0 4.0\n 5.0 6.0 7.0\n"},
+     " 1.0 3.0 4.0\n 7.0 8.0 9.0\n"},
     {"PartialLastRowIsNotWritten", "1 2 3\n4 5\n", "3", "(3F4.1)", "n", " 1.0 2.0 3.0\n"},
 };
 
@@ -56,7 +56,7 @@ class UntabberFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(UntabberFormat, WritesTheExpectedFile) {
   const FormatCase& c = GetParam();
-  Run run;
+  Session run;
   run.write_file("table.txt", c.table);
   harness::RunResult r =
       run.answer({"table.txt", "out.txt", "m", "n", c.columns, c.format, c.integer, ""});
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UntabberFormat, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UntabberRows, SummaryCountsTheRowsWritten) {
-  Run run;
+  Session run;
   run.write_file("table.txt", "1 2 3\n4 5 6\n7 8\n");
   harness::RunResult r = run.answer({"table.txt", "out.txt", "m", "n", "3", "(3F4.1)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
@@ -78,11 +78,12 @@ TEST(UntabberRows, SummaryCountsTheRowsWritten) {
 }
 
 TEST(UntabberRows, TwelveHundredColumnsShowAsterisks) {
-  Run run;
+  Session run;
   std::string row;
   for (int i = 1; i <= 1200; ++i) row += std::to_string(i % 10) + "\t";
   run.write_file("table.txt", row + "\n");
-  harness::RunResult r = run.answer({"table.txt", "out.txt", "m", "n", "1200", "(1200F2.0)", "n", ""});
+  harness::RunResult r =
+      run.answer({"table.txt", "out.txt", "m", "n", "1200", "(1200F2.0)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(contains(r.transcript, " Data file with *** columns and    1 rows has been detabbed"))
       << r.transcript;
@@ -92,7 +93,7 @@ TEST(UntabberRows, TwelveHundredColumnsShowAsterisks) {
 }
 
 TEST(UntabberTitles, TitleLinesAreCopiedAs4805Characters) {
-  Run run;
+  Session run;
   const std::string long_title = std::string(4805, 'x') + "cut";
   run.write_file("table.txt", "Site\tWidth\n" + long_title + "\n1901\t0.5\n");
   harness::RunResult r =
@@ -104,7 +105,7 @@ TEST(UntabberTitles, TitleLinesAreCopiedAs4805Characters) {
 }
 
 TEST(UntabberTitles, FewerTitleLinesThanStatedIsFatal) {
-  Run run;
+  Session run;
   run.write_file("table.txt", "Site\n");
   harness::RunResult r =
       run.answer({"table.txt", "out.txt", "m", "y", "3", "2", "(I5,F6.2)", "y", ""});
@@ -116,10 +117,10 @@ TEST(UntabberTitles, FewerTitleLinesThanStatedIsFatal) {
 // A row that does not read sends the user back to the row format; both files start again
 // from the top, so the output holds only the last pass (titles once, narrower records).
 TEST(UntabberRestart, ErrorPassRewindsBothFilesAndTheNewPassReplacesTheOutput) {
-  Run run;
+  Session run;
   run.write_file("table.txt", "Title\n1901 1.5\n1902 2.5\n1903 x\n1904 4.5\n");
-  harness::RunResult r = run.answer({"table.txt", "out.txt", "m", "y", "1", "2",
-                                     "(I10,F20.3)", "y", "(I4,F5.1)", "y"});
+  harness::RunResult r = run.answer(
+      {"table.txt", "out.txt", "m", "y", "1", "2", "(I10,F20.3)", "y", "(I4,F5.1)", "y"});
   EXPECT_FALSE(r.timed_out);
   EXPECT_NE(r.exit_code, 0) << "the script ends while the program asks for a format";
   EXPECT_EQ(count_of(r.transcript, "\n An error has been encountered reading line:    2\n"), 2)
@@ -129,16 +130,20 @@ TEST(UntabberRestart, ErrorPassRewindsBothFilesAndTheNewPassReplacesTheOutput) {
             "Title" + std::string(4800, ' ') + "\n1901  1.5\n1902  2.5\n");
 }
 
-// The fatal error of a row format the interpreter cannot use names the fault.
+// A row format the interpreter cannot use ends the run with a fatal I/O error whose message
+// names the write, the output unit and the format.
 TEST(UntabberRestart, RejectedRowFormatIsFatal) {
   for (const char* format : {"10F7.3", "(10Q7.3)", "(I5,F6.2"}) {
-    Run run;
+    Session run;
     run.write_file("table.txt", "1 2\n");
     harness::RunResult r = run.answer({"table.txt", "out.txt", "m", "n", "2", format, "n", ""});
     EXPECT_FALSE(r.timed_out) << format;
     EXPECT_NE(r.exit_code, 0) << format;
     EXPECT_FALSE(contains(r.transcript, "has been detabbed")) << format;
-    EXPECT_TRUE(contains(r.transcript, format)) << r.transcript;
+    const std::size_t at = r.transcript.find("Fatal I/O error in WRITE on unit 11");
+    ASSERT_NE(at, std::string::npos) << r.transcript;
+    const std::string message = r.transcript.substr(at, r.transcript.find('\n', at) - at);
+    EXPECT_TRUE(contains(message, format)) << message;
   }
 }
 

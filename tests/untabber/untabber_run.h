@@ -11,9 +11,9 @@
 namespace untabber_test {
 
 // A sandbox with its own copy of untabber (the program works in its own folder).
-class Run : public harness::Sandbox {
+class Session : public harness::Sandbox {
  public:
-  Run() : harness::Sandbox(UNTABBER_PATH, harness::CopyProgram::Yes) {}
+  Session() : harness::Sandbox(UNTABBER_PATH, harness::CopyProgram::Yes) {}
   harness::RunResult answer(std::initializer_list<std::string_view> lines) const {
     std::string script;
     for (std::string_view l : lines) {
@@ -31,11 +31,20 @@ inline std::string prompt(std::string_view question) {
   return s + "==> ";
 }
 
+// A prompt line as the transcript shows it: the console echoes the typed answer.
+inline std::string asked(std::string_view question, std::string_view answer) {
+  return prompt(question) + std::string(answer) + "\n";
+}
+
 inline const std::string kRuler =
     "       .........1.........2.........3.........4.........5.........6.........7...\n";
-inline const std::string kPagePrompt =
-    "\n More <RET>, read to End <E>, return to Main program <M> ";
-inline const std::string kEndPrompt = " More <RET> or return to Main program <M> ";
+// The pager's two prompts with the typed answer.
+inline std::string page_prompt(std::string_view answer) {
+  return "\n More <RET>, read to End <E>, return to Main program <M> " + std::string(answer) + "\n";
+}
+inline std::string end_prompt(std::string_view answer) {
+  return " More <RET> or return to Main program <M> " + std::string(answer) + "\n";
+}
 inline const std::string kPressReturn = "Press RETURN to quit the program.";
 
 // A preview line: number (I4 after one blank), two blanks, the first 70 characters.
