@@ -46,6 +46,10 @@ class RecordSource {
   virtual bool next(std::string_view& record) = 0;
 };
 
+// Item types per descriptor: I takes Int32; F, E, D take Real4/Real8; G takes any (Int32 as
+// I, texts as A); L takes Int32 as a logical (nonzero is true); A takes Chars/TextObj. Any
+// other pairing is an Error naming the item and the descriptor.
+
 // Runs `fmt` over `items`, writing one or more records into `sink`.
 IoResult format_write(const Format& fmt, std::span<const Item> items, RecordSink& sink);
 

@@ -53,6 +53,22 @@ std::string quoted(std::string_view field) {
 template <class T>
 bool read_real(std::string_view field, int d, const EditModes& modes, T& v,
                std::string& error) {
+  // The common field, a plain number with its point (as "  -1.234"), converts directly.
+  if (!modes.blank_zero && modes.scale == 0) {
+    std::size_t b = field.find_first_not_of(" \t");
+    std::size_t e = field.find_last_not_of(" \t");
+    if (b != std::string_view::npos && field[b] != '+') {
+      std::string_view t = field.substr(b, e - b + 1);
+      if (t.find('.') != std::string_view::npos) {
+        T r;
+        auto res = std::from_chars(t.data(), t.data() + t.size(), r);
+        if (res.ec == std::errc() && res.ptr == t.data() + t.size()) {
+          v = r;
+          return true;
+        }
+      }
+    }
+  }
   FieldScan s(field, modes.blank_zero);
   if (s.blank()) {
     v = 0;
