@@ -1,0 +1,191 @@
+// The coordinate readers (trcoords, climcoords, seriescoords, casecoords) and the reading of a
+// coordinates file: one design, driven by each reader's texts.
+#include "tavik/input/coords.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tavik/input/ask.h"
+#include "tavik/input/coord_texts.h"
+#include "tavik/input/variable_set.h"
+#include "textio/io.h"
+
+namespace tavik {
+namespace {
+
+using textio::kConsole;
+using textio::Text;
+
+// The coordinate readers write their listing lines to the output listing's unit.
+constexpr int kListing = 6;
+
+// Makes `coords` hold at least max_vars rows and 2 columns, keeping what it held.
+void ensure_coords(Matrix<float>& coords, int max_vars) {
+  if (coords.rows() >= max_vars && coords.cols() >= 2) return;
+  Matrix<float> grown(std::max(coords.rows(), max_vars), 2, 0.0f);
+  for (int j = 0; j < std::min(coords.cols(), 2); ++j)
+    for (int i = 0; i < coords.rows(); ++i) grown(i, j) = coords(i, j);
+  coords = std::move(grown);
+}
+
+const CoordOptionTexts* noted_option(const CoordTexts& t, char digit) {
+  for (int k = 0; k < t.n_options; ++k)
+    if (t.options[k].digit == digit) return &t.options[k];
+  return nullptr;
+}
+
+bool free_form(const Text& format) { return format[0] == '*' || format[0] == ' '; }
+
+// The menu answer: '/' stops, a blank is '0', a digit beyond the menu shows it again. The
+// conversion has no error branch: an answer that is not a digit is a fatal I/O error.
+char menu_answer(const CoordTexts& t) {
+  Text answer(1);
+  for (;;) {
+    textio::write(kConsole, "(/1x,'Longitude/Latitude data to read?')");
+    ask::prompt(t.menu, answer);
+    if (ask::first_is(answer, '/')) textio::stop(" ");
+    if (answer.is_blank()) answer = "0";
+    int code = 0;
+    textio::IoResult r = textio::read_buffer(answer.view(), "(i1)", code);
+    if (!r.ok()) textio::detail::fatal("READ", kConsole, r);
+    if (code >= 0 && code <= t.file_digit - '0') return answer[0];
+  }
+}
+
+char interactive(const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max_vars) {
+  const char option = menu_answer(t);
+  const Text digit(1, std::string_view(&option, 1));
+  if (const CoordOptionTexts* o = noted_option(t, option)) {
+    ask::log_line(o->answer, digit);
+    textio::write(kListing, o->listing, digit);
+    ask::log_line(o->format_answer);
+    textio::write(kListing, o->format_listing);
+    return option;
+  }
+
+  // The coordinates file: asked until one opens.
+  for (;;) {
+    ask::prompt(t.name_prompt, file_name);
+    if (textio::try_open(kCoordsUnit, file_name.trimmed(), textio::OpenStatus::Old).ok()) break;
+  }
+  textio::write(kConsole, t.opened, file_name);
+  ask::log_line(t.file_answer, file_name);
+  textio::write(kListing, t.file_listing, file_name);
+
+  Text format(kNameLength);
+  ask::prompt("(/1x,'Data read format (* or <RET> = free form)',t45,'==> ',$)", format);
+  const bool typed = format.sub(0, 3).find_first_not_of(' ') != std::string_view::npos;
+  if (!typed) {
+    format = "*";
+    const Text star(1, "*");
+    ask::log_line(t.free_answer, star);
+    textio::write(kListing, t.free_listing, star);
+  } else {
+    ask::log_line(t.typed_answer, format);
+    textio::write(kListing, t.typed_listing, format);
+  }
+  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListing);
+  textio::write(kConsole, typed ? t.typed_count : t.free_count, count);
+  textio::close(kCoordsUnit);
+  return option;
+}
+
+char replay(const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max_vars) {
+  ask::replay_line("(t35,a)", file_name);
+  const bool lead_blank = file_name.sub(0, 2).find_first_not_of(' ') == std::string_view::npos;
+  char option = lead_blank ? file_name[3] : 'f';
+  if (option == ' ') option = '0';
+  if (const CoordOptionTexts* o = lead_blank ? noted_option(t, option) : nullptr) {
+    const Text digit(1, std::string_view(&option, 1));
+    textio::write(kConsole, o->replay_console, digit);
+    textio::write(kListing, o->replay_listing, digit);
+    textio::write(kListing, o->replay_format_listing);
+    Text ignored(kNameLength);
+    ask::replay_line("(t35,a)", ignored);
+    file_name.fill_blank();
+    return option;
+  }
+
+  if (!textio::try_open(kCoordsUnit, file_name.trimmed(), textio::OpenStatus::Old).ok()) {
+    textio::write(kConsole, t.open_error, file_name);
+    textio::stop(" ");
+  }
+  textio::write(kConsole, t.replay_file_console, file_name);
+  textio::write(kListing, t.replay_file_listing, file_name);
+
+  Text format(kNameLength);
+  ask::replay_line("(t35,a)", format);
+  if (format.sub(0, 2).find_first_not_of(' ') == std::string_view::npos) {
+    const Text first(1, format.sub(0, 0));
+    textio::write(kConsole, t.replay_free_console, first);
+    textio::write(kListing, t.replay_free_listing, first);
+  } else {
+    textio::write(kConsole, t.replay_typed_console, format);
+    textio::write(kListing, t.replay_typed_listing, format);
+  }
+  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListing);
+  textio::write(kConsole, t.replay_count, count);
+  textio::close(kCoordsUnit);
+  return t.file_digit;
+}
+
+void coordinate_reader(const CoordTexts& t, Matrix<float>& coords, Text& file_name,
+                       char replay_flag, int max_vars, char& option) {
+  ensure_coords(coords, max_vars);
+  file_name.fill_blank();
+  option = ' ';
+  option = ask::is_replay(replay_flag) ? replay(t, coords, file_name, max_vars)
+                                       : interactive(t, coords, file_name, max_vars);
+}
+
+}  // namespace
+
+int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords, int max_vars,
+                          int list_unit) {
+  const bool free = free_form(format);
+  const int capacity = std::min(max_vars, coords.cols() >= 2 ? coords.ld() : 0);
+  int count = 0;
+  float lon = 0.0f;
+  float lat = 0.0f;
+  for (;;) {
+    const textio::IoResult r = free ? textio::try_read_free(unit, lon, lat)
+                                    : textio::try_read(unit, format.trimmed(), lon, lat);
+    if (r.status == textio::IoStatus::End) break;
+    if (r.status == textio::IoStatus::Error) continue;
+    if (count >= capacity) {
+      // The array has room for max_vars points only.
+      textio::write(kConsole, "(/t5,'*** Too many coordinates in file (>',i5,' points) ***'/)",
+                    capacity);
+      textio::write(list_unit, "(/t10,'*** Too many coordinates in file (>',i5,' points) ***'/)",
+                    capacity);
+      textio::close(unit);
+      textio::stop(" ");
+    }
+    coords(count, 0) = lon;
+    coords(count, 1) = lat;
+    ++count;
+  }
+  return count;
+}
+
+void trcoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
+              char& option) {
+  coordinate_reader(kTreeRingCoordTexts, coords, file_name, replay_flag, max_vars, option);
+}
+
+void climcoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
+                char& option) {
+  coordinate_reader(kClimateCoordTexts, coords, file_name, replay_flag, max_vars, option);
+}
+
+void seriescoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
+                  char& option) {
+  coordinate_reader(kSeriesCoordTexts, coords, file_name, replay_flag, max_vars, option);
+}
+
+void casecoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
+                char& option) {
+  coordinate_reader(kCasewiseCoordTexts, coords, file_name, replay_flag, max_vars, option);
+}
+
+}  // namespace tavik

@@ -1,0 +1,89 @@
+// readit: the data-kind menu of a variable set and the dispatch to its readers.
+#include "tavik/input/readit.h"
+
+#include <array>
+#include <string_view>
+
+#include "tavik/input/ask.h"
+#include "tavik/input/coords.h"
+#include "tavik/input/series.h"
+#include "textio/io.h"
+
+namespace tavik {
+namespace {
+
+using textio::kConsole;
+using textio::Text;
+
+struct KindTexts {
+  const char* name;         // the menu entry without its code
+  const char* answer_line;  // the data kind's answer line
+};
+
+constexpr std::array<KindTexts, 5> kKinds{{
+    {"Raw ring width data", "(1x,'Raw ring width option:',t35,i4)"},
+    {"Tree-ring index data", "(1x,'Tree-ring index option:',t35,i4)"},
+    {"Monthly climate data", "(1x,'Climate data option:',t35,i4)"},
+    {"Data stored by series", "(1x,'Sequential data option:',t35,i4)"},
+    {"Data stored casewise", "(1x,'Casewise data option:',t35,i4)"},
+}};
+
+// The menu until a code 1 to 5 is typed; "/" ends the run.
+int ask_data_kind() {
+  Text answer(1);
+  for (;;) {
+    textio::write(kConsole, "(/1X,'The data format options are:')");
+    ask::prompt(
+        "(4x,'Raw ring width data      (1)'/4x,'Tree-ring index data     (2)'/"
+        "4x,'Monthly climate data     (3)'/4x,'Data stored by series    (4)'/"
+        "4x,'Data stored casewise     (5)',t45,'==> ',$)",
+        answer);
+    if (ask::first_is(answer, '/')) textio::stop(" ");
+    int kind = 0;
+    if (!textio::read_buffer(answer.view(), "(I1)", kind).ok()) continue;
+    if (kind >= 1 && kind <= 5) return kind;
+  }
+}
+
+[[noreturn]] void refuse(int list_unit, std::string_view console_fmt, std::string_view list_fmt,
+                         int kind) {
+  if (kind >= 1 && kind <= 5) {
+    const std::string_view name = kKinds[kind - 1].name;
+    textio::write(kConsole, console_fmt, name);
+    textio::write(list_unit, list_fmt, name);
+  } else {
+    textio::write(kConsole, console_fmt, kind);
+    textio::write(list_unit, list_fmt, kind);
+  }
+  textio::stop(" ");
+}
+
+}  // namespace
+
+void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record,
+            char orientation, int max_years, int max_vars, int data_unit, int list_unit,
+            char replay_flag, Matrix<float>& coords) {
+  int kind = 0;
+  if (ask::is_replay(replay_flag)) {
+    ask::replay_line("(T35,I4)", kind);
+    // A hand-edited log may hold any number here; the record would be left unfilled.
+    if (kind < 1 || kind > 5)
+      refuse(list_unit, "(/t5,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)",
+             "(/t10,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)", kind);
+  } else {
+    kind = ask_data_kind();
+  }
+  if (kind != kSeriesData)
+    refuse(list_unit, "(/t5,'*** ',a,' cannot be read by this version ***'/)",
+           "(/t10,'*** ',a,' cannot be read by this version ***'/)", kind);
+  if (!ask::is_replay(replay_flag)) ask::log_line(kKinds[kind - 1].answer_line, kind);
+  record.data_kind = kind;
+
+  Text coords_file(kNameLength);
+  char coord_option = '0';
+  seriescoords(coords, coords_file, replay_flag, max_vars, coord_option);
+  series(x, record.n_years, record.n_vars, record.first_year, record.var_labels, orientation,
+         data_unit, list_unit, max_years, max_vars, replay_flag, coords.view());
+}
+
+}  // namespace tavik
