@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "tavik/input/ask.h"
+#include "tavik/driver/dialogue.h"
 #include "tavik/input/coord_texts.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
@@ -15,9 +15,6 @@ namespace {
 
 using textio::kConsole;
 using textio::Text;
-
-// The coordinate readers write their listing lines to the output listing's unit.
-constexpr int kListing = 6;
 
 // Makes `coords` hold at least max_vars rows and 2 columns, keeping what it held.
 void ensure_coords(Matrix<float>& coords, int max_vars) {
@@ -39,69 +36,73 @@ bool free_form(const Text& format) { return format[0] == '*' || format[0] == ' '
 // The menu answer: '/' stops, a blank is '0', a digit beyond the menu shows it again. The
 // conversion has no error branch: an answer that is not a digit is a fatal I/O error.
 char menu_answer(const CoordTexts& t) {
+  const Question q{.before = "(/1x,'Longitude/Latitude data to read?')",
+                   .prompt = t.menu,
+                   .offers = kStop};
   Text answer(1);
   for (;;) {
-    textio::write(kConsole, "(/1x,'Longitude/Latitude data to read?')");
-    ask::prompt(t.menu, answer);
-    if (ask::first_is(answer, '/')) textio::stop(" ");
+    ask_console(q, answer);
     if (answer.is_blank()) answer = "0";
     int code = 0;
     textio::IoResult r = textio::read_buffer(answer.view(), "(i1)", code);
-    if (!r.ok()) textio::detail::fatal("READ", kConsole, r);
+    if (!r.ok()) textio::detail::fatal("READ", textio::kBufferText, r);
     if (code >= 0 && code <= t.file_digit - '0') return answer[0];
   }
 }
 
-char interactive(const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max_vars) {
+char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max_vars) {
   const char option = menu_answer(t);
   const Text digit(1, std::string_view(&option, 1));
   if (const CoordOptionTexts* o = noted_option(t, option)) {
-    ask::log_line(o->answer, digit);
-    textio::write(kListing, o->listing, digit);
-    ask::log_line(o->format_answer);
-    textio::write(kListing, o->format_listing);
+    dlg.log(o->answer, digit);
+    dlg.list(o->listing, digit);
+    dlg.log(o->format_answer);
+    dlg.list(o->format_listing);
     return option;
   }
 
   // The coordinates file: asked until one opens.
   for (;;) {
-    ask::prompt(t.name_prompt, file_name);
+    ask_console({.prompt = t.name_prompt, .buffer = kNameLength, .offers = kNone}, file_name);
     if (textio::try_open(kCoordsUnit, file_name.trimmed(), textio::OpenStatus::Old).ok()) break;
   }
   textio::write(kConsole, t.opened, file_name);
-  ask::log_line(t.file_answer, file_name);
-  textio::write(kListing, t.file_listing, file_name);
+  dlg.log(t.file_answer, file_name);
+  dlg.list(t.file_listing, file_name);
 
   Text format(kNameLength);
-  ask::prompt("(/1x,'Data read format (* or <RET> = free form)',t45,'==> ',$)", format);
+  ask_console({.prompt = "(/1x,'Data read format (* or <RET> = free form)',t45,'==> ',$)",
+               .buffer = kNameLength,
+               .offers = kNone},
+              format);
   const bool typed = format.sub(0, 3).find_first_not_of(' ') != std::string_view::npos;
   if (!typed) {
     format = "*";
     const Text star(1, "*");
-    ask::log_line(t.free_answer, star);
-    textio::write(kListing, t.free_listing, star);
+    dlg.log(t.free_answer, star);
+    dlg.list(t.free_listing, star);
   } else {
-    ask::log_line(t.typed_answer, format);
-    textio::write(kListing, t.typed_listing, format);
+    dlg.log(t.typed_answer, format);
+    dlg.list(t.typed_listing, format);
   }
-  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListing);
+  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListUnit);
   textio::write(kConsole, typed ? t.typed_count : t.free_count, count);
   textio::close(kCoordsUnit);
   return option;
 }
 
-char replay(const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max_vars) {
-  ask::replay_line("(t35,a)", file_name);
+char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max_vars) {
+  dlg.replay_read("(t35,a)", file_name);
   const bool lead_blank = file_name.sub(0, 2).find_first_not_of(' ') == std::string_view::npos;
   char option = lead_blank ? file_name[3] : 'f';
   if (option == ' ') option = '0';
   if (const CoordOptionTexts* o = lead_blank ? noted_option(t, option) : nullptr) {
     const Text digit(1, std::string_view(&option, 1));
     textio::write(kConsole, o->replay_console, digit);
-    textio::write(kListing, o->replay_listing, digit);
-    textio::write(kListing, o->replay_format_listing);
+    dlg.list(o->replay_listing, digit);
+    dlg.list(o->replay_format_listing);
     Text ignored(kNameLength);
-    ask::replay_line("(t35,a)", ignored);
+    dlg.replay_read("(t35,a)", ignored);
     file_name.fill_blank();
     return option;
   }
@@ -111,19 +112,19 @@ char replay(const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max
     textio::stop(" ");
   }
   textio::write(kConsole, t.replay_file_console, file_name);
-  textio::write(kListing, t.replay_file_listing, file_name);
+  dlg.list(t.replay_file_listing, file_name);
 
   Text format(kNameLength);
-  ask::replay_line("(t35,a)", format);
+  dlg.replay_read("(t35,a)", format);
   if (format.sub(0, 2).find_first_not_of(' ') == std::string_view::npos) {
     const Text first(1, format.sub(0, 0));
     textio::write(kConsole, t.replay_free_console, first);
-    textio::write(kListing, t.replay_free_listing, first);
+    dlg.list(t.replay_free_listing, first);
   } else {
     textio::write(kConsole, t.replay_typed_console, format);
-    textio::write(kListing, t.replay_typed_listing, format);
+    dlg.list(t.replay_typed_listing, format);
   }
-  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListing);
+  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListUnit);
   textio::write(kConsole, t.replay_count, count);
   textio::close(kCoordsUnit);
   return t.file_digit;
@@ -134,8 +135,9 @@ void coordinate_reader(const CoordTexts& t, Matrix<float>& coords, Text& file_na
   ensure_coords(coords, max_vars);
   file_name.fill_blank();
   option = ' ';
-  option = ask::is_replay(replay_flag) ? replay(t, coords, file_name, max_vars)
-                                       : interactive(t, coords, file_name, max_vars);
+  const Dialogue dlg(replay_flag);
+  option = dlg.replay() ? replay(dlg, t, coords, file_name, max_vars)
+                        : interactive(dlg, t, coords, file_name, max_vars);
 }
 
 }  // namespace

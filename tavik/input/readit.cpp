@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "tavik/input/ask.h"
+#include "tavik/driver/dialogue.h"
 #include "tavik/input/coords.h"
 #include "tavik/input/series.h"
 #include "textio/io.h"
@@ -29,20 +29,17 @@ constexpr std::array<KindTexts, 5> kKinds{{
 }};
 
 // The menu until a code 1 to 5 is typed; "/" ends the run.
-int ask_data_kind() {
-  Text answer(1);
-  for (;;) {
-    textio::write(kConsole, "(/1X,'The data format options are:')");
-    ask::prompt(
-        "(4x,'Raw ring width data      (1)'/4x,'Tree-ring index data     (2)'/"
-        "4x,'Monthly climate data     (3)'/4x,'Data stored by series    (4)'/"
-        "4x,'Data stored casewise     (5)',t45,'==> ',$)",
-        answer);
-    if (ask::first_is(answer, '/')) textio::stop(" ");
-    int kind = 0;
-    if (!textio::read_buffer(answer.view(), "(I1)", kind).ok()) continue;
-    if (kind >= 1 && kind <= 5) return kind;
-  }
+// Interactive: asked until a code 1 to 5 is typed; "/" ends the run. Replay: the logged code,
+// unchecked.
+int ask_data_kind(const Dialogue& dlg) {
+  const Question q{.before = "(/1X,'The data format options are:')",
+                   .prompt = "(4x,'Raw ring width data      (1)'/4x,'Tree-ring index data     (2)'/"
+                             "4x,'Monthly climate data     (3)'/4x,'Data stored by series    (4)'/"
+                             "4x,'Data stored casewise     (5)',t45,'==> ',$)",
+                   .replay = "(T35,I4)",
+                   .buffer = 1,
+                   .offers = kStop};
+  return dlg.ask_int(q, "(I1)", [](std::int32_t v) { return v >= 1 && v <= 5; }).value;
 }
 
 [[noreturn]] void refuse(int list_unit, std::string_view console_fmt, std::string_view list_fmt,
@@ -63,20 +60,16 @@ int ask_data_kind() {
 void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record,
             char orientation, int max_years, int max_vars, int data_unit, int list_unit,
             char replay_flag, Matrix<float>& coords) {
-  int kind = 0;
-  if (ask::is_replay(replay_flag)) {
-    ask::replay_line("(T35,I4)", kind);
-    // A hand-edited log may hold any number here; the record would be left unfilled.
-    if (kind < 1 || kind > 5)
-      refuse(list_unit, "(/t5,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)",
-             "(/t10,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)", kind);
-  } else {
-    kind = ask_data_kind();
-  }
+  const Dialogue dlg(replay_flag);
+  const int kind = ask_data_kind(dlg);
+  // Only a hand-edited log can hold another code; the record would be left unfilled.
+  if (kind < 1 || kind > 5)
+    refuse(list_unit, "(/t5,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)",
+           "(/t10,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)", kind);
   if (kind != kSeriesData)
     refuse(list_unit, "(/t5,'*** ',a,' cannot be read by this version ***'/)",
            "(/t10,'*** ',a,' cannot be read by this version ***'/)", kind);
-  if (!ask::is_replay(replay_flag)) ask::log_line(kKinds[kind - 1].answer_line, kind);
+  dlg.log(kKinds[kind - 1].answer_line, kind);
   record.data_kind = kind;
 
   Text coords_file(kNameLength);

@@ -5,7 +5,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "tavik/input/ask.h"
+#include "tavik/driver/dialogue.h"
 #include "tavik/input/series_period.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
@@ -19,6 +19,10 @@ using textio::Text;
 // Failed reads of one series before its format is asked again: the first is its title line,
 // the next four are passed over, the sixth is shown with the read-error message.
 constexpr int kFailuresBeforeNewFormat = 6;
+// Characters of a line compared to tell whether a failed read started on the failing line.
+constexpr std::size_t kCompareLength = 512;
+
+bool is_no(const Text& t) { return t.size() > 0 && (t[0] == 'N' || t[0] == 'n'); }
 
 class SeriesReader {
  public:
@@ -30,7 +34,7 @@ class SeriesReader {
         list_unit_(list_unit),
         max_years_(max_years),
         max_vars_(max_vars),
-        replay_(ask::is_replay(replay_flag)),
+        dlg_(replay_flag),
         coords_(coords) {}
 
   void run(int& n_years, int& n_vars, int& first_year);
@@ -41,12 +45,14 @@ class SeriesReader {
   int series_count();
   SameYears same_years(int count);
   void years_and_format(int start_step);
-  void replay_years_and_format();
   void check_length();
   void read_series(int i, SameYears same);
+  Text line_read_last();
   void show_title(int i, SameYears same);
-  void show_passed_over(int i);
-  void show_read_error(int i);
+  void show_dropped_values(int i, const Text& first_line, const Text& failing_line);
+  void show_passed_over(int i, const Text& line);
+  void show_read_error(int i, const Text& line);
+  void show_bad_format(int i, const std::string& why);
   YearSpan chosen_period(YearSpan common);
   [[noreturn]] void end_of_file();
 
@@ -56,10 +62,9 @@ class SeriesReader {
   const int list_unit_;
   const int max_years_;
   const int max_vars_;
-  const bool replay_;
+  const Dialogue dlg_;
   MatrixView<float> coords_;
 
-  Text answer_{4};
   Text format_{kNameLength};
   int first_ = 0;  // years of the series being read (shared by all series after a Y)
   int last_ = 0;
@@ -68,18 +73,15 @@ class SeriesReader {
 
 // Step 1: the number of series.
 int SeriesReader::series_count() {
-  int count = 0;
-  if (replay_) {
-    ask::replay_line("(t35,i5)", count);
-  } else {
-    for (;;) {
-      ask::prompt("(/1x,'How many time series',t45,'==> ',$)", answer_);
-      if (ask::first_is(answer_, '/')) textio::stop(" ");
-      if (!textio::read_buffer(answer_.view(), "(I4)", count).ok()) continue;
-      if (count > 0) break;
-      textio::write(kConsole, "(/t5,'*** Number of series must be >0 ***')");
-    }
-  }
+  const Question q{.prompt = "(/1x,'How many time series',t45,'==> ',$)",
+                   .replay = "(t35,i5)",
+                   .buffer = 4,
+                   .offers = kStop};
+  const int count = dlg_.ask_int(q, "(I4)", [](std::int32_t v) {
+                          if (v > 0) return true;
+                          textio::write(kConsole, "(/t5,'*** Number of series must be >0 ***')");
+                          return false;
+                        }).value;
   // A replayed count is checked too: the matrix has room for max_vars series only.
   if (count > max_vars_) {
     textio::write(kConsole, "(/t5,'*** Number of series too large (>',i5,' series) ***'/)",
@@ -88,7 +90,7 @@ int SeriesReader::series_count() {
                   max_vars_);
     textio::stop(" ");
   }
-  if (!replay_) ask::log_line("(1x,'Number of series:',t35,i5)", count);
+  dlg_.log("(1x,'Number of series:',t35,i5)", count);
   return count;
 }
 
@@ -96,19 +98,18 @@ int SeriesReader::series_count() {
 SeriesReader::SameYears SeriesReader::same_years(int count) {
   Text same(1, "Y");
   if (count > 1) {
-    if (replay_) {
-      ask::replay_line("(T38,A)", same);
-    } else {
-      ask::prompt("(1x,'Same years and data format? Y/N',t45,'==> ',$)", same);
-      ask::log_line("(1X,'Same years and format',T38,A)", same);
-    }
+    const Question q{.prompt = "(1x,'Same years and data format? Y/N',t45,'==> ',$)",
+                     .replay = "(T38,A)",
+                     .offers = kNone};
+    same = dlg_.ask_char(q).value;
+    dlg_.log("(1X,'Same years and format',T38,A)", same);
   }
-  if (ask::first_is(same, 'Y', 'y')) return SameYears::Yes;
-  if (ask::first_is(same, 'N', 'n')) return SameYears::No;
+  if (is_yes(same)) return SameYears::Yes;
+  if (is_no(same)) return SameYears::No;
   return SameYears::Other;
 }
 
-// A series longer than the matrix ends the run.
+// A series longer than the matrix ends the run (a replayed length too).
 void SeriesReader::check_length() {
   if (last_ - first_ + 1 <= max_years_) return;
   textio::write(kConsole, "(/t5,'*** Series length too long (>',i4,' years) ***'/)",
@@ -118,53 +119,56 @@ void SeriesReader::check_length() {
   textio::stop(" ");
 }
 
-// Steps 4 to 6 on the console, from `start_step` (4, or 6 when the format is asked again);
-// "B" at the format goes back to the last year and from there to the first year. The group's
-// three answer lines are written once the format is accepted.
+// Steps 4 to 6, from `start_step` (4, or 6 when the format is asked again after failed
+// reads); "B" at the format goes back to the last year and from there to the first year. The
+// group's three answer lines are written once the format is accepted; a replay reads the
+// three in the same order, whatever the start step.
 void SeriesReader::years_and_format(int start_step) {
-  int step = start_step;
+  const Question first_q{.prompt = "(1x,'First year',t45,'==> ',$)",
+                         .replay = "(T35,I4)",
+                         .buffer = 4,
+                         .offers = kStop};
+  const Question last_q{.prompt = "(1x,'Last year',t45,'==> ',$)",
+                        .replay = "(T35,I4)",
+                        .buffer = 4,
+                        .offers = kStop | kBack};
+  const Question format_q{.prompt = "(1x,'Data format (/ to exit)',t45,'==> ',$)",
+                          .replay = "(T35,A)",
+                          .buffer = kNameLength,
+                          .offers = kStop | kBack};
+  LogGroup group(dlg_);
+  int step = dlg_.replay() ? 4 : start_step;
+  if (step == 6) {
+    group.line(0, "(1X,'First year:',T35,I4)", first_);
+    group.line(1, "(1x,'Last year:',t35,i4)", last_);
+  }
   while (step != 0) {
     if (step == 4) {
-      ask::prompt("(1x,'First year',t45,'==> ',$)", answer_);
-      if (ask::first_is(answer_, '/')) textio::stop(" ");
-      int year = 0;
-      if (!textio::read_buffer(answer_.view(), "(I4)", year).ok() || year < 0) continue;
-      first_ = year;
+      first_ = dlg_.ask_int(first_q, "(I4)", [](std::int32_t v) { return v >= 0; }).value;
+      group.line(0, "(1X,'First year:',T35,I4)", first_);
       step = 5;
     } else if (step == 5) {
-      ask::prompt("(1x,'Last year',t45,'==> ',$)", answer_);
-      if (ask::first_is(answer_, '/')) textio::stop(" ");
-      if (ask::first_is(answer_, 'B', 'b')) {
+      const Answer<std::int32_t> a = dlg_.ask_int(last_q, "(I4)");
+      if (a.back()) {
         step = 4;
         continue;
       }
-      int year = 0;
-      if (!textio::read_buffer(answer_.view(), "(I4)", year).ok()) continue;
-      last_ = year;
+      last_ = a.value;
       check_length();
+      group.line(1, "(1x,'Last year:',t35,i4)", last_);
       step = 6;
     } else {
-      ask::prompt("(1x,'Data format (/ to exit)',t45,'==> ',$)", format_);
-      if (ask::first_is(format_, '/')) textio::stop(" ");
-      if (ask::first_is(format_, 'B', 'b')) {
+      const Answer<Text> a = dlg_.ask_text(format_q);
+      if (a.back()) {
         step = 5;
         continue;
       }
+      format_ = a.value;
+      group.line(2, "(1X,'Data format:',T35,A)", format_);
       step = 0;
     }
   }
-  if (replay_) return;
-  ask::log_line("(1X,'First year:',T35,I4)", first_);
-  ask::log_line("(1x,'Last year:',t35,i4)", last_);
-  ask::log_line("(1X,'Data format:',T35,A)", format_);
-}
-
-void SeriesReader::replay_years_and_format() {
-  ask::replay_line("(T35,I4)", first_);
-  ask::replay_line("(T35,I4)", last_);
-  format_.fill_blank();
-  ask::replay_line("(T35,A)", format_);
-  check_length();
+  group.commit();
 }
 
 void SeriesReader::show_title(int i, SameYears same) {
@@ -176,25 +180,39 @@ void SeriesReader::show_title(int i, SameYears same) {
   textio::write(list_unit_, "(t10,'Series ',i5,': ',a60)", i + 1, labels_[i]);
 }
 
+// A failed read that began before its failing line has dropped the values read up to it.
+void SeriesReader::show_dropped_values(int i, const Text& first_line, const Text& failing_line) {
+  textio::write(kConsole,
+                "(/t5,'*** Series ',i5,': values dropped from this line on ***'/1x,a80/"
+                "t5,'*** up to this unreadable line ***'/1x,a80)",
+                i + 1, first_line, failing_line);
+  textio::write(list_unit_,
+                "(/t10,'*** Series ',i5,': values dropped from this line on ***'/t10,a70/"
+                "t10,'*** up to this unreadable line ***'/t10,a70)",
+                i + 1, first_line, failing_line);
+}
+
 // A line passed over in front of a series (a failed read after its title line).
-void SeriesReader::show_passed_over(int i) {
-  Text line(kLabelLength);
-  textio::backspace(data_unit_);
-  textio::read(data_unit_, "(A)", line);
+void SeriesReader::show_passed_over(int i, const Text& line) {
   textio::write(kConsole, "(/t5,'*** Series ',i5,': unreadable line passed over ***'/1x,a80)",
                 i + 1, line);
   textio::write(list_unit_, "(t10,'*** Series ',i5,': unreadable line passed over: ',a50)",
                 i + 1, line);
 }
 
-void SeriesReader::show_read_error(int i) {
-  Text line(kLabelLength);
-  textio::backspace(data_unit_);
-  textio::read(data_unit_, "(A)", line);
+void SeriesReader::show_read_error(int i, const Text& line) {
   textio::write(kConsole, "(/t5,'*** Read format error in series ',i5,' ***'/)", i + 1);
   textio::write(kConsole, "(1x,a80/)", line);
   textio::write(list_unit_, "(/t10,'*** Read format error in series ',i5,' ***')", i + 1);
   textio::write(list_unit_, "(T10,A70/)", line);
+}
+
+// A format that the format interpreter cannot run reads no line at all.
+void SeriesReader::show_bad_format(int i, const std::string& why) {
+  textio::write(kConsole, "(/t5,'*** Read format error in series ',i5,' ***'/)", i + 1);
+  textio::write(kConsole, "(1x,a/)", why);
+  textio::write(list_unit_, "(/t10,'*** Read format error in series ',i5,' ***')", i + 1);
+  textio::write(list_unit_, "(T10,A/)", why);
 }
 
 void SeriesReader::end_of_file() {
@@ -203,33 +221,49 @@ void SeriesReader::end_of_file() {
   textio::stop(" ");
 }
 
+// The line just read again as text (the file stays after it).
+Text SeriesReader::line_read_last() {
+  Text line(kCompareLength);
+  textio::backspace(data_unit_);
+  textio::read(data_unit_, "(A)", line);
+  return line;
+}
+
 // Reads series i (0-based) into column i: a line that does not read under the format is the
 // series' title the first time, is passed over the next four times, and the sixth time the
-// format is asked again and reading resumes after the line shown.
+// format is asked again and reading resumes after the line shown. Each read starts with a
+// look at its first line, so that a read failing further on can say which values it dropped.
 void SeriesReader::read_series(int i, SameYears same) {
   int failures = 0;
   for (;;) {
+    std::string why;
+    if (!textio::parsed_format(format_.trimmed(), &why)) {
+      show_bad_format(i, why);
+      years_and_format(6);
+      failures = 0;
+      continue;
+    }
+    Text first_line(kCompareLength);
+    if (textio::try_read(data_unit_, "(A)", first_line).status == textio::IoStatus::End)
+      end_of_file();
+    textio::backspace(data_unit_);
+
     const int n = last_ - first_ + 1;
     const std::span<float> values(x_.view().col(i), n > 0 ? static_cast<std::size_t>(n) : 0);
     const textio::IoResult r = textio::try_read(data_unit_, format_.trimmed(), values);
     if (r.status == textio::IoStatus::Ok) return;
     if (r.status == textio::IoStatus::End) end_of_file();
     ++failures;
+    const Text line = line_read_last();
+    if (!(line == first_line)) show_dropped_values(i, first_line, line);
     if (failures == 1) {
-      labels_[i].fill_blank();
-      textio::backspace(data_unit_);
-      textio::read(data_unit_, "(A)", labels_[i]);
+      labels_[i] = line.view();
       show_title(i, same);
     } else if (failures < kFailuresBeforeNewFormat) {
-      show_passed_over(i);
+      show_passed_over(i, line);
     } else {
-      show_read_error(i);
-      if (replay_) {
-        // The interactive run logged the group it asked again; take it from the log.
-        replay_years_and_format();
-      } else {
-        years_and_format(6);
-      }
+      show_read_error(i, line);
+      years_and_format(6);
       failures = 0;
     }
   }
@@ -237,47 +271,45 @@ void SeriesReader::read_series(int i, SameYears same) {
 
 // Steps 7 to 9: the common period, or a period typed by the user.
 YearSpan SeriesReader::chosen_period(YearSpan common) {
-  Text okay(1);
-  bool asked = false;
-  if (replay_) {
-    ask::replay_line("(T38,A)", okay);
+  const Question okay_q{.prompt = "(/1x,'Is this common period okay? Y/N',t45,'==> ',$)",
+                        .replay = "(T38,A)",
+                        .offers = kStop};
+  Text okay = dlg_.ask_char(okay_q).value;
+  if (dlg_.replay() && !is_yes(okay) && !is_no(okay)) {
+    // A logged answer that is neither yes nor no: asked on the console, recorded nowhere.
+    ask_console(okay_q, okay);
   }
-  if (!replay_ || !(ask::first_is(okay, 'Y', 'y') || ask::first_is(okay, 'N', 'n'))) {
-    ask::prompt("(/1x,'Is this common period okay? Y/N',t45,'==> ',$)", okay);
-    if (ask::first_is(okay, '/')) textio::stop(" ");
-    if (okay.is_blank()) okay = "Y";
-    asked = true;
-  }
-  if (asked && !replay_) ask::log_line("(1X,'COMMON PERIOD OKAY:',T38,A)", okay);
-  if (!ask::first_is(okay, 'N', 'n')) return common;
+  if (okay.is_blank()) okay = "Y";
+  dlg_.log("(1X,'COMMON PERIOD OKAY:',T38,A)", okay);
+  if (!is_no(okay)) return common;
 
+  const Question new_first{.prompt = "(t5,'New first year',t45,'==> ',$)",
+                           .replay = "(T35,I4)",
+                           .buffer = 4,
+                           .offers = kStop};
+  const Question new_last{.prompt = "(t5,'New last year',t45,'==> ',$)",
+                          .replay = "(T35,I4)",
+                          .buffer = 4,
+                          .offers = kStop | kBack};
   YearSpan chosen;
-  if (replay_) {
-    ask::replay_line("(T35,I4)", chosen.first);
-    ask::replay_line("(T35,I4)", chosen.last);
-    return chosen;
-  }
-  int step = 8;
-  while (step != 0) {
-    answer_ = "    ";
+  LogGroup group(dlg_);
+  for (int step = 8; step != 0;) {
     if (step == 8) {
-      ask::prompt("(t5,'New first year',t45,'==> ',$)", answer_);
-      if (ask::first_is(answer_, '/')) textio::stop(" ");
-      if (!textio::read_buffer(answer_.view(), "(I4)", chosen.first).ok()) continue;
+      chosen.first = dlg_.ask_int(new_first, "(I4)").value;
+      group.line(0, "(1X,'NEW FIRST YEAR:',T35,I4)", chosen.first);
       step = 9;
     } else {
-      ask::prompt("(t5,'New last year',t45,'==> ',$)", answer_);
-      if (ask::first_is(answer_, '/')) textio::stop(" ");
-      if (ask::first_is(answer_, 'B', 'b')) {
+      const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)");
+      if (a.back()) {
         step = 8;
         continue;
       }
-      if (!textio::read_buffer(answer_.view(), "(I4)", chosen.last).ok()) continue;
+      chosen.last = a.value;
+      group.line(1, "(1X,'NEW LAST YEAR:',T35,I4)", chosen.last);
       step = 0;
     }
   }
-  ask::log_line("(1X,'NEW FIRST YEAR:',T35,I4)", chosen.first);
-  ask::log_line("(1X,'NEW LAST YEAR:',T35,I4)", chosen.last);
+  group.commit();
   return chosen;
 }
 
@@ -292,20 +324,11 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
     if (same == SameYears::No) {
       textio::write(list_unit_, "(/T10,'Series ',I3,':')", i + 1);
       textio::write(kConsole, "(/1X,'Series ',I5,':')", i + 1);
-      if (replay_) {
-        Text heading(kLabelLength);
-        ask::replay_line("(A)", heading);
-      } else {
-        ask::log_line("(1X,'Series ',I5,':')", i + 1);
-      }
+      dlg_.heading("(1X,'Series ',I5,':')", i + 1);
     }
     if (i == 0 || same != SameYears::Yes) {
-      if (replay_) {
-        replay_years_and_format();
-      } else {
-        format_.fill_blank();
-        years_and_format(4);
-      }
+      format_.fill_blank();
+      years_and_format(4);
     }
     read_series(i, same);
     spans_.push_back({first_, last_});
