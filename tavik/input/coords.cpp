@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/blank.h"
 #include "tavik/input/coord_texts.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
@@ -103,7 +104,7 @@ char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Tex
     dlg.list(o->replay_format_listing);
     Text ignored(kNameLength);
     dlg.replay_read("(t35,a)", ignored);
-    file_name.fill_blank();
+    blank(file_name);
     return option;
   }
 
@@ -133,7 +134,7 @@ char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Tex
 void coordinate_reader(const CoordTexts& t, Matrix<float>& coords, Text& file_name,
                        char replay_flag, int max_vars, char& option) {
   ensure_coords(coords, max_vars);
-  file_name.fill_blank();
+  blank(file_name);
   option = ' ';
   const Dialogue dlg(replay_flag);
   option = dlg.replay() ? replay(dlg, t, coords, file_name, max_vars)

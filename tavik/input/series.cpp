@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/blank.h"
 #include "tavik/input/series_period.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
@@ -327,7 +328,7 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
       dlg_.heading("(1X,'Series ',I5,':')", i + 1);
     }
     if (i == 0 || same != SameYears::Yes) {
-      format_.fill_blank();
+      blank(format_);
       years_and_format(4);
     }
     read_series(i, same);

@@ -1,0 +1,194 @@
+// The coordinate readers: menus, the coordinates file read free form or under a typed format,
+// answer lines, listing lines and replay.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input_fixture.h"
+#include "tavik/input/coords.h"
+
+namespace tavik::test {
+namespace {
+
+using Reader = void (*)(Matrix<float>&, textio::Text&, char, int, char&);
+
+class Coords : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    write_file("data.txt", "");
+  }
+  Outcome call(Reader reader, const std::string& input, bool replay, int max_vars = 3301,
+               const std::string& old_log = "log.txt") {
+    textio::Text name(40);
+    option_ = '?';
+    return run(
+        input, replay, [&] { reader(coords_, name, replay ? 'y' : 'n', max_vars, option_); },
+        old_log);
+  }
+  std::vector<std::string> log() { return lines_of(read_file("log.txt")); }
+  static std::string rtrim(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+
+  Matrix<float> coords_;
+  char option_ = '?';
+};
+
+// A heading line is skipped, text after the two numbers is ignored, and a line holding one
+// number takes its latitude from the next line: 4 data lines give 3 points.
+TEST_F(Coords, FreeFormFileWithHeadingAndSplitLine) {
+  write_file("pts.txt",
+             "Longitude  Latitude  Site\n-110.5 35.25 first site\n-111.0\n36.5\n-112.25,37.0\n");
+  Outcome o = call(seriescoords, "1\npts.txt\n\n", false);
+  ASSERT_FALSE(o.stopped || o.fatal) << o.console << o.fatal_message;
+  EXPECT_EQ(option_, '1');
+  ASSERT_GE(coords_.rows(), 3301);
+  const float expected[3][2] = {{-110.5f, 35.25f}, {-111.0f, 36.5f}, {-112.25f, 37.0f}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(coords_(k, 0), expected[k][0]) << k;
+    EXPECT_EQ(coords_(k, 1), expected[k][1]) << k;
+  }
+  EXPECT_EQ(coords_(3, 0), 0.0f);
+  EXPECT_NE(o.console.find("Series coordinates file successfully opened: pts.txt"),
+            std::string::npos);
+  EXPECT_NE(o.console.find(" Series coordinates read in:     3"), std::string::npos);
+  const std::vector<std::string> expected_log{
+      at(" Series coords file:", 35, "pts.txt"),
+      at(" Series coords read format:", 35, "* Free Format Read")};
+  std::vector<std::string> l = log();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(rtrim(l[0]), expected_log[0]);
+  EXPECT_EQ(l[1], expected_log[1]);
+  const std::vector<std::string> listing = lines_of(read_file("listing.txt"));
+  ASSERT_EQ(listing.size(), 3u);
+  EXPECT_EQ(rtrim(listing[0]), at("         Series coordinates read from file: ", 55, "pts.txt"));
+  EXPECT_EQ(listing[1], at("         Series coordinates format: ", 55, "* Free Format Read"));
+  EXPECT_EQ(listing[2], "");
+
+  // The replay reads the same points and returns the file digit.
+  coords_ = Matrix<float>();
+  o = call(seriescoords, "", true);
+  ASSERT_FALSE(o.stopped || o.fatal) << o.console << o.fatal_message;
+  EXPECT_FALSE(log_left_over_);
+  EXPECT_EQ(option_, '1');
+  EXPECT_EQ(coords_(2, 0), -112.25f);
+  EXPECT_EQ(coords_(1, 1), 36.5f);
+  EXPECT_NE(o.console.find(" Series coordinates format: * Free Format Read"), std::string::npos);
+  EXPECT_NE(o.console.find(" Series coordinates read in:     3"), std::string::npos);
+}
+
+// Under a typed format a blank line is the point (0, 0) and a line that does not read is
+// skipped; the format is logged whole. A file that does not open is asked for again.
+TEST_F(Coords, TypedFormatBlankLineAndNameAskedAgain) {
+  write_file("pts.txt", "  -70.25   12.50\n\nheading\n  -71.00   13.00\n");
+  coords_ = Matrix<float>(3301, 2, 9.0f);
+  const Outcome o = call(casecoords, "1\nmissing.txt\npts.txt\n(2f8.2)\n", false);
+  ASSERT_FALSE(o.stopped || o.fatal) << o.console << o.fatal_message;
+  EXPECT_EQ(coords_(0, 0), -70.25f);
+  EXPECT_EQ(coords_(1, 0), 0.0f);
+  EXPECT_EQ(coords_(1, 1), 0.0f);
+  EXPECT_EQ(coords_(2, 1), 13.0f);
+  EXPECT_EQ(coords_(3, 0), 9.0f);  // rows beyond the points keep what they held
+  EXPECT_NE(o.console.find(" Casewise coordinates read in:       3"), std::string::npos);
+  const std::vector<std::string> l = log();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(rtrim(l[0]), at(" Casewise coords file:", 35, "pts.txt"));
+  EXPECT_EQ(rtrim(l[1]), at(" Casewise coords read format:", 35, "(2f8.2)"));
+  EXPECT_NE(read_file("listing.txt").find("         Casewise coordinates format: (2f8.2)"),
+            std::string::npos);
+}
+
+// A typed "*" is logged alone and reads free form.
+TEST_F(Coords, TypedStarIsLoggedAloneAndReadsFreeForm) {
+  write_file("pts.txt", "1.5 2.5\n");
+  const Outcome o = call(seriescoords, "1\npts.txt\n*\n", false);
+  ASSERT_FALSE(o.stopped || o.fatal);
+  EXPECT_EQ(coords_(0, 1), 2.5f);
+  EXPECT_EQ(rtrim(log()[1]), at(" Series coords read format:", 35, "*"));
+}
+
+// Blank selects "0" (logged in column 38); a digit beyond the menu shows it again; "/" stops
+// without a text; a letter is a fatal I/O error.
+TEST_F(Coords, MenuAnswers) {
+  Outcome o = call(seriescoords, "\n", false);
+  EXPECT_EQ(option_, '0');
+  const std::vector<std::string> l = log();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0], at(" No series coordinates data:", 38, "0"));
+  EXPECT_EQ(l[1], at(" Series coordinates format:", 35, "None"));
+
+  o = call(seriescoords, "2\n0\n", false);
+  EXPECT_EQ(option_, '0');
+  std::size_t menus = 0;
+  for (std::size_t p = o.console.find("Longitude/Latitude data to read?"); p != std::string::npos;
+       p = o.console.find("Longitude/Latitude data to read?", p + 1))
+    ++menus;
+  EXPECT_EQ(menus, 2u);
+
+  o = call(seriescoords, "/\n", false);
+  EXPECT_TRUE(o.stopped);
+  EXPECT_EQ(o.stop_text, " ");
+
+  o = call(casecoords, "x\n", false);
+  EXPECT_TRUE(o.fatal);
+}
+
+// The tree-ring and climate members: their header layouts are noted, not read, and replayed.
+TEST_F(Coords, HeaderLayoutsAreNotedAndReplayed) {
+  const struct {
+    Reader reader;
+    const char* input;
+    char option;
+    const char* first_line;
+  } cases[] = {
+      {trcoords, "4\n1\n", '1', " Pell tree-ring headers:"},
+      {trcoords, "2\n", '2', " ITRDB tree-ring headers:"},
+      {climcoords, "3\n", '3', " Dai PDSI headers from RMV prog:"},
+      {climcoords, "1\n", '1', " van der Schrier scPDSI headers:"},
+  };
+  for (const auto& c : cases) {
+    coords_ = Matrix<float>();
+    Outcome o = call(c.reader, c.input, false);
+    EXPECT_EQ(option_, c.option) << c.input;
+    const std::vector<std::string> l = log();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], at(c.first_line, 38, std::string(1, c.option)));
+    o = call(c.reader, "", true);
+    EXPECT_FALSE(o.stopped || o.fatal) << o.fatal_message;
+    EXPECT_FALSE(log_left_over_);
+    EXPECT_EQ(option_, c.option) << c.input;
+  }
+  // "4" at the climate menu is the coordinates file.
+  write_file("pts.txt", "1 2\n");
+  const Outcome o = call(climcoords, "4\npts.txt\n\n", false);
+  EXPECT_EQ(option_, '4');
+  EXPECT_EQ(coords_(0, 1), 2.0f);
+  EXPECT_NE(o.console.find("Climate coordinates file name"), std::string::npos);
+}
+
+// More points than the array has rows for must not be written past it: the run ends with a
+// message instead.
+TEST_F(Coords, MorePointsThanCapacityAreRefused) {
+  write_file("pts.txt", "1 1\n2 2\n3 3\n");
+  const Outcome o = call(seriescoords, "1\npts.txt\n\n", false, 2);
+  EXPECT_TRUE(o.stopped);
+  const std::string message = "*** Too many coordinates in file (>    2 points) ***";
+  EXPECT_NE(o.console.find(message), std::string::npos) << o.console;
+  EXPECT_NE(read_file("listing.txt").find(message), std::string::npos);
+}
+
+TEST_F(Coords, ReplayedFileThatNoLongerExistsStops) {
+  write_file("pts.txt", "1 1\n");
+  Outcome o = call(seriescoords, "1\npts.txt\n\n", false);
+  ASSERT_FALSE(o.stopped || o.fatal);
+  std::filesystem::remove("pts.txt");
+  o = call(seriescoords, "", true);
+  EXPECT_TRUE(o.stopped);
+  EXPECT_NE(o.console.find("*** Error opening series lat-lon file: pts.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavik::test
