@@ -20,9 +20,9 @@ struct CoordOptionTexts {
 };
 
 struct CoordTexts {
-  const char* menu;    // the menu lines below the heading, ending in the prompt
-  char file_digit;     // the last option: read a coordinates file
-  int n_options;       // entries of `options` in use ('0' and the header layouts)
+  const char* menu;  // the menu lines below the heading, ending in the prompt
+  char file_digit;   // the last option: read a coordinates file
+  int n_options;     // entries of `options` in use ('0' and the header layouts)
   std::array<CoordOptionTexts, 4> options;
   // Interactive, coordinates file.
   const char* name_prompt;

@@ -37,9 +37,8 @@ bool free_form(const Text& format) { return format[0] == '*' || format[0] == ' '
 // The menu answer: '/' stops, a blank is '0', a digit beyond the menu shows it again. The
 // conversion has no error branch: an answer that is not a digit is a fatal I/O error.
 char menu_answer(const CoordTexts& t) {
-  const Question q{.before = "(/1x,'Longitude/Latitude data to read?')",
-                   .prompt = t.menu,
-                   .offers = kStop};
+  const Question q{
+      .before = "(/1x,'Longitude/Latitude data to read?')", .prompt = t.menu, .offers = kStop};
   Text answer(1);
   for (;;) {
     ask_console(q, answer);
@@ -51,7 +50,8 @@ char menu_answer(const CoordTexts& t) {
   }
 }
 
-char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max_vars) {
+char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name,
+                 int max_vars) {
   const char option = menu_answer(t);
   const Text digit(1, std::string_view(&option, 1));
   if (const CoordOptionTexts* o = noted_option(t, option)) {
@@ -92,7 +92,8 @@ char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords
   return option;
 }
 
-char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name, int max_vars) {
+char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name,
+            int max_vars) {
   dlg.replay_read("(t35,a)", file_name);
   const bool lead_blank = file_name.sub(0, 2).find_first_not_of(' ') == std::string_view::npos;
   char option = lead_blank ? file_name[3] : 'f';

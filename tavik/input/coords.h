@@ -20,8 +20,8 @@ void trcoords(Matrix<float>& coords, textio::Text& file_name, char replay_flag, 
               char& option);
 void climcoords(Matrix<float>& coords, textio::Text& file_name, char replay_flag, int max_vars,
                 char& option);
-void seriescoords(Matrix<float>& coords, textio::Text& file_name, char replay_flag,
-                  int max_vars, char& option);
+void seriescoords(Matrix<float>& coords, textio::Text& file_name, char replay_flag, int max_vars,
+                  char& option);
 void casecoords(Matrix<float>& coords, textio::Text& file_name, char replay_flag, int max_vars,
                 char& option);
 

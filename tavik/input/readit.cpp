@@ -33,9 +33,10 @@ constexpr std::array<KindTexts, 5> kKinds{{
 // unchecked.
 int ask_data_kind(const Dialogue& dlg) {
   const Question q{.before = "(/1X,'The data format options are:')",
-                   .prompt = "(4x,'Raw ring width data      (1)'/4x,'Tree-ring index data     (2)'/"
-                             "4x,'Monthly climate data     (3)'/4x,'Data stored by series    (4)'/"
-                             "4x,'Data stored casewise     (5)',t45,'==> ',$)",
+                   .prompt =
+                       "(4x,'Raw ring width data      (1)'/4x,'Tree-ring index data     (2)'/"
+                       "4x,'Monthly climate data     (3)'/4x,'Data stored by series    (4)'/"
+                       "4x,'Data stored casewise     (5)',t45,'==> ',$)",
                    .replay = "(T35,I4)",
                    .buffer = 1,
                    .offers = kStop};
@@ -57,9 +58,9 @@ int ask_data_kind(const Dialogue& dlg) {
 
 }  // namespace
 
-void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record,
-            char orientation, int max_years, int max_vars, int data_unit, int list_unit,
-            char replay_flag, Matrix<float>& coords) {
+void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record, char orientation,
+            int max_years, int max_vars, int data_unit, int list_unit, char replay_flag,
+            Matrix<float>& coords) {
   const Dialogue dlg(replay_flag);
   const int kind = ask_data_kind(dlg);
   // Only a hand-edited log can hold another code; the record would be left unfilled.

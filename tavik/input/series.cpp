@@ -78,11 +78,14 @@ int SeriesReader::series_count() {
                    .replay = "(t35,i5)",
                    .buffer = 4,
                    .offers = kStop};
-  const int count = dlg_.ask_int(q, "(I4)", [](std::int32_t v) {
-                          if (v > 0) return true;
-                          textio::write(kConsole, "(/t5,'*** Number of series must be >0 ***')");
-                          return false;
-                        }).value;
+  const int count =
+      dlg_.ask_int(q, "(I4)",
+                   [](std::int32_t v) {
+                     if (v > 0) return true;
+                     textio::write(kConsole, "(/t5,'*** Number of series must be >0 ***')");
+                     return false;
+                   })
+          .value;
   // A replayed count is checked too: the matrix has room for max_vars series only.
   if (count > max_vars_) {
     textio::write(kConsole, "(/t5,'*** Number of series too large (>',i5,' series) ***'/)",
@@ -113,10 +116,8 @@ SeriesReader::SameYears SeriesReader::same_years(int count) {
 // A series longer than the matrix ends the run (a replayed length too).
 void SeriesReader::check_length() {
   if (last_ - first_ + 1 <= max_years_) return;
-  textio::write(kConsole, "(/t5,'*** Series length too long (>',i4,' years) ***'/)",
-                max_years_);
-  textio::write(list_unit_, "(/t10,'*** Series length too long (>',i4,' years) ***'/)",
-                max_years_);
+  textio::write(kConsole, "(/t5,'*** Series length too long (>',i4,' years) ***'/)", max_years_);
+  textio::write(list_unit_, "(/t10,'*** Series length too long (>',i4,' years) ***'/)", max_years_);
   textio::stop(" ");
 }
 
@@ -197,8 +198,8 @@ void SeriesReader::show_dropped_values(int i, const Text& first_line, const Text
 void SeriesReader::show_passed_over(int i, const Text& line) {
   textio::write(kConsole, "(/t5,'*** Series ',i5,': unreadable line passed over ***'/1x,a80)",
                 i + 1, line);
-  textio::write(list_unit_, "(t10,'*** Series ',i5,': unreadable line passed over: ',a50)",
-                i + 1, line);
+  textio::write(list_unit_, "(t10,'*** Series ',i5,': unreadable line passed over: ',a50)", i + 1,
+                line);
 }
 
 void SeriesReader::show_read_error(int i, const Text& line) {
@@ -358,11 +359,11 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
   const YearSpan chosen = chosen_period(common);
   const std::vector<int> kept = retain_series(x_.view(), spans_, chosen, labels_, coords_);
   const int n_kept = static_cast<int>(kept.size());
-  textio::write(kConsole, "(/1X,'Common period of retained series: ',I4,' - ',I4)",
-                chosen.first, chosen.last);
+  textio::write(kConsole, "(/1X,'Common period of retained series: ',I4,' - ',I4)", chosen.first,
+                chosen.last);
   textio::write(kConsole, "(1X,'Number of retained series: ',I5)", n_kept);
-  textio::write(list_unit_, "(/T10,'Common period of retained series: ',I4,' - ',I4)",
-                chosen.first, chosen.last);
+  textio::write(list_unit_, "(/T10,'Common period of retained series: ',I4,' - ',I4)", chosen.first,
+                chosen.last);
   textio::write(list_unit_, "(T10,'Number of retained series: ',I5)", n_kept);
   if (n_kept == 0) textio::stop(" ");
   n_vars = n_kept;
@@ -373,9 +374,8 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
 }  // namespace
 
 void series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
-            std::vector<textio::Text>& var_labels, char orientation, int data_unit,
-            int list_unit, int max_years, int max_vars, char replay_flag,
-            MatrixView<float> coords) {
+            std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
+            int max_years, int max_vars, char replay_flag, MatrixView<float> coords) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("series: only the column layout (orientation c) is built");
   SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag,

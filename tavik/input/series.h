@@ -17,8 +17,7 @@ namespace tavik {
 // latitude: the k-th point of the coordinates file belongs to the k-th series of the file).
 // Only the column layout (orientation "c" or "C") is built.
 void series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
-            std::vector<textio::Text>& var_labels, char orientation, int data_unit,
-            int list_unit, int max_years, int max_vars, char replay_flag,
-            MatrixView<float> coords);
+            std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
+            int max_years, int max_vars, char replay_flag, MatrixView<float> coords);
 
 }  // namespace tavik

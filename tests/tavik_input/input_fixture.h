@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,8 @@ class InputTest : public ::testing::Test {
       o.fatal_message = e.what();
     }
     textio::reset_units();
+    // Back to the standard streams before `in` and `out` go away (this flushes `out`).
+    textio::set_console(std::cin, std::cout, false);
     o.console = out.str();
     return o;
   }

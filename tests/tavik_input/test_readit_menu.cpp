@@ -20,9 +20,7 @@ class ReaditMenu : public InputTest {
     record_.first_year = 1234;
     return run(
         input, replay,
-        [&] {
-          readit(x, work, record_, 'c', 200, 3301, kDataUnit, 6, replay ? 'Y' : 'N', coords);
-        },
+        [&] { readit(x, work, record_, 'c', 200, 3301, kDataUnit, 6, replay ? 'Y' : 'N', coords); },
         old_log);
   }
   static int count_of(const std::string& text, const std::string& what) {
@@ -59,7 +57,8 @@ TEST_F(ReaditMenu, KindsWithoutAReaderAreRefused) {
   for (const auto& c : cases) {
     const Outcome o = read_set(std::string(c.answer) + "\n", false);
     EXPECT_TRUE(o.stopped) << c.answer;
-    const std::string message = std::string("*** ") + c.name + " cannot be read by this version ***";
+    const std::string message =
+        std::string("*** ") + c.name + " cannot be read by this version ***";
     EXPECT_NE(o.console.find(message), std::string::npos) << o.console;
     EXPECT_NE(read_file("listing.txt").find(message), std::string::npos);
     EXPECT_EQ(o.console.find("Longitude/Latitude"), std::string::npos);

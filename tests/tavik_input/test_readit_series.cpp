@@ -2,6 +2,7 @@
 // log and listing, title lines and unreadable lines, the common period and the kept series.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,8 @@ class ReaditSeries : public InputTest {
     r.outcome = run(
         input, replay,
         [&] {
-          readit(r.x, work, r.record, 'c', max_years, max_vars, kDataUnit, 6,
-                 replay ? 'Y' : 'N', r.coords);
+          readit(r.x, work, r.record, 'c', max_years, max_vars, kDataUnit, 6, replay ? 'Y' : 'N',
+                 r.coords);
         },
         old_log);
     return r;
@@ -220,8 +221,7 @@ TEST_F(ReaditSeries, SixthFailureAsksTheFormatAgain) {
   const SetResult r = round_trip("4\n\n1\n1901\n1910\n(5i6)\n(5f6.1)\ny\n");
   EXPECT_EQ(r.label(0), "The title");
   EXPECT_EQ(r.column(0), ramp(1, 10));
-  EXPECT_NE(r.outcome.console.find("*** Read format error in series     1 ***"),
-            std::string::npos);
+  EXPECT_NE(r.outcome.console.find("*** Read format error in series     1 ***"), std::string::npos);
   const std::string listing = read_file("listing.txt");
   EXPECT_NE(listing.find("         *** Read format error in series     1 ***"), std::string::npos);
   const std::vector<std::string> log = rtrimmed(lines_of(read_file("log.txt")));
@@ -288,9 +288,8 @@ TEST_F(ReaditSeries, ReplayedCountOrLengthAboveCapacityIsRefused) {
             std::string::npos);
 
   write_file("long.txt", head + at(" Number of series:", 35, "    1") + "\n" +
-                             at(" First year:", 35, "1700") + "\n" +
-                             at(" Last year:", 35, "2000") + "\n" +
-                             at(" Data format:", 35, "(5f6.1)") + "\n");
+                             at(" First year:", 35, "1700") + "\n" + at(" Last year:", 35, "2000") +
+                             "\n" + at(" Data format:", 35, "(5f6.1)") + "\n");
   r = read_set("", true, 200, 3301, "long.txt");
   EXPECT_TRUE(r.outcome.stopped);
   EXPECT_NE(r.outcome.console.find("*** Series length too long (> 200 years) ***"),

@@ -26,7 +26,8 @@ TEST(RetainSeries, KeptSeriesMoveLeftWithLabelsAndCoordinates) {
   Matrix<float> x(ld, 3, -1.0f);
   const std::vector<YearSpan> spans{{1900, 1909}, {1905, 1909}, {1902, 1908}};
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < spans[j].n_years(); ++i) x(i, j) = 100.0f * (j + 1) + spans[j].first - 1900 + i;
+    for (int i = 0; i < spans[j].n_years(); ++i)
+      x(i, j) = 100.0f * (j + 1) + spans[j].first - 1900 + i;
   std::vector<textio::Text> labels{textio::Text(80, "one"), textio::Text(80, "two"),
                                    textio::Text(80, "three")};
   Matrix<float> coords(4, 2);
