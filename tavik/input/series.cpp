@@ -276,7 +276,8 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
   const Question okay_q{.prompt = "(/1x,'Is this common period okay? Y/N',t45,'==> ',$)",
                         .replay = "(T38,A)",
                         .offers = kStop};
-  Text okay = dlg_.ask_char(okay_q).value;
+  const Answer<Text> answer = dlg_.ask_char(okay_q);
+  Text okay(1, answer.value.view());
   if (dlg_.replay() && !is_yes(okay) && !is_no(okay)) {
     // A logged answer that is neither yes nor no: asked on the console, recorded nowhere.
     ask_console(okay_q, okay);
