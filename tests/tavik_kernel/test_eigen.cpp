@@ -246,6 +246,32 @@ TEST(Htdql, BitForBitThePublishedSteps) {
   }
 }
 
+// Matrices where some Householder steps are skipped (rows already reduced) and where
+// eigenvalues repeat: tridiagonal, block-diagonal with zero rows, a multiple of the identity
+// plus a rank-one term.
+TEST(Htdql, BitForBitOnStructuredMatrices) {
+  const int n = 140;
+  std::vector<Matrix<float>> cases;
+  Matrix<float> tri(n, n, 0.0f), blocks = random_symmetric(n, 3), rank1(n, n, 0.0f);
+  for (int i = 0; i < n; ++i) {
+    tri(i, i) = 2.0f + 0.01f * static_cast<float>(i % 5);
+    if (i > 0) tri(i, i - 1) = -1.0f;
+    rank1(i, i) = 1.0f;
+    for (int j = 0; j <= i; ++j) rank1(i, j) += 0.25f;
+    for (int j = 0; j <= i; ++j)
+      if ((i / 20) != (j / 20) || i % 7 == 3 || j % 7 == 3) blocks(i, j) = 0.0f;
+  }
+  for (const Matrix<float>* a : {&tri, &blocks, &rank1}) {
+    Matrix<float> z = *a;
+    std::vector<float> d;
+    literal_htdql(n, d, z);
+    Eigen r = run_htdql(*a, n);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.values, d);
+    EXPECT_EQ(0, std::memcmp(r.vectors.data(), z.data(), sizeof(float) * n * n));
+  }
+}
+
 TEST(Htdql, EigenpairsOfRandomMatrices) {
   for (int n : {6, 33, 120}) {
     const Matrix<float> a = random_symmetric(n, 7 * n, n + 3);  // leading dimension n + 3

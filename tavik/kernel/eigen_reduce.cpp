@@ -1,0 +1,317 @@
+// Householder tridiagonalisation and the accumulation of its transformations (tred2).
+//
+// Every element gets exactly the operations of tred2 (Wilkinson and Reinsch, Handbook for
+// Automatic Computation II, 1971) in the same order; what differs is the order in which
+// independent elements are visited:
+// - both triangles of the active block are kept, so each row can be read as a column, and
+//   the rank-two update of step i is made in one pass with the matrix-vector product of
+//   step i-1 (row i-1 of the updated block, which that product needs first, is formed
+//   beforehand from the same formula);
+// - the accumulation works on the transposed matrix, so its sums run down columns.
+// Each element and each sum belongs to one thread, so the thread count changes nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include "tavik/kernel/eigen_steps.h"
+
+namespace tavik::eigen_steps {
+namespace {
+
+// The smallest sum of squares worth a Householder step (tred2's tol): 2^-100.
+constexpr float kTol = 7.888609e-31f;
+
+int thread_count() {
+#ifdef _OPENMP
+  return omp_get_num_threads();
+#else
+  return 1;
+#endif
+}
+int thread_number() {
+#ifdef _OPENMP
+  return omp_get_thread_num();
+#else
+  return 0;
+#endif
+}
+
+// Rows [j0, j1) of `rows` rows for this thread, in multiples of 16.
+std::pair<int, int> my_rows(int rows) {
+  const int nt = rows >= kThreadedFrom ? thread_count() : 1;
+  const int t = thread_number();
+  if (t >= nt) return {0, 0};
+  const int chunk = ((rows + nt - 1) / nt + 15) / 16 * 16;
+  const int j0 = std::min(rows, t * chunk);
+  return {j0, std::min(rows, j0 + chunk)};
+}
+
+// One Householder step as the thread sees it: its vector, scalars and e-vector.
+struct Step {
+  int i = 0;             // the row the step annihilates
+  bool active = false;   // false: the sum of squares was not above tol (h = 0)
+  float h = 0.0f;
+  float off = 0.0f;      // e(i), the off-diagonal element
+  std::vector<float> row;  // row i of the current matrix, elements 0..i (i: the diagonal)
+  std::vector<float> u;    // Householder vector (row i with a(i,i-1) = f - g), i elements
+  std::vector<float> ev;   // tred2's e(j) of the step after hh, i elements
+};
+
+// Householder vector and scalars of step `st.i` from its row.
+void prepare(Step& st) {
+  const int i = st.i;
+  const int l = i;
+  const float* r = st.row.data();
+  const float f = r[l - 1];
+  float g = 0.0f;
+  for (int k = 0; k < l - 1; ++k) g = g + r[k] * r[k];
+  st.u.assign(r, r + l);
+  if (!(g > kTol)) {
+    st.active = false;
+    st.off = f;
+    st.h = 0.0f;
+    return;
+  }
+  float h = g + f * f;
+  g = f >= 0.0f ? -std::sqrt(h) : std::sqrt(h);
+  st.off = g;
+  h = h - f * g;
+  st.u[l - 1] = f - g;
+  st.h = h;
+  st.active = true;
+}
+
+// Writes what step st.i leaves in the matrix: row i (the Householder vector), the diagonal,
+// column i above the diagonal (the vector divided by h), d(i) and e(i).
+void publish(const Square& s, const Step& st, float* d, float* e) {
+  const int i = st.i;
+  for (int k = 0; k < i; ++k) s(i, k) = st.u[k];
+  s(i, i) = st.row[i];
+  if (st.active) {
+    float* ci = s.col(i);
+    for (int j = 0; j < i; ++j) ci[j] = st.u[j] / st.h;
+  }
+  d[i] = st.h;
+  e[i] = st.off;
+}
+
+// tred2's e(j) = g_j / h, f, hh and e(j) - hh * a(i,j) from the products g of step st.
+void finish_products(Step& st, const float* g) {
+  const int l = st.i;
+  st.ev.resize(static_cast<std::size_t>(l));
+  float f = 0.0f;
+  for (int j = 0; j < l; ++j) {
+    st.ev[j] = g[j] / st.h;
+    f = f + g[j] * (st.u[j] / st.h);
+  }
+  const float hh = f / (st.h + st.h);
+  for (int j = 0; j < l; ++j) st.ev[j] = st.ev[j] - hh * st.u[j];
+}
+
+// Row i-1 of the matrix after step `st` (row i-1 is read down column i-1, its mirror).
+void next_row(const Square& s, const Step& st, Step& next) {
+  const int r = st.i - 1;
+  next.i = r;
+  next.row.resize(static_cast<std::size_t>(r) + 1);
+  const float* cr = s.col(r);
+  if (!st.active) {
+    for (int k = 0; k <= r; ++k) next.row[k] = cr[k];
+    return;
+  }
+  const float* u = st.u.data();
+  const float* ev = st.ev.data();
+  for (int k = 0; k <= r; ++k) next.row[k] = cr[k] - u[r] * ev[k] - ev[r] * u[k];
+}
+
+// Rows [j0, j1) of columns 0..m-1: the rank-two update of step `up` (when given) and the
+// products g_j = sum_k a(j,k) u_k of the next step (when given), each in k order.
+__attribute__((target_clones("avx2", "default"))) void update_and_multiply(
+    const Square& s, int m, int j0, int j1, const float* u, const float* ev, const float* un,
+    float* g) {
+  if (un)
+    for (int j = j0; j < j1; ++j) g[j] = 0.0f;
+  for (int k = 0; k < m; ++k) {
+    float* ak = s.col(k);
+    if (u) {
+      const float uk = u[k];
+      const float ek = ev[k];
+      const int split = std::clamp(k, j0, j1);
+      // Above the diagonal: the mirror image of a(k,j) = a(k,j) - u_k e_j - e_k u_j.
+#pragma omp simd
+      for (int j = j0; j < split; ++j) ak[j] = ak[j] - uk * ev[j] - ek * u[j];
+#pragma omp simd
+      for (int j = split; j < j1; ++j) ak[j] = ak[j] - u[j] * ek - ev[j] * uk;
+    }
+    if (un) {
+      const float unk = un[k];
+#pragma omp simd
+      for (int j = j0; j < j1; ++j) g[j] = g[j] + ak[j] * unk;
+    }
+  }
+}
+
+// The first step: row n-1 as it stands and the products of its Householder vector.
+void first_step(const Square& s, int n, Step& st, std::vector<float>* products) {
+  st.i = n - 1;
+  st.row.assign(s.col(n - 1), s.col(n - 1) + n);
+  prepare(st);
+  if (st.active) {
+    const auto [j0, j1] = my_rows(n - 1);
+    if (j0 < j1)
+      update_and_multiply(s, n - 1, j0, j1, nullptr, nullptr, st.u.data(),
+                          products[st.i % 2].data());
+  }
+#pragma omp barrier
+}
+
+// Steps i = from down to `to` (at least 1). On entry `st` is step `from` with its products in
+// products[from % 2]; on return, unless step 1 was reached, `st` is step to-1 with its
+// products. Every thread of a team runs it with the same data; `writer` publishes.
+void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float>* products,
+                  float* d, float* e, bool writer) {
+  Step next;
+  for (int i = from; i >= to; --i) {
+    if (writer) publish(s, st, d, e);
+    if (i == 1) return;
+    if (st.active) finish_products(st, products[i % 2].data());
+    next_row(s, st, next);
+    prepare(next);
+    const auto [j0, j1] = my_rows(i - 1);
+    if (j0 < j1 && (st.active || next.active))
+      update_and_multiply(s, i - 1, j0, j1, st.active ? st.u.data() : nullptr,
+                          st.active ? st.ev.data() : nullptr,
+                          next.active ? next.u.data() : nullptr, products[(i - 1) % 2].data());
+#pragma omp barrier
+    std::swap(st, next);
+  }
+}
+
+}  // namespace
+
+void householder_reduce(const Square& s, int n, float* d, float* e) {
+  if (n < 2) return;
+  // Both triangles of the matrix: the upper one mirrors the lower one.
+  for (int c = 0; c < n; ++c)
+    for (int r = 0; r < c; ++r) s(r, c) = s(c, r);
+  std::vector<float> products[2] = {std::vector<float>(n), std::vector<float>(n)};
+  Step st;
+  int from = n - 1;
+  if (n - 1 > kThreadedFrom) {
+    // The large steps with a team of threads, each following the same steps and sharing
+    // the rows of every pass; the small ones after it on one thread.
+#pragma omp parallel
+    {
+      const bool writer = thread_number() == 0;
+      Step mine;
+      first_step(s, n, mine, products);
+      reduce_steps(s, mine, n - 1, kThreadedFrom + 1, products, d, e, writer);
+      if (writer) st = std::move(mine);
+    }
+    from = kThreadedFrom;
+  } else {
+    first_step(s, n, st, products);
+  }
+  reduce_steps(s, st, from, 1, products, d, e, true);
+}
+
+// One pass of the accumulation on rows [j0, j1) of the transposed matrix t = a^T, columns
+// 0..i-1: the update a(k,j) = a(k,j) - g_j a(k,i) of step i (when `g` is given; v_k = a(k,i)
+// is row i of t), then the sums g'_j = sum_k a(i+1,k) a(k,j) of step i+1 (when `un`, column
+// i+1 of t, is given), each in k order; a(i,j) is 0 by then, which the last term uses.
+__attribute__((target_clones("avx2", "default"))) static void accumulate_pass(
+    const Square& t, int i, int j0, int j1, const float* g, const float* un, float* gn) {
+  if (un)
+    for (int j = j0; j < j1; ++j) gn[j] = 0.0f;
+  for (int k = 0; k < i; ++k) {
+    float* tk = t.col(k);
+    if (g) {
+      const float vk = t(i, k);
+#pragma omp simd
+      for (int j = j0; j < j1; ++j) tk[j] = tk[j] - g[j] * vk;
+    }
+    if (un) {
+      const float uk = un[k];
+#pragma omp simd
+      for (int j = j0; j < j1; ++j) gn[j] = gn[j] + uk * tk[j];
+    }
+  }
+  if (un) {
+    const float ui = un[i];
+    for (int j = j0; j < j1; ++j) gn[j] = gn[j] + ui * 0.0f;
+  }
+}
+
+static void transpose_square(const Square& s, int n) {
+  constexpr int kB = 32;
+#pragma omp parallel for schedule(dynamic) if (n >= kThreadedFrom)
+  for (int cb = 0; cb < n; cb += kB)
+    for (int rb = 0; rb <= cb; rb += kB)
+      for (int c = cb; c < std::min(cb + kB, n); ++c)
+        for (int r = rb; r < std::min(rb + kB, c); ++r) std::swap(s(r, c), s(c, r));
+}
+
+// Iterations i = from..to-1 of the accumulation, run alike by every thread of a team.
+// Iteration i first completes iteration i-1 (d(i-1), the unit diagonal element, row and
+// column i-1 cleared: each thread its own rows, the owner of row i-1 that row), then makes
+// one pass for the update of step i and the sums of step i+1.
+static void accumulate_steps(const Square& t, int n, int from, int to, float* d,
+                             const std::vector<char>& active, std::vector<float>* sums,
+                             bool writer) {
+  for (int i = from; i < to; ++i) {
+    const auto [j0, j1] = my_rows(i);
+    if (i >= 1) {
+      const int p = i - 1;
+      if (j0 <= p && p < j1) {
+        d[p] = t(p, p);
+        t(p, p) = 1.0f;
+        for (int k = 0; k < p; ++k) t(p, k) = 0.0f;
+      }
+      for (int j = j0; j < std::min(j1, p); ++j) t(j, p) = 0.0f;
+    }
+    const bool update = active[i];
+    const bool multiply = i + 1 < n && active[i + 1];
+    const float* un = multiply ? t.col(i + 1) : nullptr;
+    float* gn = sums[(i + 1) % 2].data();
+    if (j0 < j1 && (update || multiply))
+      accumulate_pass(t, i, j0, j1, update ? sums[i % 2].data() : nullptr, un, gn);
+    if (multiply && writer) {
+      // Row i of step i+1's sums: row i of the accumulated block is (0, ..., 0, 1).
+      float g = 0.0f;
+      for (int k = 0; k < i; ++k) g = g + un[k] * 0.0f;
+      gn[i] = g + un[i] * 1.0f;
+    }
+#pragma omp barrier
+  }
+}
+
+void accumulate_transformations(const Square& s, int n, float* d, float* e) {
+  transpose_square(s, n);
+  const Square& t = s;
+  d[0] = 0.0f;
+  e[0] = 0.0f;
+  std::vector<char> active(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) active[i] = d[i] != 0.0f;
+  std::vector<float> sums[2] = {std::vector<float>(n), std::vector<float>(n)};
+  const int serial_to = std::min(n, kThreadedFrom);
+  accumulate_steps(t, n, 0, serial_to, d, active, sums, true);
+  if (serial_to < n) {
+#pragma omp parallel
+    accumulate_steps(t, n, serial_to, n, d, active, sums, thread_number() == 0);
+  }
+  const int p = n - 1;
+  d[p] = t(p, p);
+  t(p, p) = 1.0f;
+  for (int j = 0; j < p; ++j) {
+    t(p, j) = 0.0f;
+    t(j, p) = 0.0f;
+  }
+  transpose_square(s, n);
+}
+
+}  // namespace tavik::eigen_steps

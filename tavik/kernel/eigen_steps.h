@@ -1,0 +1,30 @@
+// The steps of htdql on the caller's matrix: reduction, accumulation, QL iterations.
+#pragma once
+
+#include <cstddef>
+
+namespace tavik::eigen_steps {
+
+// A square column-major block of the caller's matrix.
+struct Square {
+  float* a;
+  std::size_t ld;
+  float& operator()(int r, int c) const { return a[static_cast<std::size_t>(c) * ld + r]; }
+  float* col(int c) const { return a + static_cast<std::size_t>(c) * ld; }
+};
+
+// Steps on an active block of fewer columns than this run on one thread: below it the cost
+// of waking the workers outweighs the work.
+inline constexpr int kThreadedFrom = 128;
+
+// tred2, first part: Householder reduction of the symmetric matrix (lower triangle given) to
+// tridiagonal form. On return d[i] holds h of step i, e[i] the off-diagonal element, row i
+// of the lower triangle the Householder vector of step i and column i above the diagonal
+// that vector divided by h; the diagonal holds the reduced diagonal.
+void householder_reduce(const Square& s, int n, float* d, float* e);
+
+// tred2, second part: the accumulated transformations replace the matrix, d the diagonal of
+// the tridiagonal form; e[0] = 0.
+void accumulate_transformations(const Square& s, int n, float* d, float* e);
+
+}  // namespace tavik::eigen_steps
