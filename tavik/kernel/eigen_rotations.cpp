@@ -6,10 +6,10 @@
 namespace tavik {
 namespace {
 
-// Rows per block: one block's slice of every column stays in the level-2 cache while the
-// whole batch passes over it, and its carried column fits in vector registers.
+// Rows per block: one block's slices of all columns (copied side by side) stay in the level-2
+// cache while the whole batch passes over them; its carried column fits in vector registers.
 constexpr int kLanes = 8;
-constexpr int kVectors = 4;
+constexpr int kVectors = 2;
 constexpr int kBlockRows = kLanes * kVectors;
 
 // Eight reals of one column, loaded and stored without alignment; element-wise arithmetic
@@ -75,10 +75,20 @@ void apply_partial_block(float* z, std::size_t ld, int k0, int rows, const Sweep
   }
 }
 
+// Copies one column slice of a block (a whole one with vector moves, not a library call).
+inline void copy_slice(const float* from, float* to, int rows) {
+  if (rows == kBlockRows) {
+    for (int v = 0; v < kVectors; ++v)
+      *reinterpret_cast<Lanes*>(to + v * kLanes) = *reinterpret_cast<const Lanes*>(from + v * kLanes);
+  } else {
+    for (int r = 0; r < rows; ++r) to[r] = from[r];
+  }
+}
+
 }  // namespace
 
 RotationBatch::RotationBatch(int n)
-    : n_(n), capacity_(std::max<std::size_t>(4096, static_cast<std::size_t>(n) * 16)) {
+    : n_(n), capacity_(std::max<std::size_t>(4096, static_cast<std::size_t>(n) * 32)) {
   c_.reserve(capacity_ + static_cast<std::size_t>(n));
   s_.reserve(capacity_ + static_cast<std::size_t>(n));
 }
@@ -90,14 +100,45 @@ void RotationBatch::apply(float* z, std::size_t ld) {
   std::vector<SweepView> views;
   views.reserve(sweeps_.size());
   for (const Sweep& sw : sweeps_) views.push_back({sw.m, sw.l, &c_[sw.first], &s_[sw.first]});
+  // Columns the batch touches.
+  int first = n_;
+  int last = -1;
+  for (const Sweep& sw : sweeps_) {
+    first = std::min(first, sw.l);
+    last = std::max(last, sw.m);
+  }
+  const int width = last - first + 1;
+  for (SweepView& v : views) {  // columns counted from `first` in the buffer
+    v.m -= first;
+    v.l -= first;
+  }
   const int n_blocks = (n_ + kBlockRows - 1) / kBlockRows;
-#pragma omp parallel for schedule(dynamic) if (n_blocks > 2)
-  for (int b = 0; b < n_blocks; ++b) {
-    const int k0 = b * kBlockRows;
-    if (n_ - k0 >= kBlockRows)
-      apply_full_block(z, ld, k0, views.data(), views.size());
-    else
-      apply_partial_block(z, ld, k0, n_ - k0, views.data(), views.size());
+#pragma omp parallel if (n_blocks > 2)
+  {
+    // Each block of rows is copied into a contiguous buffer (its column slices side by
+    // side), so that a sweep walks through consecutive memory rather than one page per
+    // column, then copied back.
+    std::vector<float> buffer(static_cast<std::size_t>(width) * kBlockRows);
+    float* base = buffer.data();
+#pragma omp for schedule(dynamic)
+    for (int b = 0; b < n_blocks; ++b) {
+      const int k0 = b * kBlockRows;
+      const int rows = std::min(kBlockRows, n_ - k0);
+      for (int c = 0; c < width; ++c) {
+        const float* from = z + static_cast<std::size_t>(first + c) * ld + k0;
+        float* to = base + static_cast<std::size_t>(c) * kBlockRows;
+        copy_slice(from, to, rows);
+      }
+      if (rows == kBlockRows)
+        apply_full_block(base, kBlockRows, 0, views.data(), views.size());
+      else
+        apply_partial_block(base, kBlockRows, 0, rows, views.data(), views.size());
+      for (int c = 0; c < width; ++c) {
+        const float* from = base + static_cast<std::size_t>(c) * kBlockRows;
+        float* to = z + static_cast<std::size_t>(first + c) * ld + k0;
+        copy_slice(from, to, rows);
+      }
+    }
   }
   sweeps_.clear();
   c_.clear();
