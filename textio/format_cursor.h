@@ -13,7 +13,7 @@ class FormatCursor {
  public:
   enum class Step {
     Data,       // a data edit descriptor for the next item
-    Control,    // a literal, position, "/", sign, blank or scale node
+    Control,    // a literal, position, "/", ":" (items left), sign, blank or scale node
     Reversion,  // the format restarts: the record ends (output) or the next one is read
     Done,       // the transfer is complete
   };
@@ -61,8 +61,11 @@ class FormatCursor {
           return Step::Reversion;
         case FmtOp::Colon:
           if (!items_left) return Step::Done;
+          // Handed out (the caller ignores it) so that a group of colons alone still counts
+          // as a step of the transfer and cannot loop inside the cursor.
           ++idx_;
-          continue;
+          node = &nd;
+          return Step::Control;
         default:
           if (is_data(nd.op) && !items_left) return Step::Done;
           cur_ = &nd;

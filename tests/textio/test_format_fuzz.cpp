@@ -112,5 +112,21 @@ TEST(FormatFuzz, HostileFormatsEndWithError) {
   EXPECT_EQ(format_read(*fmt, {}, src).status, IoStatus::End);
 }
 
+// A group holding only ":" passes no node that takes an item or moves the record; with items
+// left it used to be walked 10^15 times inside the format cursor without ever returning.
+TEST(FormatFuzz, ColonOnlyGroupsWithItemsLeftDoNotHang) {
+  const char* text = "(i5,100000(100000(100000(:))),i5)";
+  std::string err;
+  auto fmt = parsed_format(text, &err);
+  ASSERT_TRUE(fmt) << err;
+  std::int32_t a = 1, b = 2, c = 3;
+  const Item out_items[] = {out_item(a), out_item(b), out_item(c)};
+  StringSink sink;
+  EXPECT_EQ(format_write(*fmt, out_items, sink).status, IoStatus::Error);
+  const Item in_items[] = {in_item(a), in_item(b), in_item(c)};
+  StringSource src({"1", "2", "3"});
+  EXPECT_EQ(format_read(*fmt, in_items, src).status, IoStatus::Error);
+}
+
 }  // namespace
 }  // namespace textio

@@ -1,6 +1,7 @@
 // Prompt lines: column 2 or 5 for the question, "==> " at column 45, no line end.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include "textio/io.h"
@@ -31,6 +32,8 @@ TEST(PromptLine, PutsQuestionAndArrowInTheirColumns) {
     textio::set_console(in, out, false);
     textio::prompt_line(c.question, c.empty_line_first, c.indent);
     textio::reset_units();
+    // The streams above end with this loop pass: the console must not keep pointing at them.
+    textio::set_console(std::cin, std::cout, false);
     EXPECT_EQ(out.str() + ";", c.expected) << c.question;
   }
 }
@@ -42,6 +45,7 @@ TEST(PromptLine, AskReadsTheAnswerOnTheSameLine) {
   textio::Text answer(1);
   textio::ask("Is there a title line? Y/N", answer, true);
   textio::reset_units();
+  textio::set_console(std::cin, std::cout, false);
   EXPECT_EQ(answer, "Y");
   EXPECT_EQ(out.str(), "\n Is there a title line? Y/N                 ==> Y\n");
 }
