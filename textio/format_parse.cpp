@@ -28,6 +28,7 @@ class Parser {
     if (at_end() || s_[p_] != '(') fail("format does not begin with '('", p_);
     ++p_;
     parse_list(0, p_ - 1);
+    check_trailing_text();
     FmtNode end{FmtOp::End};
     end.column = static_cast<int>(p_);
     fmt->nodes.push_back(end);
@@ -51,6 +52,17 @@ class Parser {
 
  private:
   [[noreturn]] void fail(std::string what, std::size_t pos) { throw ParseFault{std::move(what), pos}; }
+
+  // Text after the final ")" is ignored (a note after a format read from a file), but a
+  // parenthesis or quote there leaves the format's parentheses or quotes unbalanced.
+  void check_trailing_text() {
+    std::size_t i = s_.find_first_of("()'\"", p_);
+    if (i == std::string_view::npos) return;
+    if (s_[i] == '(' || s_[i] == ')') {
+      fail(std::string("unbalanced parentheses: '") + s_[i] + "' after the end of the format", i);
+    }
+    fail("unbalanced quote after the end of the format", i);
+  }
 
   bool at_end() const { return p_ >= s_.size(); }
   void skip_blanks() {

@@ -53,6 +53,12 @@ TEST(FormatParse, ErrorsNameFaultAndColumn) {
       {"(5habc)", "H literal runs past the end", 2},
       {"(bq)", "unknown descriptor 'b'", 2},
       {"(2())", "empty group", 4},
+      // Text after the final ")" is ignored, as by the reference compiler, but a parenthesis or
+      // quote there leaves the format unbalanced.
+      {"(i5))", "unbalanced parentheses: ')' after the end of the format", 5},
+      {"(f8.2,3f6.1) )", "unbalanced parentheses: ')' after the end of the format", 14},
+      {"(i5)(i3)", "unbalanced parentheses: '(' after the end of the format", 5},
+      {"(i5)'", "unbalanced quote after the end of the format", 5},
   };
   for (const BadCase& c : cases) {
     std::string err;
