@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ class DialogueTest : public ::testing::Test {
   }
   void TearDown() override {
     textio::reset_units();
+    // The console must not keep pointing at this fixture's streams once it is destroyed.
+    textio::set_console(std::cin, std::cout, false);
     fs::remove_all(dir_);
   }
 
