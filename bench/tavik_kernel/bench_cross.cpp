@@ -30,6 +30,8 @@ void BM_cross(benchmark::State& state) {
 BENCHMARK(BM_cross)
     ->ArgNames({"years", "cols", "threads"})
     ->Args({200, 6602, 1})
+    ->Args({200, 6602, 2})
+    ->Args({200, 6602, 4})
     ->Args({200, 6602, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

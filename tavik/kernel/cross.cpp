@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavik/kernel/cross_listing.h"
+#include "tavik/kernel/vector_clones.h"
 
 namespace tavik {
 namespace {
@@ -21,7 +22,7 @@ constexpr int kTileRows = 256;
 // k) of `c`. dev holds the deviations d_j of row r at dev[r * m + j], wgt[r] the divisor
 // i*i - i. Each element's sum runs over the rows in order, so tiling and threads do not
 // change a single bit.
-__attribute__((target_clones("avx2", "default"))) void add_tile(
+TAVIK_VECTOR_CLONES void add_tile(
     float* c, std::size_t ldc, const float* dev, const float* wgt, int n_rows, int m, int k0,
     int k1, int j0, int j1) {
   for (int r = 0; r < n_rows; ++r) {

@@ -20,6 +20,7 @@
 #endif
 
 #include "tavik/kernel/eigen_steps.h"
+#include "tavik/kernel/vector_clones.h"
 
 namespace tavik::eigen_steps {
 namespace {
@@ -131,7 +132,7 @@ void next_row(const Square& s, const Step& st, Step& next) {
 
 // Rows [j0, j1) of columns 0..m-1: the rank-two update of step `up` (when given) and the
 // products g_j = sum_k a(j,k) u_k of the next step (when given), each in k order.
-__attribute__((target_clones("avx2", "default"))) void update_and_multiply(
+TAVIK_VECTOR_CLONES void update_and_multiply(
     const Square& s, int m, int j0, int j1, const float* u, const float* ev, const float* un,
     float* g) {
   if (un)
@@ -224,7 +225,7 @@ void householder_reduce(const Square& s, int n, float* d, float* e) {
 // 0..i-1: the update a(k,j) = a(k,j) - g_j a(k,i) of step i (when `g` is given; v_k = a(k,i)
 // is row i of t), then the sums g'_j = sum_k a(i+1,k) a(k,j) of step i+1 (when `un`, column
 // i+1 of t, is given), each in k order; a(i,j) is 0 by then, which the last term uses.
-__attribute__((target_clones("avx2", "default"))) static void accumulate_pass(
+TAVIK_VECTOR_CLONES static void accumulate_pass(
     const Square& t, int i, int j0, int j1, const float* g, const float* un, float* gn) {
   if (un)
     for (int j = j0; j < j1; ++j) gn[j] = 0.0f;

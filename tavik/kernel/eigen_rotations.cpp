@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tavik/kernel/vector_clones.h"
+
 namespace tavik {
 namespace {
 
@@ -24,7 +26,7 @@ struct SweepView {
 
 // Applies the sweeps to rows k0..k0+kBlockRows-1. Within a sweep the new column i is carried
 // to the next rotation in registers instead of being stored and loaded again.
-__attribute__((target_clones("avx2", "default"))) void apply_full_block(
+TAVIK_VECTOR_CLONES void apply_full_block(
     float* z, std::size_t ld, int k0, const SweepView* sweeps, std::size_t n_sweeps) {
   for (std::size_t w = 0; w < n_sweeps; ++w) {
     const SweepView& sw = sweeps[w];
