@@ -47,7 +47,7 @@ void BM_htdql(benchmark::State& state) {
 #ifdef HAVE_OPENBLAS
 void BM_ssyev(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
-  tavik_bench::set_threads(static_cast<int>(state.range(1)));
+  tavik_bench::set_baseline_threads(static_cast<int>(state.range(1)));
   const tavik::Matrix<float> a0 = test_matrix(n);
   tavik::Matrix<float> a = a0;
   std::vector<float> w(n);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -115,19 +116,34 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
       static_cast<std::size_t>(n) > work.size())
     throw std::length_error("htdql: order exceeds the arrays passed");
   if (n == 0) return true;
-  const Square s{a.data(), static_cast<std::size_t>(a.ld())};
   float* d = eigenvalues.data();
   float* e = work.data();
+  // Large matrices are worked on in a copy whose columns start on cache-line boundaries
+  // (leading dimension a multiple of 16), so that threads sharing the rows of a column in
+  // blocks of 16 never write to the same cache line.
+  const Square caller{a.data(), static_cast<std::size_t>(a.ld())};
+  std::vector<float> aligned;
+  Square s = caller;
+  if (n >= eigen_steps::kThreadedFrom) {
+    const std::size_t ld = (static_cast<std::size_t>(n) + 15) / 16 * 16;
+    aligned.resize(ld * n + 16);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(aligned.data()) % 64;
+    s = Square{aligned.data() + (misalignment ? (64 - misalignment) / sizeof(float) : 0), ld};
+    for (int c = 0; c < n; ++c) std::copy(caller.col(c) + c, caller.col(c) + n, s.col(c) + c);
+  }
   eigen_steps::householder_reduce(s, n, d, e);
   eigen_steps::accumulate_transformations(s, n, d, e);
-  if (!ql_iterations(s, n, d, e)) {
+  const bool converged = ql_iterations(s, n, d, e);
+  if (converged) sort_descending(s, n, d);
+  if (s.a != caller.a)
+    for (int c = 0; c < n; ++c) std::copy(s.col(c), s.col(c) + n, caller.col(c));
+  if (!converged) {
     report_htdql_failure();
     order = 0;
     std::fill(d, d + n, 0.0f);
-    for (int c = 0; c < n; ++c) std::fill(s.col(c), s.col(c) + n, 0.0f);
+    for (int c = 0; c < n; ++c) std::fill(caller.col(c), caller.col(c) + n, 0.0f);
     return false;
   }
-  sort_descending(s, n, d);
   return true;
 }
 

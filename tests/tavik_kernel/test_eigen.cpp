@@ -358,21 +358,22 @@ TEST(Gmas, FixesSignsOfEigenvectorsExactly) {
 // the caller's arrays where they could be taken for a result. Now the order is 0, the call
 // returns false and both are cleared.
 TEST(Htdql, FailureLeavesNoPartialEigenvectors) {
-  const int n = 6;
-  Matrix<float> a = random_symmetric(n, 9, 8);
-  a(4, 1) = std::numeric_limits<float>::quiet_NaN();
-  a(7, 5) = 3.0f;  // below the block
-  tavik_test::ListingCapture capture;
-  Eigen r = run_htdql(a, n);
-  EXPECT_EQ(capture.listing(),
-            "0>>SBR HTDQL: EIGENVECTOR COMPUTATION TERMINATED AFTER 30 ITERATIONS\n");
-  EXPECT_EQ(capture.console(), "");
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.order, 0);
-  EXPECT_EQ(r.values, std::vector<float>(n, 0.0f));
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) EXPECT_EQ(r.vectors(i, j), 0.0f);
-  EXPECT_EQ(r.vectors(7, 5), 3.0f);
+  for (int n : {6, 130}) {  // worked in place, and in an aligned copy
+    Matrix<float> a = random_symmetric(n, 9, n + 2);
+    a(4, 1) = std::numeric_limits<float>::quiet_NaN();
+    a(n + 1, 5) = 3.0f;  // below the block
+    tavik_test::ListingCapture capture;
+    Eigen r = run_htdql(a, n);
+    EXPECT_EQ(capture.listing(),
+              "0>>SBR HTDQL: EIGENVECTOR COMPUTATION TERMINATED AFTER 30 ITERATIONS\n");
+    EXPECT_EQ(capture.console(), "");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.order, 0);
+    EXPECT_EQ(r.values, std::vector<float>(n, 0.0f));
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) ASSERT_EQ(r.vectors(i, j), 0.0f) << n;
+    EXPECT_EQ(r.vectors(n + 1, 5), 3.0f);
+  }
 }
 
 TEST(Htdql, ResultsIndependentOfThreadCount) {
