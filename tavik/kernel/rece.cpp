@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -135,8 +136,11 @@ void add(ReceSums& s, const YearTerms& y) {
   s.sdd += y.dd;
 }
 
-void rece_from_sums(const ReceSums& s, int n, float& re, float& term1, float& term2,
-                    float& term3, float& ce) {
+// actual_varies: whether the actual values differ at all. When they are all equal the sum of
+// squares about their own mean is 0, but the 8-byte sums leave a rounding residue there
+// instead of 0 (0.3 added up), which would give CE a huge finite value: CE is NaN then.
+void rece_from_sums(const ReceSums& s, int n, bool actual_varies, float& re, float& term1,
+                    float& term2, float& term3, float& ce) {
   const double dn = n;
   const double em = s.se / dn;
   const double fm = s.sf / dn;
@@ -144,7 +148,8 @@ void rece_from_sums(const ReceSums& s, int n, float& re, float& term1, float& te
   term2 = static_cast<float>(2.0 * dn * em * fm / s.see);
   term3 = static_cast<float>(2.0 * (s.sef - dn * em * fm) / s.see);
   re = term2 + term1 + term3;
-  ce = static_cast<float>(1.0 - s.sdd / (s.see - dn * (em * em)));
+  ce = actual_varies ? static_cast<float>(1.0 - s.sdd / (s.see - dn * (em * em)))
+                     : std::numeric_limits<float>::quiet_NaN();
 }
 
 }  // namespace
@@ -153,8 +158,12 @@ void rece(const float* actual, const float* estimate, int n, float ref_mean, flo
           float& term1, float& term2, float& term3, float& ce) {
   const double c = ref_mean;
   ReceSums sums;
-  for (int i = 0; i < n; ++i) add(sums, year_terms(actual[i], estimate[i], c));
-  rece_from_sums(sums, n, re, term1, term2, term3, ce);
+  bool varies = false;
+  for (int i = 0; i < n; ++i) {
+    add(sums, year_terms(actual[i], estimate[i], c));
+    varies = varies || actual[i] != actual[0];
+  }
+  rece_from_sums(sums, n, varies, re, term1, term2, term3, ce);
 }
 
 namespace {
@@ -208,13 +217,17 @@ void crosval2(const float* actual, const float* estimate, int n, float ref_mean,
       u = draws.data();
     }
     ReceSums sums;
+    bool varies = false;
+    float first_actual = 0.0f;
     for (int i = 0; i < n; ++i) {
       int j = static_cast<int>(en * u[i]);  // 0-based year drawn, both series alike
       if (j >= n) j = n - 1;  // en * u rounded up to n: stay on the last year
       add(sums, terms[j]);
+      if (i == 0) first_actual = actual[j];
+      varies = varies || actual[j] != first_actual;
     }
     float re = 0.0f, t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, ce = 0.0f;
-    rece_from_sums(sums, n, re, t1, t2, t3, ce);
+    rece_from_sums(sums, n, varies, re, t1, t2, t3, ce);
     re_values[k] = std::isfinite(re) ? re : kMissing;
     ce_values[k] = std::isfinite(ce) ? ce : kMissing;
   }

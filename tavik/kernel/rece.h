@@ -31,7 +31,8 @@ float seed_quotient(std::int32_t s, double reciprocal);
 // RE of estimate against actual with reference mean ref_mean, split into three terms
 // (re = term2 + term1 + term3), and CE, the same error sum against the actual values' own
 // mean over the n years. The sums are 8-byte; a zero sum of squares leaves the quotients
-// infinite or NaN (the caller decides what they mean).
+// infinite or NaN (the caller decides what they mean), and actual values that are all equal
+// give CE NaN (no spread about their own mean).
 void rece(const float* actual, const float* estimate, int n, float ref_mean, float& re,
           float& term1, float& term2, float& term3, float& ce);
 

@@ -66,6 +66,12 @@ struct ProductSums {
 
 bool is_long(char output_length) { return output_length == 'L' || output_length == 'l'; }
 
+// Whether all n values are equal. Such a series has no variance, but its 4-byte mean need not
+// be exact (0.3 added up), and the rounding residues would pass for deviations from it.
+bool is_constant(const float* x, int n) {
+  return std::all_of(x, x + n, [x](float v) { return v == x[0]; });
+}
+
 }  // namespace
 
 void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, int first_year1,
@@ -83,14 +89,18 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
 
   // 1. Means of the actual values (A) and of the estimates over the n years.
   cross(pair_matrix, n, 2, means, sds, corr_matrix, 0, 0, list_unit);
-  const float mean_actual = means[0];
   const float* actual = pair_matrix.col(0);
   const float* estimate = pair_matrix.col(1);
   float* residual = pair_matrix.col(2);
+  const bool actual_constant = is_constant(actual, n);
+  // Constant actual values are their own mean: every cross product is then exactly 0.
+  const float mean_actual = actual_constant ? actual[0] : means[0];
 
   // 2, 3. Pearson r, and the robust correlation with its line actual = a + b estimate.
+  // A constant series has no Pearson r (pearsn would correlate rounding residues).
   float r = 0.0f, line_a = 0.0f, line_b = 0.0f;
   pearsn(estimate, actual, n, r, line_a, line_b);
+  if (actual_constant || is_constant(estimate, n)) r = std::numeric_limits<float>::quiet_NaN();
   float robust_r = 0.0f, robust_a = 0.0f, robust_b = 0.0f;
   robcor(estimate, actual, pair_matrix.col(3), pair_matrix.col(4), pair_matrix.col(5),
          pair_matrix.col(6), n, robust_r, robust_a, robust_b, kRobustTuning);

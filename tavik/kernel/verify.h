@@ -57,7 +57,7 @@ inline constexpr float kStatMissing = -999.0f;
 //     prob gives for zero degrees of freedom;
 //   - a constant series: no Pearson, robust, Spearman or Kendall correlation and no CE, so
 //     these and their probabilities are kStatMissing (RE too when all actual values equal
-//     actual_mean);
+//     actual_mean); constant actual values make every cross product exactly 0;
 //   - fewer than two positive, or two zero-or-negative, cross products: elements kStatXprodT
 //     and kStatXprodProb are kStatMissing; with zero variance in both groups t is infinite:
 //     kStatXprodT is kStatMissing and the probability is 0 (t > 0) or 1 (t < 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -237,6 +238,95 @@ TEST(Crosval2UndefinedResamples, CountAsMissingAtTheBottom) {
   crosval2(flat, guess, 6, 2.0f, med_re, med_ce);
   EXPECT_TRUE(std::isfinite(med_re));
   EXPECT_EQ(med_ce, -999.0f);
+}
+
+// The bootstrap as the generator itself gives it: the draws from random() in order, the
+// resampled series, rece on each, a resample without a value counted as -999, mfs.
+std::pair<float, float> direct_medians(const float* actual, const float* est, int n, float ref) {
+  WichmannHill rand = kRandSeeds;
+  std::vector<float> res(kBootstrapResamples), ces(kBootstrapResamples);
+  std::vector<float> a(static_cast<std::size_t>(n)), e(static_cast<std::size_t>(n));
+  for (int k = 0; k < kBootstrapResamples; ++k) {
+    for (int i = 0; i < n; ++i) {
+      const int j = static_cast<int>(static_cast<float>(n) * random(rand));
+      a[i] = actual[j];
+      e[i] = est[j];
+    }
+    float re, t1, t2, t3, ce;
+    rece(a.data(), e.data(), n, ref, re, t1, t2, t3, ce);
+    res[k] = std::isfinite(re) ? re : -999.0f;
+    ces[k] = std::isfinite(ce) ? ce : -999.0f;
+  }
+  float med_re, med_ce, up, lo, spread, mn, mx;
+  mfs(res.data(), kBootstrapResamples, med_re, up, lo, spread, mn, mx);
+  mfs(ces.data(), kBootstrapResamples, med_ce, up, lo, spread, mn, mx);
+  return {med_re, med_ce};
+}
+
+std::pair<std::vector<float>, std::vector<float>> wavy_pair(int n) {
+  std::vector<float> actual, est;
+  for (int i = 0; i < n; ++i) {
+    actual.push_back(std::sin(0.61f * static_cast<float>(i)) + 0.02f * static_cast<float>(i % 9));
+    est.push_back(0.6f * actual.back() + 0.25f * std::cos(1.9f * static_cast<float>(i)));
+  }
+  return {actual, est};
+}
+
+// The stored stream of draws (short series) and the generator run on the spot (long series)
+// give, bit for bit, what the generator itself gives, for every length on both sides of the
+// stored stream's 200 years.
+TEST(Crosval2StoredStream, IdenticalToTheGeneratorForEveryLength) {
+  std::vector<int> lengths;
+  for (int n = 1; n <= 240; ++n) lengths.push_back(n);
+  lengths.insert(lengths.end(), {399, 1000, 5000});
+  for (int n : lengths) {
+    const auto [actual, est] = wavy_pair(n);
+    const auto [want_re, want_ce] = direct_medians(actual.data(), est.data(), n, 0.1f);
+    float med_re, med_ce;
+    crosval2(actual.data(), est.data(), n, 0.1f, med_re, med_ce);
+    ASSERT_EQ(med_re, want_re) << n;
+    ASSERT_EQ(med_ce, want_ce) << n;
+  }
+}
+
+TEST(Crosval2StoredStream, ConcurrentCallsGiveTheSerialMedians) {
+  const std::vector<int> lengths = {2, 3, 7, 50, 199, 200, 201, 230};
+  std::vector<std::pair<float, float>> serial(lengths.size()), parallel(lengths.size());
+  for (std::size_t k = 0; k < lengths.size(); ++k) {
+    const auto [actual, est] = wavy_pair(lengths[k]);
+    crosval2(actual.data(), est.data(), lengths[k], 0.2f, serial[k].first, serial[k].second);
+  }
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < lengths.size(); ++k) {
+    threads.emplace_back([&, k] {
+      const auto [actual, est] = wavy_pair(lengths[k]);
+      for (int rep = 0; rep < 3; ++rep) {
+        crosval2(actual.data(), est.data(), lengths[k], 0.2f, parallel[k].first,
+                 parallel[k].second);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(parallel, serial);
+}
+
+// Fault: constant actual values whose sums do not cancel exactly (0.3 added up in 8-byte
+// reals) left See - n em^2 a rounding residue instead of 0, so CE came out as a huge finite
+// number (1.5e13) instead of no value, in rece and in every bootstrap resample.
+TEST(ReceConstantActualValues, HaveNoCe) {
+  for (float c : {0.3f, 0.7f, 1.1f, 3.7f, 13.37f}) {
+    for (int n : {10, 17, 30}) {
+      std::vector<float> actual(static_cast<std::size_t>(n), c), est;
+      for (int i = 0; i < n; ++i) est.push_back(c + 0.01f * static_cast<float>((i * 7) % 5 - 2));
+      const ReCe o = run_rece(actual, est, 0.1f);
+      EXPECT_TRUE(std::isnan(o.ce)) << c << " " << n << ": " << o.ce;
+      EXPECT_TRUE(std::isfinite(o.re)) << c << " " << n;
+      float med_re, med_ce;
+      crosval2(actual.data(), est.data(), n, 0.1f, med_re, med_ce);
+      EXPECT_EQ(med_ce, -999.0f) << c << " " << n;
+      EXPECT_TRUE(std::isfinite(med_re) && med_re != -999.0f) << c << " " << n;
+    }
+  }
 }
 
 TEST(Crosval2, CapacityIsChecked) {

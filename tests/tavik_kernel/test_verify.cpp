@@ -219,6 +219,46 @@ TEST_F(VerifyDegenerateInputs, ConstantActualValues) {
   EXPECT_EQ(s[kStatSignMinus], 10.0f);
 }
 
+// Fault: constant actual values whose mean is not exact in 4-byte reals (0.3 added up) left
+// rounding residues as deviations from the mean: a plausible Pearson r (2e-6, probability
+// 0.498), cross products of both signs with a cross-products t of -1.07, and CE near 1e13.
+TEST_F(VerifyDegenerateInputs, ConstantActualValuesWithAnInexactMean) {
+  for (float c : {0.3f, 0.7f, 1.1f, 0.123f, 3.7f, 13.37f}) {
+    for (int n : {10, 17, 30}) {
+      const std::vector<float> actual(static_cast<std::size_t>(n), c);
+      std::vector<float> estimate;
+      for (int i = 0; i < n; ++i) estimate.push_back(c + 0.01f * static_cast<float>((i * 7) % 5 - 2));
+      VerifyRun v(actual, estimate);
+      const Stats& s = v.run(0.1f, n, 1900);
+      expect_all_finite(s, "constant actual");
+      for (int k : {kStatPearsonR, kStatPearsonProb, kStatRobustR, kStatRobustProb,
+                    kStatSpearmanR, kStatSpearmanProb, kStatKendallTau, kStatKendallProb, kStatCe,
+                    kStatMedianCe, kStatXprodT, kStatXprodProb}) {
+        EXPECT_EQ(s[k], kStatMissing) << c << " " << n << " element " << k + 1;
+      }
+      // Every cross product is 0: no positive one, and the sign test finds no agreement.
+      EXPECT_EQ(s[kStatSignPlus], 0.0f) << c << " " << n;
+      EXPECT_EQ(s[kStatSignMinus], static_cast<float>(n)) << c << " " << n;
+      EXPECT_EQ(s[kStatSignProb], 1.0f) << c << " " << n;
+    }
+  }
+}
+
+// The same for a constant reconstruction: Pearson's r of a series without variance.
+TEST_F(VerifyDegenerateInputs, ConstantEstimatesHaveNoCorrelation) {
+  for (float c : {0.3f, 0.7f, 1.1f, 13.37f}) {
+    std::vector<float> actual;
+    for (int i = 0; i < 17; ++i) actual.push_back(0.2f * static_cast<float>((i * 5) % 7));
+    VerifyRun v(actual, std::vector<float>(17, c));
+    const Stats& s = v.run(0.5f, 17, 1900);
+    expect_all_finite(s, "constant estimate");
+    for (int k : {kStatPearsonR, kStatPearsonProb, kStatRobustR, kStatRobustProb,
+                  kStatSpearmanR, kStatSpearmanProb, kStatKendallTau, kStatKendallProb}) {
+      EXPECT_EQ(s[k], kStatMissing) << c << " element " << k + 1;
+    }
+  }
+}
+
 TEST_F(VerifyDegenerateInputs, ConstantActualAtTheReferenceMean) {
   const std::vector<float> actual(6, 2.0f);
   const std::vector<float> estimate = {1.9f, 2.2f, 2.0f, 2.1f, 1.8f, 2.3f};
