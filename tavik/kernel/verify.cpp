@@ -47,7 +47,8 @@ CorrelationTest correlation_test(float r, int n) {
   return {t, one_tailed(t, prob(kStudentT, t, df, 0))};
 }
 
-// Sums of the cross products (estimate - A)(actual - A) of one sign (8-byte).
+// Sums of the cross products (estimate - A)(actual - A) of one sign (8-byte); their mean is a
+// 4-byte value, and the variance is formed from the 8-byte sum of squares and stored in 4.
 struct ProductSums {
   int count = 0;
   double sum = 0.0;
@@ -57,10 +58,10 @@ struct ProductSums {
     sum += p;
     sum_sq += p * p;
   }
-  double mean() const { return sum / count; }
+  float mean() const { return static_cast<float>(sum / count); }
   float variance() const {
-    const double m = mean();
-    return static_cast<float>((sum_sq - count * (m * m)) / (count - 1));
+    const float m = mean();
+    return static_cast<float>((sum_sq - static_cast<float>(count) * (m * m)) / (count - 1));
   }
 };
 
@@ -159,7 +160,7 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   if (positive.count >= 2 && other.count >= 2) {
     const float v_plus = positive.variance();
     const float v_minus = other.variance();
-    xprod_d = static_cast<float>(positive.mean() - std::fabs(other.mean()));
+    xprod_d = positive.mean() - std::fabs(other.mean());
     const float t = xprod_d / std::sqrt(v_plus / static_cast<float>(positive.count) +
                                         v_minus / static_cast<float>(other.count));
     if (std::isfinite(t)) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gen/verify_expected.h"
@@ -170,6 +171,46 @@ TEST(Verify, SameVectorOnEveryCall) {
   VerifyRun v(to_vector(verify_expected::kActual), to_vector(verify_expected::kEstimate));
   const Stats first = v.run(0.15f, 12, 1900);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(v.run(0.15f, 12, 1900), first);
+}
+
+// Fault: the cross-products test kept the means of the products in 8-byte reals; only the
+// four sums are 8-byte, the means, their difference and t are 4-byte values and each
+// variance is stored as one. The t below follows that arithmetic step by step.
+float cross_products_t(const std::vector<float>& act, const std::vector<float>& est, float a) {
+  int np = 0, nm = 0;
+  double sp = 0, sm = 0, qp = 0, qm = 0;
+  for (std::size_t i = 0; i < act.size(); ++i) {
+    const float p = (est[i] - a) * (act[i] - a);
+    if (p > 0) {
+      ++np, sp += p, qp += p * p;
+    } else {
+      ++nm, sm += p, qm += p * p;
+    }
+  }
+  const float mp = static_cast<float>(sp / np);
+  const float mm = static_cast<float>(sm / nm);
+  const float vp = static_cast<float>((qp - static_cast<float>(np) * (mp * mp)) / (np - 1));
+  const float vm = static_cast<float>((qm - static_cast<float>(nm) * (mm * mm)) / (nm - 1));
+  const float d = mp - std::fabs(mm);
+  return d / std::sqrt(vp / static_cast<float>(np) + vm / static_cast<float>(nm));
+}
+
+TEST(VerifyCrossProductsMeans, AreFourByteValues) {
+  const std::vector<std::pair<std::vector<float>, std::vector<float>>> cases = {
+      {{-1, -0.6f, -0.3f, -0.9f, -0.2f, 0.1f, 0.3f, -0.5f, 0.8f},
+       {-0.55f, -0.11f, -0.29f, -0.94f, -0.26f, -0.07f, 0.27f, -0.55f, 0.48f}},
+      {{-0.8f, 0.1f, 0.7f, 0.1f, -0.5f, 0.9f, -0.1f, -0.9f, 0.5f, 0.7f, 0.1f},
+       {-0.68f, -0.05f, 0.66f, -0.3f, -0.69f, 0.48f, -0.28f, -0.24f, 0.55f, 0.95f, 0.14f}},
+      {{0.7f, -0.1f, 1, 0.8f, -0.7f, 0.1f, -0.3f, 0.1f, -0.9f, -0.3f, 0.3f, -0.4f},
+       {0.22f, -0.27f, 0.64f, 0.58f, -0.08f, 0.27f, -0.72f, 0.35f, -0.36f, 0.06f, -0.03f,
+        -0.22f}},
+  };
+  for (const auto& [actual, estimate] : cases) {
+    VerifyRun v(actual, estimate);
+    const int n = static_cast<int>(actual.size());
+    const Stats& s = v.run(0.0f, n, 1900);
+    EXPECT_EQ(s[kStatXprodT], cross_products_t(actual, estimate, v.means[0])) << n;
+  }
 }
 
 // verify keeps no state between calls: many threads verifying at once get the serial results.
