@@ -1,6 +1,7 @@
 // RE, CE, their bootstrap medians, the five-number summary and the Wichmann-Hill generator.
 #include "tavik/kernel/rece.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -13,6 +14,9 @@ namespace tavik {
 
 namespace {
 constexpr float kMissing = -999.0f;  // a resample statistic without a value
+// Relative size below which the 8-byte spread See - n em^2 of at most 5000 terms may be a
+// rounding residue (at most about 5000 x 2^-53 of See) rather than a true spread.
+constexpr double kResidue = 1e-9;
 }  // namespace
 
 // float(s) / m for a seed s in [0, m): the product with the 8-byte reciprocal rounds to the
@@ -216,16 +220,14 @@ void crosval2(const float* actual, const float* estimate, int n, float ref_mean,
       random_fill(rand, draws.data(), n);
       u = draws.data();
     }
+    // 0-based year drawn, both series alike; en * u rounded up to n stays on the last year.
+    auto year = [en, n](float draw) { return std::min(static_cast<int>(en * draw), n - 1); };
     ReceSums sums;
-    bool varies = false;
-    float first_actual = 0.0f;
-    for (int i = 0; i < n; ++i) {
-      int j = static_cast<int>(en * u[i]);  // 0-based year drawn, both series alike
-      if (j >= n) j = n - 1;  // en * u rounded up to n: stay on the last year
-      add(sums, terms[j]);
-      if (i == 0) first_actual = actual[j];
-      varies = varies || actual[j] != first_actual;
-    }
+    for (int i = 0; i < n; ++i) add(sums, terms[year(u[i])]);
+    // Whether the drawn actual values differ at all, looked at only when the sums leave (almost)
+    // no spread about their mean, where a rounding residue could pass for one.
+    bool varies = !(sums.see - n * ((sums.se / n) * (sums.se / n)) <= kResidue * sums.see);
+    for (int i = 1; i < n && !varies; ++i) varies = actual[year(u[i])] != actual[year(u[0])];
     float re = 0.0f, t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, ce = 0.0f;
     rece_from_sums(sums, n, varies, re, t1, t2, t3, ce);
     re_values[k] = std::isfinite(re) ? re : kMissing;
