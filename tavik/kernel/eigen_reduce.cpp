@@ -10,8 +10,10 @@
 // - the accumulation works on the transposed matrix, so its sums run down columns.
 // Each element and each sum belongs to one thread, so the thread count changes nothing.
 #include <algorithm>
+#include <barrier>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,24 @@ int thread_number() {
   return 0;
 #endif
 }
+
+// The threads of a parallel region meeting after every step. The waiting threads spin only
+// briefly and then sleep, so that a thread that lags (another program took its processor)
+// gets the processors back instead of watching the others spin.
+class Team {
+ public:
+  // Called by every thread of the region (or outside one: a team of one).
+  void join() {
+#pragma omp single
+    barrier_ = std::make_unique<std::barrier<>>(thread_count());
+  }
+  void sync() {
+    if (barrier_) barrier_->arrive_and_wait();
+  }
+
+ private:
+  std::unique_ptr<std::barrier<>> barrier_;
+};
 
 // Rows [j0, j1) of `rows` rows for this thread, in multiples of 16.
 std::pair<int, int> my_rows(int rows) {
@@ -158,7 +178,7 @@ TAVIK_VECTOR_CLONES void update_and_multiply(
 }
 
 // The first step: row n-1 as it stands and the products of its Householder vector.
-void first_step(const Square& s, int n, Step& st, std::vector<float>* products) {
+void first_step(const Square& s, int n, Step& st, std::vector<float>* products, Team& team) {
   st.i = n - 1;
   st.row.assign(s.col(n - 1), s.col(n - 1) + n);
   prepare(st);
@@ -168,14 +188,14 @@ void first_step(const Square& s, int n, Step& st, std::vector<float>* products) 
       update_and_multiply(s, n - 1, j0, j1, nullptr, nullptr, st.u.data(),
                           products[st.i % 2].data());
   }
-#pragma omp barrier
+team.sync();
 }
 
 // Steps i = from down to `to` (at least 1). On entry `st` is step `from` with its products in
 // products[from % 2]; on return, unless step 1 was reached, `st` is step to-1 with its
 // products. Every thread of a team runs it with the same data; `writer` publishes.
 void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float>* products,
-                  float* d, float* e, bool writer) {
+                  float* d, float* e, bool writer, Team& team) {
   Step next;
   for (int i = from; i >= to; --i) {
     if (writer) publish(s, st, d, e);
@@ -188,7 +208,7 @@ void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float
       update_and_multiply(s, i - 1, j0, j1, st.active ? st.u.data() : nullptr,
                           st.active ? st.ev.data() : nullptr,
                           next.active ? next.u.data() : nullptr, products[(i - 1) % 2].data());
-#pragma omp barrier
+team.sync();
     std::swap(st, next);
   }
 }
@@ -206,19 +226,21 @@ void householder_reduce(const Square& s, int n, float* d, float* e) {
   if (n - 1 > kThreadedFrom) {
     // The large steps with a team of threads, each following the same steps and sharing
     // the rows of every pass; the small ones after it on one thread.
+    Team team;
 #pragma omp parallel
     {
+      team.join();
       const bool writer = thread_number() == 0;
       Step mine;
-      first_step(s, n, mine, products);
-      reduce_steps(s, mine, n - 1, kThreadedFrom + 1, products, d, e, writer);
+      first_step(s, n, mine, products, team);
+      reduce_steps(s, mine, n - 1, kThreadedFrom + 1, products, d, e, writer, team);
       if (writer) st = std::move(mine);
     }
     from = kThreadedFrom;
-  } else {
-    first_step(s, n, st, products);
   }
-  reduce_steps(s, st, from, 1, products, d, e, true);
+  Team alone;
+  if (from == n - 1) first_step(s, n, st, products, alone);
+  reduce_steps(s, st, from, 1, products, d, e, true, alone);
 }
 
 // One pass of the accumulation on rows [j0, j1) of the transposed matrix t = a^T, columns
@@ -263,7 +285,7 @@ static void transpose_square(const Square& s, int n) {
 // one pass for the update of step i and the sums of step i+1.
 static void accumulate_steps(const Square& t, int n, int from, int to, float* d,
                              const std::vector<char>& active, std::vector<float>* sums,
-                             bool writer) {
+                             bool writer, Team& team) {
   for (int i = from; i < to; ++i) {
     const auto [j0, j1] = my_rows(i);
     if (i >= 1) {
@@ -287,7 +309,7 @@ static void accumulate_steps(const Square& t, int n, int from, int to, float* d,
       for (int k = 0; k < i; ++k) g = g + un[k] * 0.0f;
       gn[i] = g + un[i] * 1.0f;
     }
-#pragma omp barrier
+team.sync();
   }
 }
 
@@ -300,10 +322,15 @@ void accumulate_transformations(const Square& s, int n, float* d, float* e) {
   for (int i = 0; i < n; ++i) active[i] = d[i] != 0.0f;
   std::vector<float> sums[2] = {std::vector<float>(n), std::vector<float>(n)};
   const int serial_to = std::min(n, kThreadedFrom);
-  accumulate_steps(t, n, 0, serial_to, d, active, sums, true);
+  Team alone;
+  accumulate_steps(t, n, 0, serial_to, d, active, sums, true, alone);
   if (serial_to < n) {
+    Team team;
 #pragma omp parallel
-    accumulate_steps(t, n, serial_to, n, d, active, sums, thread_number() == 0);
+    {
+      team.join();
+      accumulate_steps(t, n, serial_to, n, d, active, sums, thread_number() == 0, team);
+    }
   }
   const int p = n - 1;
   d[p] = t(p, p);
