@@ -8,6 +8,7 @@
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/blank.h"
 #include "tavik/input/coord_texts.h"
+#include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
 
@@ -147,6 +148,9 @@ void coordinate_reader(const CoordTexts& t, Matrix<float>& coords, Text& file_na
 int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords, int max_vars,
                           int list_unit) {
   const bool free = free_form(format);
+  // No line reads under a format that takes no value, and such a read does not pass over the
+  // line it fails on: every line counts as unreadable, and none is tried.
+  if (!free && !format_takes_values(format.trimmed())) return 0;
   const int capacity = std::min(max_vars, coords.cols() >= 2 ? coords.ld() : 0);
   int count = 0;
   float lon = 0.0f;

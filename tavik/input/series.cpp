@@ -8,6 +8,7 @@
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/blank.h"
 #include "tavik/input/series_period.h"
+#include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
 
@@ -209,7 +210,8 @@ void SeriesReader::show_read_error(int i, const Text& line) {
   textio::write(list_unit_, "(T10,A70/)", line);
 }
 
-// A format that the format interpreter cannot run reads no line at all.
+// A format that cannot take a value (it does not parse, or has no data descriptor) fails
+// before it reaches a line, so no line is taken as a title or passed over.
 void SeriesReader::show_bad_format(int i, const std::string& why) {
   textio::write(kConsole, "(/t5,'*** Read format error in series ',i5,' ***'/)", i + 1);
   textio::write(kConsole, "(1x,a/)", why);
@@ -239,7 +241,7 @@ void SeriesReader::read_series(int i, SameYears same) {
   int failures = 0;
   for (;;) {
     std::string why;
-    if (!textio::parsed_format(format_.trimmed(), &why)) {
+    if (!format_takes_values(format_.trimmed(), &why)) {
       show_bad_format(i, why);
       years_and_format(6);
       failures = 0;

@@ -180,6 +180,24 @@ TEST_F(Coords, MorePointsThanCapacityAreRefused) {
   EXPECT_NE(read_file("listing.txt").find(message), std::string::npos);
 }
 
+// A typed format that cannot take a value (no parentheses, an unknown descriptor, no data
+// descriptor) reads no line at all: the reading must end with no point read instead of trying
+// the same line for ever.
+TEST_F(Coords, TypedFormatThatTakesNoValueDoesNotLoopForever) {
+  write_file("pts.txt", "  -70.25   12.50\n  -71.00   13.00\n");
+  for (const char* format : {"2f8.2", "(2q8.2)", "(1x)", "('x')"}) {
+    coords_ = Matrix<float>(3301, 2, 9.0f);
+    Outcome o = call(seriescoords, "1\npts.txt\n" + std::string(format) + "\n", false);
+    ASSERT_FALSE(o.stopped || o.fatal) << format << o.fatal_message;
+    EXPECT_NE(o.console.find(" Series coordinates read in:       0"), std::string::npos) << format;
+    EXPECT_EQ(coords_(0, 0), 9.0f) << format;
+    EXPECT_EQ(rtrim(log()[1]), at(" Series coords read format:", 35, format));
+    o = call(seriescoords, "", true);
+    ASSERT_FALSE(o.stopped || o.fatal) << format << o.fatal_message;
+    EXPECT_NE(o.console.find(" Series coordinates read in:     0"), std::string::npos) << format;
+  }
+}
+
 TEST_F(Coords, ReplayedFileThatNoLongerExistsStops) {
   write_file("pts.txt", "1 1\n");
   Outcome o = call(seriescoords, "1\npts.txt\n\n", false);

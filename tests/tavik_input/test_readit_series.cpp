@@ -231,6 +231,22 @@ TEST_F(ReaditSeries, SixthFailureAsksTheFormatAgain) {
   EXPECT_EQ(log[9], at(" Data format:", 35, "(5f6.1)"));
 }
 
+// A format without a data descriptor fails before it reads a line. The line before the
+// series (the last values of series 1) must not become series 2's title or be reported as
+// dropped values; the format is asked again and series 2 is read from its first line.
+TEST_F(ReaditSeries, FormatWithoutDataDescriptorTakesNoLineAsTitle) {
+  write_file("data.txt", "T1\n" + f61_lines(ramp(1, 5)) + f61_lines(ramp(11, 5)));
+  const SetResult r = round_trip(
+      "4\n\n2\nN\n1901\n1905\n(5f6.1)\n1901\n1905\n(1x)\n(5f6.1)\n\n");
+  ASSERT_EQ(r.record.n_vars, 2);
+  EXPECT_EQ(r.label(0), "T1");
+  EXPECT_EQ(r.label(1), "");
+  EXPECT_EQ(r.column(1), ramp(11, 5));
+  EXPECT_NE(r.outcome.console.find("*** Read format error in series     2 ***"), std::string::npos);
+  EXPECT_EQ(r.outcome.console.find("values dropped"), std::string::npos) << r.outcome.console;
+  EXPECT_EQ(read_file("listing.txt").find("values dropped"), std::string::npos);
+}
+
 TEST_F(ReaditSeries, EndOfFileEndsTheRun) {
   write_file("data.txt", f61_lines(ramp(1, 5)));
   const SetResult r = read_set("4\n\n2\ny\n1901\n1905\n(5f6.1)\n", false);
