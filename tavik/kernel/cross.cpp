@@ -78,9 +78,13 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
     int k0, k1, j0, j1;
   };
   std::vector<Tile> tiles;
-  for (int k0 = 0; k0 < m; k0 += kTileCols)
-    for (int j0 = k0; j0 < m; j0 += kTileRows)
-      tiles.push_back({k0, std::min(k0 + kTileCols, m), j0, std::min(j0 + kTileRows, m)});
+  // Tiles side by side (different columns) follow one another, so tiles that threads work on
+  // at the same time never share a cache line at their upper and lower edges.
+  for (int j0 = 0; j0 < m; j0 += kTileRows) {
+    const int j1 = std::min(j0 + kTileRows, m);
+    for (int k0 = 0; k0 < j1; k0 += kTileCols)
+      tiles.push_back({k0, std::min(k0 + kTileCols, m), j0, j1});
+  }
   const int n_tiles = static_cast<int>(tiles.size());
   // Small matrices stay on one thread: waking the workers would cost more than the sums.
   const bool threaded = static_cast<double>(m) * m * n > 1e6;
