@@ -138,10 +138,11 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
   if (s.a != caller.a)
     for (int c = 0; c < n; ++c) std::copy(s.col(c), s.col(c) + n, caller.col(c));
   if (!converged) {
-    report_htdql_failure();
+    // Nothing part-way is left behind, even if the listing line cannot be written.
     order = 0;
     std::fill(d, d + n, 0.0f);
     for (int c = 0; c < n; ++c) std::fill(caller.col(c), caller.col(c) + n, 0.0f);
+    report_htdql_failure();
     return false;
   }
   return true;
