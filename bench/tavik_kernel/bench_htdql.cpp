@@ -70,7 +70,7 @@ void BM_ssyev(benchmark::State& state) {
 void eigen_args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"n", "threads"});
   for (int n : {500, 1000, 2000})
-    for (int t : {1, 8}) b->Args({n, t});
+    for (int t : {1, 2, 4, 8}) b->Args({n, t});
   b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 }
 
