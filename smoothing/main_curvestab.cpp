@@ -1,0 +1,119 @@
+// curvestab: for each chosen series of a series table, plots the series with its smoothing
+// spline, with its residuals from a detrending spline, and those residuals variance-stabilised.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "smoothing/column_range.h"
+#include "smoothing/mnsd.h"
+#include "smoothing/rdtabdat.h"
+#include "smoothing/series_plot.h"
+#include "smoothing/spline.h"
+#include "smoothing/stabit.h"
+#include "smoothing/trim.h"
+#include "textio/io.h"
+
+namespace {
+
+using smoothing::SeriesTable;
+
+constexpr int kTableUnit = 14;
+constexpr std::size_t kNameLength = 80;
+
+std::int32_t ask_period(std::string_view prompt_format) {
+  std::int32_t period = 0;
+  textio::write(textio::kConsole, prompt_format);
+  textio::read_free(textio::kConsole, period);
+  return period;
+}
+
+// The plot title: the first 10 characters of the series name, then the stage.
+void set_stage(textio::Text& name, std::string_view stage) {
+  for (std::size_t i = 0; i < 10; ++i) name[10 + i] = stage[i];
+}
+
+struct Periods {
+  std::int32_t smoothing = 0;
+  std::int32_t detrending = 0;
+  std::int32_t stabilising = 0;
+};
+
+void stabilise_series(SeriesTable& table, std::int32_t k, const Periods& periods) {
+  const auto uk = static_cast<std::size_t>(k);
+  const smoothing::Trim trim = smoothing::trim_series(table, k);
+  const std::int32_t n = table.counts[uk];
+  const auto un = static_cast<std::size_t>(n);
+  const std::size_t size = un > 0 ? un : 1;
+  const std::int32_t first_year = table.first_years[uk];
+
+  std::vector<float> values(size, 0.0f);
+  std::vector<float> valid;
+  for (std::size_t i = 0; i < un; ++i) {
+    values[i] = static_cast<float>(table.value(trim.lead + static_cast<std::int32_t>(i), k));
+    if (values[i] != table.flag) valid.push_back(values[i]);
+  }
+  float mean = 0.0f;
+  float sd = 0.0f;
+  smoothing::mnsd(valid, static_cast<std::int32_t>(valid.size()), mean, sd);
+
+  // Centred series; a missing value takes the series mean.
+  std::vector<float> data(size, 0.0f);
+  std::vector<float> line(size, mean);
+  for (std::size_t i = 0; i < un; ++i) {
+    data[i] = values[i] != table.flag ? values[i] - mean : 0.0f;
+  }
+
+  std::vector<float> ys(size, 0.0f);
+  float p = 0.0f;
+  smoothing::spline(n, data, ys, p, periods.smoothing, smoothing::kSeriesSplineCapacity);
+  line[0] = smoothing::kNoMeanLine;
+
+  textio::Text& name = table.names[uk];
+  set_stage(name, "  original");
+  smoothing::curvestab::plot1(data, ys, line, n, first_year, name, 'n');
+
+  smoothing::spline(n, data, ys, p, periods.detrending, smoothing::kSeriesSplineCapacity);
+  std::vector<float> residual(size, 0.0f);
+  for (std::size_t i = 0; i < un; ++i) residual[i] = data[i] - ys[i];
+  set_stage(name, " detrended");
+  smoothing::curvestab::plot1(data, residual, line, n, first_year, name, 'n');
+
+  data = residual;
+  std::int32_t flag = 0;
+  smoothing::stabit(data, ys, n, periods.stabilising, smoothing::kSeriesSplineCapacity, flag);
+  set_stage(name, "stabilized");
+  smoothing::curvestab::plot1(residual, data, line, n, first_year, name, 'n');
+}
+
+void curvestab_main() {
+  textio::Text input_name(kNameLength);
+  textio::write(textio::kConsole, "(/1x,'Enter the input file (/ to exit)',t45,'==> ',$)");
+  textio::read_answer(input_name);
+  if (input_name[0] == '/') textio::stop(" ");
+  textio::open(kTableUnit, input_name.trimmed(), textio::OpenStatus::Old);
+
+  SeriesTable table;
+  smoothing::rdtabdat(kTableUnit, smoothing::kTableMaxRows, smoothing::kCurvestabMaxColumns,
+                      table);
+  textio::close(kTableUnit);
+
+  Periods periods;
+  periods.smoothing = ask_period("(/1x,'Enter the spline cutoff for smoothing',t45,'==> ',$)");
+  periods.detrending = ask_period("(1x,'Enter the spline cutoff for detrending',t45,'==> ',$)");
+  periods.stabilising =
+      ask_period("(1x,'Enter the spline cutoff for stabilizing',t45,'==> ',$)");
+  const smoothing::ColumnRange columns = smoothing::ask_column_range(table.ncol);
+
+  for (std::int32_t k = columns.start - 1; k < columns.end; ++k) {
+    stabilise_series(table, k, periods);
+  }
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
+  textio::RunOptions options;
+  options.press_return_at_end = true;
+  options.chdir_to_program = true;
+  return textio::run_program(argv[0], options, curvestab_main);
+}

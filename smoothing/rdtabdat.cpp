@@ -1,0 +1,103 @@
+// `rdtabdat`: the series-table reader shared by curvestab and curvefilt.
+#include "smoothing/rdtabdat.h"
+
+#include <algorithm>
+#include <span>
+
+#include "textio/io.h"
+
+namespace smoothing {
+
+namespace {
+
+// The year of a record: the 8-byte value truncated toward zero. A value outside the 32-bit
+// range (or not a number) gives the most negative integer, as the machine's conversion does.
+std::int32_t year_of(double v) {
+  if (v >= -2147483648.0 && v < 2147483648.0) return static_cast<std::int32_t>(v);
+  return INT32_MIN;
+}
+
+std::int32_t ask_column_count(std::int32_t max_cols) {
+  for (;;) {
+    std::int32_t ncol = 0;
+    textio::write(textio::kConsole,
+                  "(1x,'Enter number of columns including years',t45,'==> ',$)");
+    textio::read_free(textio::kConsole, ncol);
+    if (ncol >= 2 && ncol <= max_cols) return ncol;
+    textio::write(textio::kConsole,
+                  "(/1x,'*** the number of columns must be from 2 to ',i5,' ***')", max_cols);
+  }
+}
+
+}  // namespace
+
+void rdtabdat(int unit, std::int32_t max_rows, std::int32_t max_cols, SeriesTable& table) {
+  const std::int32_t ncol = ask_column_count(max_cols);
+  textio::write(textio::kConsole, "(1x,'Enter missing value flag, e.g., -999.00',t45,'==> ',$)");
+  textio::read_free(textio::kConsole, table.flag);
+
+  std::vector<textio::Text> names(static_cast<std::size_t>(ncol),
+                                  textio::Text(kSeriesNameLength));
+  textio::read_free(unit, std::span<textio::Text>(names));
+
+  // Year records, row by row; end of file ends the table. Values a record leaves unread (a
+  // "/" or a null value) read as 0.
+  const auto width = static_cast<std::size_t>(ncol);
+  std::vector<double> rows;  // row-major while reading
+  std::vector<double> record(width);
+  std::int32_t n_rows = 0;
+  for (;;) {
+    std::fill(record.begin(), record.end(), 0.0);
+    const textio::IoResult r = textio::try_read_free(unit, std::span<double>(record));
+    if (r.status == textio::IoStatus::End) break;
+    if (!r.ok()) textio::detail::fatal("READ", unit, r);
+    if (n_rows == max_rows) {
+      textio::write(textio::kConsole,
+                    "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
+      textio::stop(" ");
+    }
+    rows.insert(rows.end(), record.begin(), record.end());
+    ++n_rows;
+  }
+  if (n_rows == 0) {
+    textio::write(textio::kConsole, "(/1x,'*** the series table holds no years ***')");
+    textio::stop(" ");
+  }
+
+  const std::int32_t n_series = ncol - 1;
+  table.n_rows = n_rows;
+  table.ncol = n_series;
+  table.values.assign(static_cast<std::size_t>(n_rows) * static_cast<std::size_t>(n_series), 0.0);
+  table.first_years.assign(static_cast<std::size_t>(n_series), 0);
+  table.last_years.assign(static_cast<std::size_t>(n_series), 0);
+  table.counts.assign(static_cast<std::size_t>(n_series), 0);
+  table.names.assign(static_cast<std::size_t>(n_series), textio::Text(kSeriesNameLength));
+
+  const double flag = static_cast<double>(table.flag);
+  auto cell = [&](std::int32_t row, std::int32_t col) {
+    return rows[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(col)];
+  };
+  for (std::int32_t j = 0; j < n_series; ++j) {
+    const auto uj = static_cast<std::size_t>(j);
+    const std::int32_t col = j + 1;
+    std::int32_t first_row = 0;
+    while (first_row < n_rows && cell(first_row, col) == flag) ++first_row;
+    std::int32_t last_row = n_rows - 1;
+    while (last_row >= first_row && cell(last_row, col) == flag) --last_row;
+    if (first_row > last_row) {  // no valid value: no years
+      table.first_years[uj] = year_of(cell(0, 0));
+      table.last_years[uj] = table.first_years[uj] - 1;
+      table.counts[uj] = 0;
+    } else {
+      table.first_years[uj] = year_of(cell(first_row, 0));
+      table.last_years[uj] = year_of(cell(last_row, 0));
+      table.counts[uj] = last_row - first_row + 1;
+      for (std::int32_t r = first_row; r <= last_row; ++r) {
+        table.value(r - first_row, j) = cell(r, col);
+      }
+    }
+    table.names[uj] = names[uj + 1].view();
+  }
+}
+
+}  // namespace smoothing
