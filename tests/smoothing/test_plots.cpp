@@ -1,0 +1,175 @@
+// The plot routines of curvefilt and curvestab as described plots, the device choice of the
+// plot adapter, and whole plot cycles on the null and PostScript devices.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "smoothing/plot_cycle.h"
+#include "smoothing/series_plot.h"
+#include "textio/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using smoothing::PlotDescription;
+
+// The curves of a plot with the pen and width in force when each is drawn.
+struct DrawnCurve {
+  int pen;
+  double width;
+  std::vector<double> x, y;
+};
+std::vector<DrawnCurve> curves_of(const PlotDescription& plot) {
+  std::vector<DrawnCurve> out;
+  int pen = smoothing::kPenBlack;
+  double width = 1.0;
+  for (const smoothing::PlotStep& step : plot.steps) {
+    if (const auto* s = std::get_if<smoothing::SetPen>(&step)) pen = s->colour;
+    if (const auto* s = std::get_if<smoothing::SetWidth>(&step)) width = s->width;
+    if (const auto* s = std::get_if<smoothing::DrawCurve>(&step)) {
+      out.push_back({pen, width, s->x, s->y});
+    }
+  }
+  return out;
+}
+const smoothing::DrawLabels& labels_of(const PlotDescription& plot) {
+  for (const smoothing::PlotStep& step : plot.steps) {
+    if (const auto* s = std::get_if<smoothing::DrawLabels>(&step)) return *s;
+  }
+  throw std::runtime_error("no labels");
+}
+
+const textio::Text kTitle(20, "Spruce site 12");
+
+TEST(Curvefilt, PlotRangeSpansSeriesAndSplineOnly) {
+  const std::vector<float> y1 = {2, 5, 3}, y2 = {2.5, 3.5, 3}, y3 = {-40, -40, -40};
+  const PlotDescription plot = smoothing::curvefilt::describe_plot1(y1, y2, y3, 3, 1950, kTitle, 'n');
+  EXPECT_EQ(plot.device, "Mac1");
+  EXPECT_EQ(plot.frame.xmin, 1950.0);
+  EXPECT_EQ(plot.frame.xmax, 1952.0);
+  EXPECT_EQ(plot.frame.ymin, 2.0);
+  EXPECT_EQ(plot.frame.ymax, 5.0);
+  EXPECT_EQ(plot.frame.just, 0);
+  EXPECT_EQ(plot.frame.axis, 2);
+  EXPECT_EQ(labels_of(plot).x_label, "Years");
+  EXPECT_EQ(labels_of(plot).y_label, "Original Data Units");
+  EXPECT_EQ(labels_of(plot).title, "Spruce site 12");
+  const std::vector<DrawnCurve> curves = curves_of(plot);
+  ASSERT_EQ(curves.size(), 3u);
+  EXPECT_EQ(curves[0].pen, smoothing::kPenRed);
+  EXPECT_EQ(curves[0].width, 1.0);
+  EXPECT_EQ(curves[1].pen, smoothing::kPenBlue);
+  EXPECT_EQ(curves[1].width, 2.0);
+  EXPECT_EQ(curves[2].pen, smoothing::kPenBlack);
+  EXPECT_EQ(curves[2].width, 2.0);
+  EXPECT_EQ(curves[0].x, (std::vector<double>{1950, 1951, 1952}));
+  EXPECT_EQ(curves[2].y, (std::vector<double>{-40, -40, -40}));
+}
+
+TEST(Curvefilt, StandardScoresGetARangeSymmetricAboutZero) {
+  struct Case {
+    std::vector<float> y1, y2;
+    double ymin, ymax;
+  };
+  const Case cases[] = {
+      {{-1.0f, 2.0f}, {0.0f, 0.5f}, -2.0, 2.0},   // the top is wider
+      {{-3.0f, 1.0f}, {0.0f, 0.5f}, -3.0, 3.0},   // the bottom is wider
+      {{0.5f, 1.0f}, {0.75f, 0.8f}, -1.0, 1.0},   // all above zero
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> zeros(c.y1.size(), 0.0f);
+    const PlotDescription plot =
+        smoothing::curvefilt::describe_plot1(c.y1, c.y2, zeros, 2, 1900, kTitle, 'y');
+    EXPECT_EQ(plot.frame.ymin, c.ymin);
+    EXPECT_EQ(plot.frame.ymax, c.ymax);
+    EXPECT_EQ(labels_of(plot).y_label, "Standard Normal Deviates");
+  }
+}
+
+TEST(Curvestab, FixedRangeThinPensAndNoMeanLine) {
+  const std::vector<float> y1 = {20, -20, 1}, y2 = {1, 2, 3};
+  const std::vector<float> no_line = {smoothing::kNoMeanLine, 4, 4};
+  const std::vector<float> line = {4, 4, 4};
+  PlotDescription plot = smoothing::curvestab::describe_plot1(y1, y2, no_line, 3, 1800, kTitle, 'n');
+  EXPECT_EQ(plot.frame.ymin, -6.0);
+  EXPECT_EQ(plot.frame.ymax, 6.0);
+  std::vector<DrawnCurve> curves = curves_of(plot);
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0].pen, smoothing::kPenRed);
+  EXPECT_EQ(curves[1].pen, smoothing::kPenBlue);
+  EXPECT_EQ(curves[1].width, 1.0);
+
+  plot = smoothing::curvestab::describe_plot1(y1, y2, line, 3, 1800, kTitle, 'n');
+  curves = curves_of(plot);
+  ASSERT_EQ(curves.size(), 3u);
+  EXPECT_EQ(curves[2].pen, smoothing::kPenBlack);
+  EXPECT_EQ(curves[2].width, 1.0);
+}
+
+// Environment for one test: DISPLAY set to a value (or removed), restored afterwards.
+class DisplayVariable {
+ public:
+  explicit DisplayVariable(const char* value) {
+    if (const char* old = std::getenv("DISPLAY")) saved_ = old;
+    if (value != nullptr) {
+      ::setenv("DISPLAY", value, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+  }
+  ~DisplayVariable() {
+    if (saved_) {
+      ::setenv("DISPLAY", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(PlotAdapter, PlotWindowIsTheXWindowOnlyWithADisplay) {
+  {
+    DisplayVariable display(":0");
+    EXPECT_EQ(smoothing::plot_device("Mac1"), "xwin");
+    EXPECT_EQ(smoothing::plot_device("psc"), "psc");
+  }
+  {
+    DisplayVariable display("");
+    EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
+  }
+  {
+    DisplayVariable display(nullptr);
+    EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
+  }
+}
+
+TEST(PlotAdapter, CyclesRunOnTheNullDeviceAndWritePostScript) {
+  DisplayVariable display(nullptr);
+  const std::vector<float> y1 = {1, 3, 2, 5}, y2 = {1.5, 2, 3, 4}, y3 = {2.75, 2.75, 2.75, 2.75};
+  PlotDescription plot = smoothing::curvefilt::describe_plot1(y1, y2, y3, 4, 1990, kTitle, 'n');
+  smoothing::run_plot_cycle(plot);  // null device: returns at once
+  smoothing::run_plot_cycle(plot);  // and again: each cycle is complete
+
+  const fs::path file = fs::temp_directory_path() / ("plot_cycle_" + std::to_string(::getpid()) + ".ps");
+  plot.device = std::string(smoothing::kPostScriptDevice);
+  plot.file_name = file.string();
+  plot.steps.push_back(smoothing::SetFont{1});
+  plot.steps.push_back(smoothing::DrawSideText{"b", -3.0, 0.5, 0.5, "side text"});
+  smoothing::run_plot_cycle(plot);
+  std::ifstream in(file);
+  std::string first_line;
+  std::getline(in, first_line);
+  EXPECT_EQ(first_line.rfind("%!PS", 0), 0u) << first_line;
+  fs::remove(file);
+}
+
+}  // namespace

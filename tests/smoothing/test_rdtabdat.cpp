@@ -1,0 +1,207 @@
+// rdtabdat and the trimming of packed series: the reading rules of the series table, the
+// years and counts of each series, and the limits of the table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "smoothing/rdtabdat.h"
+#include "smoothing/trim.h"
+#include "textio/io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using smoothing::SeriesTable;
+using smoothing_test::ConsoleCapture;
+
+constexpr int kUnit = 14;
+constexpr float kMissing = -999.0f;
+
+// A series table in a fresh temporary folder, read by rdtabdat with the given answers.
+class Rdtabdat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("rdtabdat_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  SeriesTable read(const std::string& contents, const std::string& answers,
+                   std::int32_t max_rows = smoothing::kTableMaxRows,
+                   std::int32_t max_cols = smoothing::kCurvefiltMaxColumns) {
+    const fs::path file = dir_ / "table.txt";
+    std::ofstream(file) << contents;
+    ConsoleCapture console(answers);
+    SeriesTable table;
+    textio::open(kUnit, file.string(), textio::OpenStatus::Old);
+    try {
+      smoothing::rdtabdat(kUnit, max_rows, max_cols, table);
+    } catch (...) {
+      transcript_ = console.output();
+      throw;
+    }
+    transcript_ = console.output();
+    return table;
+  }
+
+  // Series k's packed values, rows 0..count-1.
+  static std::vector<double> packed(const SeriesTable& t, std::int32_t k) {
+    std::vector<double> v;
+    for (std::int32_t r = 0; r < t.counts[static_cast<std::size_t>(k)]; ++r) {
+      v.push_back(t.value(r, k));
+    }
+    return v;
+  }
+
+  std::string transcript_;
+
+ private:
+  fs::path dir_;
+};
+
+// Years 1901..1910, the series' columns from `cells` (one string per row).
+std::string table_text(const std::string& names, const std::vector<std::string>& cells) {
+  std::string s = names + "\n";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    s += std::to_string(1901 + i) + " " + cells[i] + "\n";
+  }
+  return s;
+}
+
+TEST_F(Rdtabdat, YearsCountsAndPackedValuesOfEachSeries) {
+  // A: every year; B: missing 1901, 1902 and 1910; C: only 1905.
+  const std::vector<std::string> rows = {
+      "1.5 -999 -999",  "2.5 -999 -999",  "3.5 3.0 -999",  "4.5 4.0 -999", "5.5 5.0 7.25",
+      "6.5 6.0 -999",   "7.5 7.0 -999",   "8.5 8.0 -999",  "9.5 9.0 -999", "10.5 -999 -999"};
+  const SeriesTable t = read(table_text("year A B C", rows), "4\n-999.00\n");
+  EXPECT_EQ(transcript_,
+            " Enter number of columns including years    ==> 4\n"
+            " Enter missing value flag, e.g., -999.00    ==> -999.00\n");
+  EXPECT_EQ(t.ncol, 3);
+  EXPECT_EQ(t.flag, kMissing);
+  EXPECT_EQ(t.names[0], "A");
+  EXPECT_EQ(t.names[2], "C");
+  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{1901, 1903, 1905}));
+  EXPECT_EQ(t.last_years, (std::vector<std::int32_t>{1910, 1909, 1905}));
+  EXPECT_EQ(t.counts, (std::vector<std::int32_t>{10, 7, 1}));
+  EXPECT_EQ(packed(t, 0), (std::vector<double>{1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5}));
+  EXPECT_EQ(packed(t, 1), (std::vector<double>{3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(packed(t, 2), (std::vector<double>{7.25}));
+}
+
+TEST_F(Rdtabdat, SeriesAtTheTableEndsAndWithoutValues) {
+  // A: only the first year; B: only the last year; C: no value at all.
+  const std::vector<std::string> rows = {"1 -999 -999", "-999 -999 -999", "-999 -999 -999",
+                                         "-999 4 -999"};
+  SeriesTable t = read(table_text("year A B C", rows), "4\n-999\n");
+  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{1901, 1904, 1901}));
+  EXPECT_EQ(t.last_years, (std::vector<std::int32_t>{1901, 1904, 1900}));
+  EXPECT_EQ(t.counts, (std::vector<std::int32_t>{1, 1, 0}));
+  EXPECT_EQ(packed(t, 1), (std::vector<double>{4}));
+  const smoothing::Trim trim = smoothing::trim_series(t, 2);
+  EXPECT_EQ(trim.lead + trim.trail, 0);
+  EXPECT_EQ(t.counts[2], 0);
+}
+
+TEST_F(Rdtabdat, GapsInsideASeriesStayInPlace) {
+  const std::vector<std::string> rows = {"-999", "2", "-999", "-999", "5", "6", "-999"};
+  const SeriesTable t = read(table_text("year A", rows), "2\n-999\n");
+  EXPECT_EQ(t.first_years[0], 1902);
+  EXPECT_EQ(t.last_years[0], 1906);
+  EXPECT_EQ(packed(t, 0), (std::vector<double>{2, -999, -999, 5, 6}));
+}
+
+TEST_F(Rdtabdat, FlagWithAFractionMatchesOnlyInTheTrimming) {
+  // -99.9 is not exact in 4 bytes: the table (8 bytes) keeps it as a value, the trimming
+  // (4-byte comparison) drops it at the ends.
+  const std::vector<std::string> rows = {"-99.9", "1", "-99.9", "3", "-99.9", "-99.9"};
+  SeriesTable t = read(table_text("year A", rows), "2\n-99.9\n");
+  EXPECT_EQ(t.counts[0], 6);
+  EXPECT_EQ(t.first_years[0], 1901);
+  const smoothing::Trim trim = smoothing::trim_series(t, 0);
+  EXPECT_EQ(trim.lead, 1);
+  EXPECT_EQ(trim.trail, 2);
+  EXPECT_EQ(t.first_years[0], 1902);
+  EXPECT_EQ(t.last_years[0], 1904);
+  EXPECT_EQ(t.counts[0], 3);
+}
+
+TEST_F(Rdtabdat, TrimmingASeriesMissingThroughoutLeavesNoValues) {
+  const std::vector<std::string> rows = {"-99.9", "-99.9", "-99.9"};
+  SeriesTable t = read(table_text("year A", rows), "2\n-99.9\n");
+  const smoothing::Trim trim = smoothing::trim_series(t, 0);
+  EXPECT_EQ(trim.lead, 3);
+  EXPECT_EQ(trim.trail, 0);
+  EXPECT_EQ(t.counts[0], 0);
+}
+
+TEST_F(Rdtabdat, FreeFormRecordsAndNames) {
+  // Names: a repeat factor, a name cut to 20 characters, more names than columns (ignored).
+  // Records: commas and TABs, a record over two lines, text after the last number ignored.
+  const std::string text =
+      "year 2*Twin ABCDEFGHIJKLMNOPQRSTUVWXYZ extra names\n"
+      "1901,1,2,3\n"
+      "1902\t4\t5\n"
+      "6 ignored words\n"
+      "\n"
+      "1903 7 8 9 10 11\n";
+  const SeriesTable t = read(text, "4\n-999\n");
+  EXPECT_EQ(t.ncol, 3);
+  EXPECT_EQ(t.names[0].view(), "Twin                ");
+  EXPECT_EQ(t.names[1], "Twin");
+  EXPECT_EQ(t.names[2].view(), "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(t.n_rows, 3);
+  EXPECT_EQ(packed(t, 0), (std::vector<double>{1, 4, 7}));
+  EXPECT_EQ(packed(t, 2), (std::vector<double>{3, 6, 9}));
+  EXPECT_EQ(t.last_years, (std::vector<std::int32_t>{1903, 1903, 1903}));
+}
+
+TEST_F(Rdtabdat, ColumnCountOutsideTheCapacityIsAskedAgain) {
+  const SeriesTable t = read(table_text("year A", {"1", "2"}), "1\n6001\n2\n-999\n");
+  EXPECT_EQ(t.ncol, 1);
+  const std::string again = "\n *** the number of columns must be from 2 to  6000 ***\n";
+  EXPECT_EQ(transcript_,
+            " Enter number of columns including years    ==> 1\n" + again +
+                " Enter number of columns including years    ==> 6001\n" + again +
+                " Enter number of columns including years    ==> 2\n"
+                " Enter missing value flag, e.g., -999.00    ==> -999\n");
+}
+
+TEST_F(Rdtabdat, TableLongerThanItsCapacityStopsTheProgram) {
+  EXPECT_NO_THROW(read(table_text("year A", {"1", "2", "3"}), "2\n-999\n", 3));
+  EXPECT_THROW(read(table_text("year A", {"1", "2", "3", "4"}), "2\n-999\n", 3),
+               textio::ProgramStop);
+  EXPECT_NE(transcript_.find("\n *** the series table holds more than     3 years ***\n"),
+            std::string::npos);
+}
+
+TEST_F(Rdtabdat, TableWithoutYearsStopsTheProgram) {
+  EXPECT_THROW(read("year A\n\n", "2\n-999\n"), textio::ProgramStop);
+  EXPECT_NE(transcript_.find("\n *** the series table holds no years ***\n"), std::string::npos);
+}
+
+TEST_F(Rdtabdat, UnreadableAnswersAndCellsAreFatal) {
+  struct Case {
+    const char* what;
+    std::string table;
+    std::string answers;
+  };
+  const Case cases[] = {
+      {"a cell that is not a number", table_text("year A", {"1", "x"}), "2\n-999\n"},
+      {"a column count that is not a number", table_text("year A", {"1"}), "two\n-999\n"},
+      {"a flag that is not a number", table_text("year A", {"1"}), "2\nnone\n"},
+      {"end of console input", table_text("year A", {"1"}), "2\n"},
+      {"no names record", "", "2\n-999\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW(read(c.table, c.answers), textio::FatalIoError) << c.what;
+  }
+}
+
+}  // namespace
