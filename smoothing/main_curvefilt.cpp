@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "smoothing/column_range.h"
+#include "smoothing/full_range.h"
 #include "smoothing/mnsd.h"
 #include "smoothing/rdtabdat.h"
 #include "smoothing/series_plot.h"
@@ -83,20 +84,9 @@ void filter_series(SeriesTable& table, std::int32_t k, std::int32_t period, char
     smoothing::curvefilt::plot1(data, ys, line, n, table.first_years[uk], name, normalise);
   } else if (full_range == 'y') {
     // The series' untrimmed years: the mean before the first valid year, 0 after the last.
-    const auto full = static_cast<std::size_t>(full_count > 0 ? full_count : 1);
-    std::vector<float> all_data(full, 0.0f);
-    std::vector<float> all_spline(full, 0.0f);
-    std::vector<float> all_mean(full, mean);
-    const auto lead = static_cast<std::size_t>(trim.lead);
-    for (std::size_t i = 0; i < lead; ++i) {
-      all_data[i] = mean;
-      all_spline[i] = mean;
-    }
-    for (std::size_t i = 0; i < un; ++i) {
-      all_data[lead + i] = data[i];
-      all_spline[lead + i] = ys[i];
-    }
-    smoothing::curvefilt::plot1(all_data, all_spline, all_mean, full_count, full_first, name,
+    const smoothing::FullRangeVectors all =
+        smoothing::full_range_vectors(data, ys, n, trim.lead, full_count, mean);
+    smoothing::curvefilt::plot1(all.series, all.spline, all.mean, full_count, full_first, name,
                                 normalise);
   }
 }
@@ -115,18 +105,14 @@ void curvefilt_main() {
   textio::open(kListingUnit, output_name.trimmed(), textio::OpenStatus::Unknown);
 
   SeriesTable table;
-  smoothing::rdtabdat(kTableUnit, smoothing::kTableMaxRows, smoothing::kCurvefiltMaxColumns,
-                      table);
+  smoothing::rdtabdat(kTableUnit, smoothing::kTableMaxRows, smoothing::kCurvefiltMaxColumns, table);
   textio::close(kTableUnit);
 
   std::int32_t period = 0;
-  textio::write(textio::kConsole,
-                "(/1x,'Enter the 50% frequency response cutoff',t45,'==> ',$)");
+  textio::write(textio::kConsole, "(/1x,'Enter the 50% frequency response cutoff',t45,'==> ',$)");
   textio::read_free(textio::kConsole, period);
-  const char normalise =
-      ask_option("(1x,'Normalize the input data first? y/n',t45,'==> ',$)");
-  const char full_range =
-      ask_option("(1x,'Maximum x-axis range for all plots? y/n',t45,'==> ',$)");
+  const char normalise = ask_option("(1x,'Normalize the input data first? y/n',t45,'==> ',$)");
+  const char full_range = ask_option("(1x,'Maximum x-axis range for all plots? y/n',t45,'==> ',$)");
   const smoothing::ColumnRange columns = smoothing::ask_column_range(table.ncol);
 
   for (std::int32_t k = columns.start - 1; k < columns.end; ++k) {

@@ -27,11 +27,6 @@ std::int32_t ask_period(std::string_view prompt_format) {
   return period;
 }
 
-// The plot title: the first 10 characters of the series name, then the stage.
-void set_stage(textio::Text& name, std::string_view stage) {
-  for (std::size_t i = 0; i < 10; ++i) name[10 + i] = stage[i];
-}
-
 struct Periods {
   std::int32_t smoothing = 0;
   std::int32_t detrending = 0;
@@ -69,19 +64,19 @@ void stabilise_series(SeriesTable& table, std::int32_t k, const Periods& periods
   line[0] = smoothing::kNoMeanLine;
 
   textio::Text& name = table.names[uk];
-  set_stage(name, "  original");
+  smoothing::curvestab::set_stage(name, "  original");
   smoothing::curvestab::plot1(data, ys, line, n, first_year, name, 'n');
 
   smoothing::spline(n, data, ys, p, periods.detrending, smoothing::kSeriesSplineCapacity);
   std::vector<float> residual(size, 0.0f);
   for (std::size_t i = 0; i < un; ++i) residual[i] = data[i] - ys[i];
-  set_stage(name, " detrended");
+  smoothing::curvestab::set_stage(name, " detrended");
   smoothing::curvestab::plot1(data, residual, line, n, first_year, name, 'n');
 
   data = residual;
   std::int32_t flag = 0;
   smoothing::stabit(data, ys, n, periods.stabilising, smoothing::kSeriesSplineCapacity, flag);
-  set_stage(name, "stabilized");
+  smoothing::curvestab::set_stage(name, "stabilized");
   smoothing::curvestab::plot1(residual, data, line, n, first_year, name, 'n');
 }
 
@@ -93,15 +88,13 @@ void curvestab_main() {
   textio::open(kTableUnit, input_name.trimmed(), textio::OpenStatus::Old);
 
   SeriesTable table;
-  smoothing::rdtabdat(kTableUnit, smoothing::kTableMaxRows, smoothing::kCurvestabMaxColumns,
-                      table);
+  smoothing::rdtabdat(kTableUnit, smoothing::kTableMaxRows, smoothing::kCurvestabMaxColumns, table);
   textio::close(kTableUnit);
 
   Periods periods;
   periods.smoothing = ask_period("(/1x,'Enter the spline cutoff for smoothing',t45,'==> ',$)");
   periods.detrending = ask_period("(1x,'Enter the spline cutoff for detrending',t45,'==> ',$)");
-  periods.stabilising =
-      ask_period("(1x,'Enter the spline cutoff for stabilizing',t45,'==> ',$)");
+  periods.stabilising = ask_period("(1x,'Enter the spline cutoff for stabilizing',t45,'==> ',$)");
   const smoothing::ColumnRange columns = smoothing::ask_column_range(table.ncol);
 
   for (std::int32_t k = columns.start - 1; k < columns.end; ++k) {

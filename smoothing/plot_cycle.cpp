@@ -34,6 +34,15 @@ struct StepDrawer {
   }
 };
 
+// A range of zero width (one year, a constant series) is widened by one unit either side, so
+// that the frame and the curves are drawn instead of PLplot refusing the window.
+void widen_if_empty(double& low, double& high) {
+  if (low == high) {
+    low -= 1.0;
+    high += 1.0;
+  }
+}
+
 }  // namespace
 
 std::string plot_device(std::string_view keyword) {
@@ -52,7 +61,9 @@ void run_plot_cycle(const PlotDescription& plot) {
   plinit();
   plssub(1, 1);
   plcol0(kPenBlack);
-  const PlotFrame& f = plot.frame;
+  PlotFrame f = plot.frame;
+  widen_if_empty(f.xmin, f.xmax);
+  widen_if_empty(f.ymin, f.ymax);
   plenv(f.xmin, f.xmax, f.ymin, f.ymax, f.just, f.axis);
   for (const PlotStep& step : plot.steps) std::visit(StepDrawer{}, step);
   plend();

@@ -21,7 +21,8 @@ inline constexpr int kPenBlack = 15;
 inline constexpr std::string_view kScreenDevice = "Mac1";
 inline constexpr std::string_view kPostScriptDevice = "psc";
 
-// Viewport, window and box (plenv): x and y ranges, justification and axis code.
+// Viewport, window and box (plenv): x and y ranges, justification and axis code. A range of
+// zero width is drawn one unit wider on either side.
 struct PlotFrame {
   double xmin = 0.0;
   double xmax = 1.0;
@@ -32,17 +33,25 @@ struct PlotFrame {
 };
 
 // The steps drawn after the frame, in order.
-struct SetPen { int colour; };       // plcol0
-struct SetWidth { double width; };   // pen width
-struct SetStyle { int style; };      // pllsty
-struct SetFont { int font; };        // plfont
-struct DrawLabels {                  // pllab
+struct SetPen {
+  int colour;
+};  // plcol0
+struct SetWidth {
+  double width;
+};  // pen width
+struct SetStyle {
+  int style;
+};  // pllsty
+struct SetFont {
+  int font;
+};                   // plfont
+struct DrawLabels {  // pllab
   std::string x_label, y_label, title;
 };
-struct DrawCurve {                   // plline
+struct DrawCurve {  // plline
   std::vector<double> x, y;
 };
-struct DrawSideText {                // plmtex
+struct DrawSideText {  // plmtex
   std::string side;
   double disp = 0.0, pos = 0.0, just = 0.0;
   std::string text;

@@ -20,8 +20,7 @@ std::int32_t year_of(double v) {
 std::int32_t ask_column_count(std::int32_t max_cols) {
   for (;;) {
     std::int32_t ncol = 0;
-    textio::write(textio::kConsole,
-                  "(1x,'Enter number of columns including years',t45,'==> ',$)");
+    textio::write(textio::kConsole, "(1x,'Enter number of columns including years',t45,'==> ',$)");
     textio::read_free(textio::kConsole, ncol);
     if (ncol >= 2 && ncol <= max_cols) return ncol;
     textio::write(textio::kConsole,
@@ -36,8 +35,7 @@ void rdtabdat(int unit, std::int32_t max_rows, std::int32_t max_cols, SeriesTabl
   textio::write(textio::kConsole, "(1x,'Enter missing value flag, e.g., -999.00',t45,'==> ',$)");
   textio::read_free(textio::kConsole, table.flag);
 
-  std::vector<textio::Text> names(static_cast<std::size_t>(ncol),
-                                  textio::Text(kSeriesNameLength));
+  std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
   textio::read_free(unit, std::span<textio::Text>(names));
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a

@@ -9,16 +9,16 @@
 
 namespace smoothing {
 
-inline constexpr std::int32_t kTableMaxRows = 2500;           // year records
-inline constexpr std::int32_t kCurvestabMaxColumns = 12000;   // columns with the year column
+inline constexpr std::int32_t kTableMaxRows = 2500;          // year records
+inline constexpr std::int32_t kCurvestabMaxColumns = 12000;  // columns with the year column
 inline constexpr std::int32_t kCurvefiltMaxColumns = 6000;
 inline constexpr std::size_t kSeriesNameLength = 20;
 
 // The table after `rdtabdat`: series j (0-based) packed to the top of its own column, from
 // the year of its first valid value to the year of its last one.
 struct SeriesTable {
-  std::int32_t n_rows = 0;  // year records read
-  std::int32_t ncol = 0;    // number of series
+  std::int32_t n_rows = 0;     // year records read
+  std::int32_t ncol = 0;       // number of series
   std::vector<double> values;  // n_rows x ncol, column-major
   std::vector<std::int32_t> first_years, last_years, counts;
   std::vector<textio::Text> names;  // kSeriesNameLength characters each

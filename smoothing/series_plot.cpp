@@ -30,9 +30,9 @@ PlotDescription frame_of(std::int32_t n, std::int32_t first_year, float ymin, fl
                 static_cast<double>(ymax),
                 0,
                 2};
-  plot.steps.push_back(DrawLabels{
-      "Years", flag == 'y' ? "Standard Normal Deviates" : "Original Data Units",
-      std::string(title.trimmed())});
+  plot.steps.push_back(DrawLabels{"Years",
+                                  flag == 'y' ? "Standard Normal Deviates" : "Original Data Units",
+                                  std::string(title.trimmed())});
   plot.steps.push_back(SetStyle{1});
   return plot;
 }
@@ -49,8 +49,8 @@ void add_curve(PlotDescription& plot, const std::vector<double>& x, std::span<co
 namespace curvefilt {
 
 PlotDescription describe_plot1(std::span<const float> y1, std::span<const float> y2,
-                               std::span<const float> y3, std::int32_t n,
-                               std::int32_t first_year, const textio::Text& title, char flag) {
+                               std::span<const float> y3, std::int32_t n, std::int32_t first_year,
+                               const textio::Text& title, char flag) {
   // The range of series and spline (the mean line does not count).
   float ymin = 100000.0f;
   float ymax = -100000.0f;
@@ -81,8 +81,8 @@ void plot1(std::span<const float> y1, std::span<const float> y2, std::span<const
 namespace curvestab {
 
 PlotDescription describe_plot1(std::span<const float> y1, std::span<const float> y2,
-                               std::span<const float> y3, std::int32_t n,
-                               std::int32_t first_year, const textio::Text& title, char flag) {
+                               std::span<const float> y3, std::int32_t n, std::int32_t first_year,
+                               const textio::Text& title, char flag) {
   std::vector<double> x;
   PlotDescription plot = frame_of(n, first_year, -6.0f, 6.0f, title, flag, x);
   add_curve(plot, x, y1, n, kPenRed, 1.0);
@@ -94,6 +94,10 @@ PlotDescription describe_plot1(std::span<const float> y1, std::span<const float>
 void plot1(std::span<const float> y1, std::span<const float> y2, std::span<const float> y3,
            std::int32_t n, std::int32_t first_year, const textio::Text& title, char flag) {
   run_plot_cycle(describe_plot1(y1, y2, y3, n, first_year, title, flag));
+}
+
+void set_stage(textio::Text& name, std::string_view stage) {
+  for (std::size_t i = 0; i < 10; ++i) name[10 + i] = i < stage.size() ? stage[i] : ' ';
 }
 
 }  // namespace curvestab

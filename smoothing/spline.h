@@ -10,7 +10,7 @@ namespace smoothing {
 inline constexpr std::int32_t kSeriesSplineCapacity = 10000;
 
 // Result codes left in ys[0].
-inline constexpr float kSplineTooShort = -9998.0f;  // fewer than 4 values
+inline constexpr float kSplineTooShort = -9998.0f;     // fewer than 4 values
 inline constexpr float kSplineNotPositive = -9999.0f;  // the band system failed its pivot test
 
 // Smooths y[0..n-1] into ys[0..n-1] with a cubic smoothing spline whose frequency response is

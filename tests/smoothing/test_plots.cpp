@@ -50,7 +50,8 @@ const textio::Text kTitle(20, "Spruce site 12");
 
 TEST(Curvefilt, PlotRangeSpansSeriesAndSplineOnly) {
   const std::vector<float> y1 = {2, 5, 3}, y2 = {2.5, 3.5, 3}, y3 = {-40, -40, -40};
-  const PlotDescription plot = smoothing::curvefilt::describe_plot1(y1, y2, y3, 3, 1950, kTitle, 'n');
+  const PlotDescription plot =
+      smoothing::curvefilt::describe_plot1(y1, y2, y3, 3, 1950, kTitle, 'n');
   EXPECT_EQ(plot.device, "Mac1");
   EXPECT_EQ(plot.frame.xmin, 1950.0);
   EXPECT_EQ(plot.frame.xmax, 1952.0);
@@ -79,9 +80,9 @@ TEST(Curvefilt, StandardScoresGetARangeSymmetricAboutZero) {
     double ymin, ymax;
   };
   const Case cases[] = {
-      {{-1.0f, 2.0f}, {0.0f, 0.5f}, -2.0, 2.0},   // the top is wider
-      {{-3.0f, 1.0f}, {0.0f, 0.5f}, -3.0, 3.0},   // the bottom is wider
-      {{0.5f, 1.0f}, {0.75f, 0.8f}, -1.0, 1.0},   // all above zero
+      {{-1.0f, 2.0f}, {0.0f, 0.5f}, -2.0, 2.0},  // the top is wider
+      {{-3.0f, 1.0f}, {0.0f, 0.5f}, -3.0, 3.0},  // the bottom is wider
+      {{0.5f, 1.0f}, {0.75f, 0.8f}, -1.0, 1.0},  // all above zero
   };
   for (const Case& c : cases) {
     const std::vector<float> zeros(c.y1.size(), 0.0f);
@@ -97,7 +98,8 @@ TEST(Curvestab, FixedRangeThinPensAndNoMeanLine) {
   const std::vector<float> y1 = {20, -20, 1}, y2 = {1, 2, 3};
   const std::vector<float> no_line = {smoothing::kNoMeanLine, 4, 4};
   const std::vector<float> line = {4, 4, 4};
-  PlotDescription plot = smoothing::curvestab::describe_plot1(y1, y2, no_line, 3, 1800, kTitle, 'n');
+  PlotDescription plot =
+      smoothing::curvestab::describe_plot1(y1, y2, no_line, 3, 1800, kTitle, 'n');
   EXPECT_EQ(plot.frame.ymin, -6.0);
   EXPECT_EQ(plot.frame.ymax, 6.0);
   std::vector<DrawnCurve> curves = curves_of(plot);
@@ -111,6 +113,16 @@ TEST(Curvestab, FixedRangeThinPensAndNoMeanLine) {
   ASSERT_EQ(curves.size(), 3u);
   EXPECT_EQ(curves[2].pen, smoothing::kPenBlack);
   EXPECT_EQ(curves[2].width, 1.0);
+}
+
+TEST(Curvestab, TitlesAreTheFirstTenLettersAndTheStage) {
+  textio::Text name(20, "Abcdefghijklmnop");
+  const std::vector<float> y = {1, 2};
+  for (const char* stage : {"  original", " detrended", "stabilized"}) {
+    smoothing::curvestab::set_stage(name, stage);
+    EXPECT_EQ(labels_of(smoothing::curvestab::describe_plot1(y, y, y, 2, 1900, name, 'n')).title,
+              std::string("Abcdefghij") + stage);
+  }
 }
 
 // Environment for one test: DISPLAY set to a value (or removed), restored afterwards.
@@ -159,7 +171,8 @@ TEST(PlotAdapter, CyclesRunOnTheNullDeviceAndWritePostScript) {
   smoothing::run_plot_cycle(plot);  // null device: returns at once
   smoothing::run_plot_cycle(plot);  // and again: each cycle is complete
 
-  const fs::path file = fs::temp_directory_path() / ("plot_cycle_" + std::to_string(::getpid()) + ".ps");
+  const fs::path file =
+      fs::temp_directory_path() / ("plot_cycle_" + std::to_string(::getpid()) + ".ps");
   plot.device = std::string(smoothing::kPostScriptDevice);
   plot.file_name = file.string();
   plot.steps.push_back(smoothing::SetFont{1});

@@ -77,8 +77,8 @@ std::string table_text(const std::string& names, const std::vector<std::string>&
 TEST_F(Rdtabdat, YearsCountsAndPackedValuesOfEachSeries) {
   // A: every year; B: missing 1901, 1902 and 1910; C: only 1905.
   const std::vector<std::string> rows = {
-      "1.5 -999 -999",  "2.5 -999 -999",  "3.5 3.0 -999",  "4.5 4.0 -999", "5.5 5.0 7.25",
-      "6.5 6.0 -999",   "7.5 7.0 -999",   "8.5 8.0 -999",  "9.5 9.0 -999", "10.5 -999 -999"};
+      "1.5 -999 -999", "2.5 -999 -999", "3.5 3.0 -999", "4.5 4.0 -999", "5.5 5.0 7.25",
+      "6.5 6.0 -999",  "7.5 7.0 -999",  "8.5 8.0 -999", "9.5 9.0 -999", "10.5 -999 -999"};
   const SeriesTable t = read(table_text("year A B C", rows), "4\n-999.00\n");
   EXPECT_EQ(transcript_,
             " Enter number of columns including years    ==> 4\n"
@@ -166,11 +166,10 @@ TEST_F(Rdtabdat, ColumnCountOutsideTheCapacityIsAskedAgain) {
   const SeriesTable t = read(table_text("year A", {"1", "2"}), "1\n6001\n2\n-999\n");
   EXPECT_EQ(t.ncol, 1);
   const std::string again = "\n *** the number of columns must be from 2 to  6000 ***\n";
-  EXPECT_EQ(transcript_,
-            " Enter number of columns including years    ==> 1\n" + again +
-                " Enter number of columns including years    ==> 6001\n" + again +
-                " Enter number of columns including years    ==> 2\n"
-                " Enter missing value flag, e.g., -999.00    ==> -999\n");
+  EXPECT_EQ(transcript_, " Enter number of columns including years    ==> 1\n" + again +
+                             " Enter number of columns including years    ==> 6001\n" + again +
+                             " Enter number of columns including years    ==> 2\n"
+                             " Enter missing value flag, e.g., -999.00    ==> -999\n");
 }
 
 TEST_F(Rdtabdat, TableLongerThanItsCapacityStopsTheProgram) {

@@ -74,7 +74,8 @@ TEST(Spline, ParameterForGivenPeriods) {
 TEST(Spline, StraightLinesComeBackUnchanged) {
   for (int n : {4, 5, 17, 500}) {
     std::vector<float> y(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = 3.5f - 0.25f * static_cast<float>(i);
+    for (int i = 0; i < n; ++i)
+      y[static_cast<std::size_t>(i)] = 3.5f - 0.25f * static_cast<float>(i);
     for (int period : {2, 10, 100}) {
       EXPECT_EQ(smoothed(y, period), y) << "n " << n << " period " << period;
     }
@@ -134,8 +135,8 @@ TEST(Spline, CapacityIsTheProgramsLimit) {
     int n;
     bool stops;
   };
-  const Case cases[] = {{10000, 10000, false}, {10000, 10001, true}, {5000, 5000, false},
-                        {5000, 5001, true}};
+  const Case cases[] = {
+      {10000, 10000, false}, {10000, 10001, true}, {5000, 5000, false}, {5000, 5001, true}};
   for (const Case& c : cases) {
     ConsoleCapture console;
     std::vector<float> y(static_cast<std::size_t>(c.n));

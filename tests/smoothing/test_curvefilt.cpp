@@ -1,0 +1,228 @@
+// curvefilt program tests: the dialogue, the filter listing (series, spline, residuals and
+// mean per year), trimming, normalising, and the faults of a run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "smoothing/full_range.h"
+
+namespace {
+
+#include "spline_reference.inc"
+
+using smoothing_test::asked;
+using smoothing_test::contains;
+using smoothing_test::kPressReturn;
+using smoothing_test::lines_of;
+
+struct Curvefilt : smoothing_test::Session {
+  Curvefilt() : Session(CURVEFILT_PATH) {}
+};
+
+// One listing row: year and four values, as written with (i5,4f12.3).
+struct Row {
+  int year;
+  double unfilt, spline, resid, mean;
+};
+std::vector<Row> rows_of(const std::vector<std::string>& lines, std::size_t first,
+                         std::size_t count) {
+  std::vector<Row> rows;
+  for (std::size_t i = first; i < first + count; ++i) {
+    Row r{};
+    EXPECT_EQ(std::sscanf(lines.at(i).c_str(), "%d %lf %lf %lf %lf", &r.year, &r.unfilt, &r.spline,
+                          &r.resid, &r.mean),
+              5)
+        << lines.at(i);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+const std::string kHeading = " year      unfilt      spline      resids        mean";
+
+// A table of the reference series "ring_widths_50" (years 1701..1750) beside a short series
+// missing in its first two and last years.
+std::string reference_table(const SplineReferenceCase& c) {
+  std::string s = "year Widths Short\n";
+  for (std::size_t i = 0; i < c.y.size(); ++i) {
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%zu %.10g", 1701 + i, static_cast<double>(c.y[i]));
+    std::string shortcell = (i < 2 || i + 1 == c.y.size()) ? "-999" : std::to_string(i % 5);
+    s += std::string(cell) + " " + shortcell + "\n";
+  }
+  return s;
+}
+
+TEST(CurvefiltProgram, WholeRunListsSeriesSplineResidualsAndMean) {
+  Curvefilt run;
+  const SplineReferenceCase& ref = kSplineReference[1];  // 50 values, period 10
+  run.write_file("widths.txt", reference_table(ref));
+  const harness::RunResult r =
+      run.answer({"widths.txt", "filtered.txt", "3", "-999", "10", "N", "n", "1", "2", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.transcript, "\n" + asked("Enter the input file (/ to exit)", "widths.txt") +
+                              asked("Enter the output file", "filtered.txt") +
+                              asked("Enter number of columns including years", "3") +
+                              asked("Enter missing value flag, e.g., -999.00", "-999") + "\n" +
+                              asked("Enter the 50% frequency response cutoff", "10") +
+                              asked("Normalize the input data first? y/n", "N") +
+                              asked("Maximum x-axis range for all plots? y/n", "n") +
+                              asked("What column to start? Range 1 -    2", "1") +
+                              asked("What column to end?   Range 1 -    2", "2") + kPressReturn);
+
+  const std::vector<std::string> lines = lines_of(run.read_file("filtered.txt"));
+  ASSERT_EQ(lines.size(), 3u + 50u + 3u + 47u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " Input series is: Widths              ");
+  EXPECT_EQ(lines[2], kHeading);
+  double mean = 0.0;
+  for (float v : ref.y) mean += v;
+  mean /= 50.0;
+  const std::vector<Row> rows = rows_of(lines, 3, 50);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].year, 1701 + static_cast<int>(i));
+    EXPECT_NEAR(rows[i].unfilt, ref.y[i], 0.0005001);
+    EXPECT_NEAR(rows[i].spline, ref.smooth[i], 0.0005001);
+    EXPECT_NEAR(rows[i].resid, ref.y[i] - ref.smooth[i], 0.0005001);
+    EXPECT_NEAR(rows[i].mean, mean, 0.0005001);
+  }
+  // The short series: missing in its first two years and its last one.
+  EXPECT_EQ(lines[53], "");
+  EXPECT_EQ(lines[54], " Input series is: Short               ");
+  const std::vector<Row> short_rows = rows_of(lines, 56, 47);
+  EXPECT_EQ(short_rows.front().year, 1703);
+  EXPECT_EQ(short_rows.back().year, 1749);
+  EXPECT_EQ(short_rows.front().unfilt, 2.0);
+}
+
+TEST(CurvefiltProgram, SlashEndsTheRunBeforeAnyFileIsOpened) {
+  Curvefilt run;
+  const harness::RunResult r = run.answer({"/", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.transcript, "\n" + asked("Enter the input file (/ to exit)", "/") + kPressReturn);
+}
+
+TEST(CurvefiltProgram, ColumnsOutsideTheirRangeAreAskedAgain) {
+  Curvefilt run;
+  run.write_file("t.txt", "year A B C\n1 1 2 3\n2 2 3 4\n3 3 5 5\n4 4 1 6\n5 5 9 7\n");
+  const harness::RunResult r =
+      run.answer({"t.txt", "o.txt", "4", "-999", "5", "n", "x", "0", "4", "2", "1", "4", "3", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string start = "What column to start? Range 1 -    3";
+  const std::string end = "What column to end?   Range 1 -    3";
+  EXPECT_TRUE(contains(r.transcript, asked(start, "0") + asked(start, "4") + asked(start, "2") +
+                                         asked(end, "1") + asked(end, "4") + asked(end, "3") +
+                                         kPressReturn))
+      << r.transcript;
+  const std::string listing = run.read_file("o.txt");
+  EXPECT_FALSE(contains(listing, "Input series is: A "));
+  EXPECT_TRUE(contains(listing, "Input series is: B "));
+  EXPECT_TRUE(contains(listing, "Input series is: C "));
+}
+
+TEST(CurvefiltProgram, NormalisedSeriesAreStandardScoresAboutAZeroMean) {
+  Curvefilt run;
+  // A: 1, 2, missing, 3, 4 (mean 2.5, sd 1.2909944); the missing year becomes 0.
+  run.write_file("t.txt", "year A\n1 1\n2 2\n3 -999\n4 3\n5 4\n");
+  const harness::RunResult r =
+      run.answer({"t.txt", "o.txt", "2", "-999", "5", "y", "n", "1", "1", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> lines = lines_of(run.read_file("o.txt"));
+  ASSERT_EQ(lines.size(), 8u);
+  const std::vector<Row> rows = rows_of(lines, 3, 5);
+  const double expected[] = {-1.162, -0.387, 0.0, 0.387, 1.162};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(rows[i].unfilt, expected[i]);
+    EXPECT_EQ(rows[i].mean, 0.0);
+  }
+}
+
+TEST(CurvefiltProgram, RawSeriesTakeTheirMeanForMissingValues) {
+  Curvefilt run;
+  run.write_file("t.txt", "year A\n1 1\n2 2\n3 -999\n4 3\n5 4\n");
+  const harness::RunResult r =
+      run.answer({"t.txt", "o.txt", "2", "-999", "5", "n", "n", "1", "1", ""});
+  const std::vector<Row> rows = rows_of(lines_of(run.read_file("o.txt")), 3, 5);
+  EXPECT_EQ(rows[2].unfilt, 2.5);
+  for (const Row& row : rows) EXPECT_EQ(row.mean, 2.5);
+}
+
+TEST(CurvefiltProgram, BlankNormaliseAnswerLeavesTheDataAsRead) {
+  Curvefilt run;
+  run.write_file("t.txt", "year A\n1 1\n2 2\n3 -999\n4 3\n5 4\n");
+  const harness::RunResult r =
+      run.answer({"t.txt", "o.txt", "2", "-999", "5", "", "", "1", "1", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, asked("Normalize the input data first? y/n", "") +
+                                         asked("Maximum x-axis range for all plots? y/n", "")));
+  const std::vector<Row> rows = rows_of(lines_of(run.read_file("o.txt")), 3, 5);
+  EXPECT_EQ(rows[2].unfilt, -999.0);
+  for (const Row& row : rows) EXPECT_EQ(row.mean, row.unfilt);
+}
+
+// A constant series has no spread and a one-year series no span: standard scores of 0 instead
+// of not-a-number, and plots whose zero-width ranges PLplot would refuse.
+TEST(CurvefiltProgram, ConstantAndOneYearSeriesNormaliseToZerosAndPlot) {
+  Curvefilt run;
+  run.write_file("t.txt", "year A B\n1 7 -999\n2 7 -999\n3 7 5\n4 7 -999\n5 7 -999\n");
+  const harness::RunResult r =
+      run.answer({"t.txt", "o.txt", "3", "-999", "5", "y", "n", "1", "2", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(contains(r.transcript, "PLPLOT")) << r.transcript;
+  const std::string listing = run.read_file("o.txt");
+  EXPECT_FALSE(contains(listing, "NaN"));
+  EXPECT_FALSE(contains(listing, "*"));
+  const std::vector<std::string> lines = lines_of(listing);
+  for (const Row& row : rows_of(lines, 3, 5)) EXPECT_EQ(row.unfilt, 0.0);
+  // B has a single value: listed as 0 with the too-short code in the spline column.
+  ASSERT_EQ(lines.size(), 8u + 4u);
+  EXPECT_EQ(lines[11], "    3       0.000   -9998.000    9998.000       0.000");
+}
+
+TEST(CurvefiltProgram, ShortSeriesListsTheTooShortCodeAndZeros) {
+  Curvefilt run;
+  run.write_file("t.txt", "year A\n1 1\n2 2\n3 4\n");
+  const harness::RunResult r =
+      run.answer({"t.txt", "o.txt", "2", "-999", "5", "n", "y", "1", "1", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(run.read_file("o.txt"), "\n Input series is: A                   \n" + kHeading + "\n" +
+                                        "    1       1.000   -9998.000    9999.000       2.333\n"
+                                        "    2       2.000       0.000       2.000       2.333\n"
+                                        "    3       4.000       0.000       4.000       2.333\n");
+}
+
+TEST(CurvefiltProgram, FaultsOfTheRunAreFatal) {
+  struct Case {
+    const char* what;
+    std::initializer_list<std::string_view> answers;
+    std::string message_part;
+  };
+  const Case cases[] = {
+      {"missing input file", {"nosuch.txt", ""}, "nosuch.txt"},
+      {"period that is not a number", {"t.txt", "o.txt", "2", "-999", "ten", ""}, "READ"},
+      {"end of console input", {"t.txt", "o.txt", "2", "-999", "5", "n"}, "READ"},
+  };
+  for (const Case& c : cases) {
+    Curvefilt run;
+    run.write_file("t.txt", "year A\n1 1\n2 2\n3 4\n4 4\n");
+    const harness::RunResult r = run.answer(c.answers);
+    EXPECT_NE(r.exit_code, 0) << c.what;
+    EXPECT_FALSE(r.timed_out) << c.what;
+    EXPECT_TRUE(contains(r.transcript, c.message_part)) << c.what << "\n" << r.transcript;
+  }
+}
+
+TEST(CurvefiltFullRange, TrimmedYearsShowTheMeanBeforeAndZeroAfter) {
+  const std::vector<float> data = {4, 6}, ys = {4.5, 5.5};
+  const smoothing::FullRangeVectors v = smoothing::full_range_vectors(data, ys, 2, 2, 5, 5.0f);
+  EXPECT_EQ(v.series, (std::vector<float>{5, 5, 4, 6, 0}));
+  EXPECT_EQ(v.spline, (std::vector<float>{5, 5, 4.5, 5.5, 0}));
+  EXPECT_EQ(v.mean, (std::vector<float>{5, 5, 5, 5, 5}));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// curvestab program tests: the dialogue, a whole run over chosen columns (plots only, no
+// files), and the stop of a series too short to stabilise.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+
+namespace {
+
+using smoothing_test::asked;
+using smoothing_test::contains;
+using smoothing_test::kPressReturn;
+
+struct Curvestab : smoothing_test::Session {
+  Curvestab() : Session(CURVESTAB_PATH) {}
+};
+
+// Years 1901..1960: A a growing oscillation, B the same after 1910, C three values only.
+std::string table_text() {
+  std::string s = "year Abcdefghijklmnop B C\n";
+  for (int i = 0; i < 60; ++i) {
+    const double a = 10.0 + (1.0 + i / 10.0) * ((i * 7) % 5 - 2) + 0.3 * (i % 3);
+    const std::string c = (i >= 20 && i < 23) ? std::to_string(i) : "-999";
+    s += std::to_string(1901 + i) + " " + std::to_string(a) + " " +
+         (i < 10 ? std::string("-999") : std::to_string(a)) + " " + c + "\n";
+  }
+  return s;
+}
+
+std::string dialogue(std::string_view start, std::string_view end) {
+  return "\n" + asked("Enter the input file (/ to exit)", "table.txt") +
+         asked("Enter number of columns including years", "4") +
+         asked("Enter missing value flag, e.g., -999.00", "-999") + "\n" +
+         asked("Enter the spline cutoff for smoothing", "20") +
+         asked("Enter the spline cutoff for detrending", "30") +
+         asked("Enter the spline cutoff for stabilizing", "10") +
+         asked("What column to start? Range 1 -    3", start) +
+         asked("What column to end?   Range 1 -    3", end);
+}
+
+TEST(CurvestabProgram, WholeRunPlotsAndWritesNoFile) {
+  Curvestab run;
+  run.write_file("table.txt", table_text());
+  const harness::RunResult r =
+      run.answer({"table.txt", "4", "-999", "20", "30", "10", "1", "2", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.transcript, dialogue("1", "2") + kPressReturn);
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(run.dir())) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 2);  // the program and its table
+}
+
+TEST(CurvestabProgram, SlashEndsTheRunBeforeAnyFileIsOpened) {
+  Curvestab run;
+  const harness::RunResult r = run.answer({"/", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.transcript, "\n" + asked("Enter the input file (/ to exit)", "/") + kPressReturn);
+}
+
+TEST(CurvestabProgram, EndColumnBelowTheStartIsAskedAgain) {
+  Curvestab run;
+  run.write_file("table.txt", table_text());
+  const harness::RunResult r =
+      run.answer({"table.txt", "4", "-999", "20", "30", "10", "2", "1", "4", "2", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string end = "What column to end?   Range 1 -    3";
+  EXPECT_TRUE(
+      contains(r.transcript, asked(end, "1") + asked(end, "4") + asked(end, "2") + kPressReturn))
+      << r.transcript;
+}
+
+TEST(CurvestabProgram, SeriesOfThreeValuesStopsAtItsStabilisation) {
+  Curvestab run;
+  run.write_file("table.txt", table_text());
+  const harness::RunResult r =
+      run.answer({"table.txt", "4", "-999", "20", "30", "10", "2", "3", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(
+      r.transcript,
+      dialogue("2", "3") + "Spline used for variance stabilization goes negative\n" + kPressReturn);
+}
+
+}  // namespace
