@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tavik/kernel/eigen_failure.h"
 #include "tavik/kernel/eigen_rotations.h"
 #include "tavik/kernel/eigen_steps.h"
-#include "tavik/kernel/eigen_failure.h"
 
 namespace tavik {
 namespace {

@@ -73,6 +73,14 @@ std::pair<int, int> my_rows(int rows) {
   return {j0, std::min(rows, j0 + chunk)};
 }
 
+// The sums of a pass are built in the thread's own memory (threads sharing a vector would
+// write the same cache line at the edges of their rows for every column) and copied out.
+float* private_sums(int n) {
+  static thread_local std::vector<float> sums;
+  if (sums.size() < static_cast<std::size_t>(n)) sums.resize(static_cast<std::size_t>(n));
+  return sums.data();
+}
+
 // One Householder step as the thread sees it: its vector, scalars and e-vector.
 struct Step {
   int i = 0;             // the row the step annihilates
@@ -157,8 +165,15 @@ TAVIK_VECTOR_CLONES void update_and_multiply(
     float* g) {
   if (un)
     for (int j = j0; j < j1; ++j) g[j] = 0.0f;
+  // A thread's rows of one column are a short run of memory, too short for the hardware to
+  // stream ahead: the run a few columns on is fetched while this one is worked on.
+  constexpr int kAhead = 4;
   for (int k = 0; k < m; ++k) {
     float* ak = s.col(k);
+    if (k + kAhead < m) {
+      const float* next = s.col(k + kAhead);
+      for (int j = j0; j < j1; j += 16) __builtin_prefetch(next + j, 1);
+    }
     if (u) {
       const float uk = u[k];
       const float ek = ev[k];
@@ -184,11 +199,13 @@ void first_step(const Square& s, int n, Step& st, std::vector<float>* products, 
   prepare(st);
   if (st.active) {
     const auto [j0, j1] = my_rows(n - 1);
-    if (j0 < j1)
-      update_and_multiply(s, n - 1, j0, j1, nullptr, nullptr, st.u.data(),
-                          products[st.i % 2].data());
+    if (j0 < j1) {
+      float* own = private_sums(n);
+      update_and_multiply(s, n - 1, j0, j1, nullptr, nullptr, st.u.data(), own);
+      std::copy(own + j0, own + j1, products[st.i % 2].data() + j0);
+    }
   }
-team.sync();
+  team.sync();
 }
 
 // Steps i = from down to `to` (at least 1). On entry `st` is step `from` with its products in
@@ -204,11 +221,14 @@ void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float
     next_row(s, st, next);
     prepare(next);
     const auto [j0, j1] = my_rows(i - 1);
-    if (j0 < j1 && (st.active || next.active))
+    if (j0 < j1 && (st.active || next.active)) {
+      float* own = private_sums(i);
       update_and_multiply(s, i - 1, j0, j1, st.active ? st.u.data() : nullptr,
                           st.active ? st.ev.data() : nullptr,
-                          next.active ? next.u.data() : nullptr, products[(i - 1) % 2].data());
-team.sync();
+                          next.active ? next.u.data() : nullptr, own);
+      if (next.active) std::copy(own + j0, own + j1, products[(i - 1) % 2].data() + j0);
+    }
+    team.sync();
     std::swap(st, next);
   }
 }
@@ -251,8 +271,13 @@ TAVIK_VECTOR_CLONES static void accumulate_pass(
     const Square& t, int i, int j0, int j1, const float* g, const float* un, float* gn) {
   if (un)
     for (int j = j0; j < j1; ++j) gn[j] = 0.0f;
+  constexpr int kAhead = 4;  // see update_and_multiply
   for (int k = 0; k < i; ++k) {
     float* tk = t.col(k);
+    if (k + kAhead < i) {
+      const float* next = t.col(k + kAhead);
+      for (int j = j0; j < j1; j += 16) __builtin_prefetch(next + j, 1);
+    }
     if (g) {
       const float vk = t(i, k);
 #pragma omp simd
@@ -301,15 +326,18 @@ static void accumulate_steps(const Square& t, int n, int from, int to, float* d,
     const bool multiply = i + 1 < n && active[i + 1];
     const float* un = multiply ? t.col(i + 1) : nullptr;
     float* gn = sums[(i + 1) % 2].data();
-    if (j0 < j1 && (update || multiply))
-      accumulate_pass(t, i, j0, j1, update ? sums[i % 2].data() : nullptr, un, gn);
+    if (j0 < j1 && (update || multiply)) {
+      float* own = private_sums(i + 1);
+      accumulate_pass(t, i, j0, j1, update ? sums[i % 2].data() : nullptr, un, own);
+      if (multiply) std::copy(own + j0, own + j1, gn + j0);
+    }
     if (multiply && writer) {
       // Row i of step i+1's sums: row i of the accumulated block is (0, ..., 0, 1).
       float g = 0.0f;
       for (int k = 0; k < i; ++k) g = g + un[k] * 0.0f;
       gn[i] = g + un[i] * 1.0f;
     }
-team.sync();
+    team.sync();
   }
 }
 
