@@ -233,6 +233,15 @@ TEST(Bckcst, BackcastsRunTheModelBackwards) {
   EXPECT_EQ(y, (std::vector<float>{1, 2, 3}));
 }
 
+// Fault mended: a series shorter than its order read backcast terms from beyond the array;
+// those terms now count as 0, the centred series' mean.
+TEST(Bckcst, SeriesShorterThanTheOrderStaysInsideTheArray) {
+  std::vector<float> x = {1, 0, 0};
+  const std::vector<float> phi = {0.5f, 0.25f};
+  tavik::bckcst(x, 1, 2, phi, 2, 3);
+  EXPECT_EQ(x, (std::vector<float>{0.5f, 0.5f, 1}));
+}
+
 // Reddening inverts the prewhitening filter: with the same model, the difference d between
 // the centred series and its prewhitened-then-reddened form obeys
 // d(t) - phi(1) d(t-1) - ... - phi(p) d(t-p) = mean of the residuals, for every year after the
