@@ -50,7 +50,7 @@ void check_bounds(const MatrixView<float>& data, int n_years, int n_vars, std::s
 
 void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> means,
            std::span<float> sds, MatrixView<float> corr_matrix, int transform_option,
-           int print_option, int list_unit) {
+           int print_option, int list_unit, ZeroSdNote zero_sd_note) {
   check_bounds(data, n_years, n_vars, means.size(), sds.size(), corr_matrix);
   const int n = n_years;
   const int m = n_vars;
@@ -139,8 +139,8 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
         for (int j = std::max(jb, k + 1); j < std::min(jb + kBlock, m); ++j)
           c[j * ldc + k] = c[k * ldc + j];
 
-  cross_listing(corr_matrix, means.first(m), sds.first(m), print_option, list_unit, n_flat,
-                first_flat);
+  cross_listing(corr_matrix, means.first(m), sds.first(m), print_option, list_unit,
+                zero_sd_note == ZeroSdNote::Listing ? n_flat : 0, first_flat);
 
   // Centre or standardise in place; values at or below -99 pass untouched.
   if (transform_option != 0) {

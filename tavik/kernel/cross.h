@@ -22,9 +22,12 @@ namespace tavik {
 //
 // A column with zero standard deviation (a constant column, or fewer than two rows) gets
 // standard deviation 0, correlation 0 with every other column and 1 on the diagonal; it is
-// centred rather than divided by zero, and a note goes to `list_unit`.
+// centred rather than divided by zero, and a note goes to `list_unit` unless `zero_sd_note`
+// is ZeroSdNote::Silent (verify, whose short output writes nothing and whose statistics
+// already show a constant series as missing).
+enum class ZeroSdNote { Listing, Silent };
 void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> means,
            std::span<float> sds, MatrixView<float> corr_matrix, int transform_option,
-           int print_option, int list_unit);
+           int print_option, int list_unit, ZeroSdNote zero_sd_note = ZeroSdNote::Listing);
 
 }  // namespace tavik

@@ -89,7 +89,7 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   constexpr int console = textio::kConsole;
 
   // 1. Means of the actual values (A) and of the estimates over the n years.
-  cross(pair_matrix, n, 2, means, sds, corr_matrix, 0, 0, list_unit);
+  cross(pair_matrix, n, 2, means, sds, corr_matrix, 0, 0, list_unit, ZeroSdNote::Silent);
   const float* actual = pair_matrix.col(0);
   const float* estimate = pair_matrix.col(1);
   float* residual = pair_matrix.col(2);

@@ -447,5 +447,18 @@ TEST_F(VerifyListing, ShortOutputWritesNothingAndGivesTheSameVector) {
   EXPECT_EQ(console().size(), console_after_long);
 }
 
+// cross notes a constant column in the listing; inside verify the note would break the short
+// output's silence (and verify may run on many models at once).
+TEST_F(VerifyListing, ConstantEstimatesInShortOutputWriteNoCrossNote) {
+  std::vector<float> actual = to_vector(verify_expected::kActual);
+  std::vector<float> estimate(actual.size(), 0.25f);
+  VerifyRun v(actual, estimate);
+  textio::close(6);
+  textio::open(6, (dir_ / "short.txt").string(), textio::OpenStatus::Unknown);
+  v.run(verify_expected::kRefMean, 5, 1901, 7, 1950, 'S');
+  textio::close(6);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "short.txt"));
+}
+
 }  // namespace
 }  // namespace tavik
