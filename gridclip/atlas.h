@@ -1,0 +1,49 @@
+// The drought atlas: grid point coordinates and one reconstructed value per point and year.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace gridclip {
+
+// The atlas missing value, compared exactly as a 4-byte real.
+inline constexpr float kAtlasMissing = -99.999f;
+
+// Checked limits of the atlas: grid points and years (rows).
+inline constexpr std::int32_t kMaxGridPoints = 6000;
+inline constexpr std::int32_t kMaxAtlasYears = 6000;
+
+// The atlas as read, kept unchanged for every region. Grid point i (0-based here) has grid
+// number i + 1; row k stands for the year first_year + k whatever its own year field holds.
+struct Atlas {
+  std::vector<float> lon;  // decimal degrees, west negative
+  std::vector<float> lat;  // decimal degrees, south negative
+  std::int32_t first_year = 0;
+  std::int32_t n_years = 0;
+  std::vector<float> values;  // n_years rows of n_points values, row after row
+
+  std::int32_t n_points() const { return static_cast<std::int32_t>(lon.size()); }
+  std::span<const float> row(std::int32_t k) const {
+    const auto n = static_cast<std::size_t>(n_points());
+    return std::span<const float>(values).subspan(static_cast<std::size_t>(k) * n, n);
+  }
+  float value(std::int32_t k, std::int32_t i) const {
+    return values[static_cast<std::size_t>(k) * static_cast<std::size_t>(n_points()) +
+                  static_cast<std::size_t>(i)];
+  }
+};
+
+// Reads an atlas coordinates file on `unit`: one free-form read of longitude and latitude per
+// grid point. A read that fails (a heading) skips the rest of its line and adds no point; end
+// of file ends the list. More than kMaxGridPoints points stop the run with a message.
+void read_atlas_coordinates(int unit, Atlas& atlas);
+
+// Reads an atlas reconstruction file on `unit`: line 1 is ignored, then each line that reads
+// under "(i5,12000f8.3)" becomes one row of the year and n_points values; lines that do not
+// read are skipped; end of file ends the table. More than kMaxAtlasYears rows stop the run
+// with a message.
+void read_atlas_reconstructions(int unit, Atlas& atlas);
+
+}  // namespace gridclip
