@@ -1,0 +1,246 @@
+// gridclip atlas input: the default files and the name questions, the reading rules of the
+// coordinates and reconstruction files, and the checked limits of the atlas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gridclip_run.h"
+
+namespace {
+
+using namespace gridclip_test;
+
+const std::string kXyQuestion = "Input XY coordinate file name";
+const std::string kReconQuestion = "Input drought file name";
+
+TestAtlas small_atlas() {
+  TestAtlas a;
+  a.points = {{1.0, 1.0}, {2.0, 2.0}};
+  for (int k = 0; k < 6; ++k) a.rows.push_back({0.5 * k, -0.25 * k});
+  return a;
+}
+
+// The answers of one whole region over the box 90/-90/180/-180 named "All", then the end.
+std::vector<std::string_view> whole_region() {
+  std::vector<std::string_view> s = {"90", "-90", "180", "-180"};
+  for (std::string_view a : region_answers("All", "n", "n", "5")) s.push_back(a);
+  s.push_back("n");
+  s.push_back("");
+  return s;
+}
+
+std::vector<std::string_view> after(std::initializer_list<std::string_view> first,
+                                    const std::vector<std::string_view>& rest) {
+  std::vector<std::string_view> s(first);
+  s.insert(s.end(), rest.begin(), rest.end());
+  return s;
+}
+
+TEST(GridclipAtlas, DefaultFilesNextToTheProgramAskNoName) {
+  Session run;
+  run.install(small_atlas());
+  const harness::RunResult r = run.answer(whole_region());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(contains(r.transcript, kXyQuestion));
+  EXPECT_FALSE(contains(r.transcript, kReconQuestion));
+  EXPECT_TRUE(contains(r.transcript, " Grid points read in is:     2\n"));
+  EXPECT_TRUE(contains(r.transcript, "\n Velm scPDSI recons read in:   1900  1905     6\n"));
+}
+
+TEST(GridclipAtlas, MissingDefaultFilesAreAskedByNameUntilOneExists) {
+  Session run;
+  const TestAtlas a = small_atlas();
+  run.write_file("xy.txt", a.coordinates_file());
+  run.write_file("recons.txt", a.reconstruction_file());
+  const harness::RunResult r =
+      run.answer(after({"nothing.txt", "xy.txt", "none.txt", "recons.txt"}, whole_region()));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, "\n Okay, read in the XY coordinates now.\n\n" +
+                                         asked(kXyQuestion, "nothing.txt") + "\n" +
+                                         asked(kXyQuestion, "xy.txt") +
+                                         " Grid points read in is:     2\n"));
+  EXPECT_TRUE(contains(r.transcript, "\n Okay, read in the drought reconstructions now.\n\n" +
+                                         asked(kReconQuestion, "none.txt") + "\n" +
+                                         asked(kReconQuestion, "recons.txt") +
+                                         "\n Velm scPDSI recons read in:"));
+  EXPECT_TRUE(run.exists("All_AVG.txt"));
+}
+
+// An answer beginning with "/" (an absolute path too) ends the run with the file's stop text.
+TEST(GridclipAtlas, SlashAtAFileNameStopsTheRun) {
+  struct Case {
+    bool xy_present;
+    std::string answer;
+    std::string question;
+    std::string stop_text;
+  };
+  const std::vector<Case> cases = {
+      {false, "/", kXyQuestion, "Finding the XY file is a problem."},
+      {false, "/tmp/xy.txt", kXyQuestion, "Finding the XY file is a problem."},
+      {true, "/", kReconQuestion, "Finding the Velm recon file is a problem."},
+  };
+  for (const Case& c : cases) {
+    Session run;
+    if (c.xy_present) run.write_file("Dummy_XY_Coordinates.txt", small_atlas().coordinates_file());
+    const harness::RunResult r = run.answer({c.answer, ""});
+    EXPECT_EQ(r.exit_code, 0) << c.answer;
+    EXPECT_TRUE(contains(r.transcript, asked(c.question, c.answer) + c.stop_text + "\n" +
+                                           kPressReturn))
+        << r.transcript;
+  }
+}
+
+TEST(GridclipAtlas, EmptyFileNameIsAFatalError) {
+  Session run;
+  const harness::RunResult r = run.answer({"", ""});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.transcript, "Bad file specification")) << r.transcript;
+}
+
+TEST(GridclipAtlas, EmptyReconstructionFileIsAFatalError) {
+  Session run;
+  run.write_file("Dummy_XY_Coordinates.txt", small_atlas().coordinates_file());
+  run.write_file("Dummy_Reconstructions.txt", "");
+  const harness::RunResult r = run.answer({""});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.transcript, "Fatal I/O error in READ")) << r.transcript;
+}
+
+// Heading lines are skipped, further items on a line ignored, and a line with one number
+// takes its second from the next line.
+TEST(GridclipAtlas, CoordinatesFileReadingRules) {
+  Session run;
+  run.write_file("Dummy_XY_Coordinates.txt",
+                 " Mean latitude and longitude of region:  Spain   40.00    0.00\n"
+                 "      LON      LAT     GRID\n"
+                 "    -5.00    40.00        7\n"
+                 "Site name here\n"
+                 "     3.00    41.00      11 extra\n"
+                 "  6.5\n"
+                 " 42.5\n");
+  TestAtlas a;
+  a.rows = {{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, {7.0, 8.0, 9.0}, {1.5, 2.5, 3.5}};
+  run.write_file("Dummy_Reconstructions.txt", a.reconstruction_file());
+  const harness::RunResult r = run.answer(whole_region());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, " Grid points read in is:     3\n"));
+  const std::vector<std::string> xy = lines_of(run.read_file("All_XY.txt"));
+  ASSERT_EQ(xy.size(), 5u);
+  EXPECT_EQ(xy[2], "    -5.00    40.00        1");
+  EXPECT_EQ(xy[3], "     3.00    41.00        2");
+  EXPECT_EQ(xy[4], "     6.50    42.50        3");
+}
+
+// The first line is never data; a heading among the rows takes no row and the years after it
+// count on from the first year; a short line reads its missing fields as 0.0; values beyond
+// the grid points are ignored; a field without a point gets one before its last 3 digits.
+TEST(GridclipAtlas, ReconstructionFileReadingRules) {
+  Session run;
+  run.write_file("Dummy_XY_Coordinates.txt", "1 1\n2 2\n3 3\n");
+  run.write_file("Dummy_Reconstructions.txt",
+                 " 1800   9.000   9.000   9.000\n"
+                 " 1801   1.000   2.000   3.000\n"
+                 " YEAR       1       2       3\n"
+                 " 1805   4.000   5.000   6.000   7.000\n"
+                 " 1806   1.500\n"
+                 " 1807    2500   3.000  -1.000\n");
+  const harness::RunResult r = run.answer(whole_region());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, "\n Velm scPDSI recons read in:   1801  1804     4\n"))
+      << r.transcript;
+  const std::vector<std::string> all = lines_of(run.read_file("All_ALL.txt"));
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[2], " 1801   1.000   2.000   3.000");
+  EXPECT_EQ(all[3], " 1802   4.000   5.000   6.000");
+  EXPECT_EQ(all[4], " 1803   1.500   0.000   0.000");
+  EXPECT_EQ(all[5], " 1804   2.500   3.000  -1.000");
+}
+
+// A region's coordinate and series files form an atlas that gridclip reads again.
+TEST(GridclipAtlas, RegionFilesReadBackAsAnAtlas) {
+  Session run;
+  TestAtlas a;
+  a.points = {{-3.0, 10.0}, {0.0, 50.0}, {4.0, 12.0}};
+  for (int k = 0; k < 5; ++k) a.rows.push_back({0.1 * k, 7.0, k == 2 ? -99.999 : -0.2 * k});
+  run.install(a);
+  std::vector<std::string_view> first = {"20", "0", "10", "-10"};
+  for (std::string_view s : region_answers("South", "n", "n", "5")) first.push_back(s);
+  first.push_back("n");
+  first.push_back("");
+  ASSERT_EQ(run.answer(first).exit_code, 0);
+  const std::string xy = run.read_file("South_XY.txt");
+  const std::string series = run.read_file("South_ALL.txt");
+
+  Session again;
+  again.write_file("South_XY.txt", xy);
+  again.write_file("South_ALL.txt", series);
+  const harness::RunResult r =
+      again.answer(after({"South_XY.txt", "South_ALL.txt"}, whole_region()));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, " Grid points read in is:     2\n"));
+  EXPECT_TRUE(contains(r.transcript, "\n Velm scPDSI recons read in:   1900  1904     5\n"));
+  const std::vector<std::string> all = lines_of(again.read_file("All_ALL.txt"));
+  const std::vector<std::string> original = lines_of(series);
+  ASSERT_EQ(all.size(), original.size());
+  // The same points: the same means after the region name.
+  EXPECT_EQ(all[0].substr(all[0].size() - 16), original[0].substr(original[0].size() - 16));
+  for (std::size_t i = 2; i < all.size(); ++i) EXPECT_EQ(all[i], original[i]);
+}
+
+// Records as long as a row of thousands of grid points; the last point's values arrive.
+TEST(GridclipAtlas, LongRecordsOfThousandsOfGridPoints) {
+  TestAtlas a;
+  const int n = 6000;
+  for (int i = 0; i < n; ++i) a.points.push_back({i == n - 1 ? 100.0 : 0.0, 0.0});
+  for (int k = 0; k < 4; ++k) {
+    std::vector<double> row(n, 1.0);
+    row[n - 1] = 10.0 + k;
+    a.rows.push_back(row);
+  }
+  Session run;
+  run.install(a);
+  std::vector<std::string_view> s = {"1", "-1", "101", "99"};
+  for (std::string_view x : region_answers("Far", "n", "n", "5")) s.push_back(x);
+  s.push_back("n");
+  s.push_back("");
+  const harness::RunResult r = run.answer(s);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, " Grid points read in is:  6000\n"));
+  EXPECT_EQ(run.read_file("Far_ALL.txt"),
+            " Mean latitude and longitude of region:  Far    0.00  100.00\n"
+            " YEAR    6000\n"
+            " 1900  10.000\n 1901  11.000\n 1902  12.000\n 1903  13.000\n");
+}
+
+// Beyond 6000 grid points or 6000 years the run stops with a message instead of overrunning
+// the atlas' capacity.
+TEST(GridclipAtlas, AtlasBeyondItsCapacityStopsWithAMessage) {
+  {
+    Session run;
+    std::string xy;
+    for (int i = 0; i < 6001; ++i) xy += "1.0 2.0\n";
+    run.write_file("Dummy_XY_Coordinates.txt", xy);
+    const harness::RunResult r = run.answer({""});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(contains(r.transcript,
+                         "\n *** More than  6000 grid points in the XY coordinate file ***\n" +
+                             kPressReturn))
+        << r.transcript;
+  }
+  {
+    Session run;
+    run.write_file("Dummy_XY_Coordinates.txt", "1.0 2.0\n");
+    std::string recons = "title\n";
+    for (int k = 0; k < 6001; ++k) recons += "    1   1.000\n";
+    run.write_file("Dummy_Reconstructions.txt", recons);
+    const harness::RunResult r = run.answer({""});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(contains(
+        r.transcript,
+        "\n *** More than  6000 years in the drought reconstruction file ***\n" + kPressReturn))
+        << r.transcript;
+  }
+}
+
+}  // namespace
