@@ -48,7 +48,8 @@ Atlas read_atlas() {
 
   const textio::Text recon_name = gridclip::find_input_file(
       {"Dummy_Reconstructions.txt", "(/1x,'Okay, read in the drought reconstructions now.')",
-       "(/1x,'Input drought file name',t45,'==> ',$)", "Finding the Velm recon file is a problem."});
+       "(/1x,'Input drought file name',t45,'==> ',$)",
+       "Finding the Velm recon file is a problem."});
   textio::open(kAtlasUnit, recon_name.trimmed(), textio::OpenStatus::Old);
   gridclip::read_atlas_reconstructions(kAtlasUnit, atlas);
   textio::write(textio::kConsole, "(/1x,'Velm scPDSI recons read in: ',3i6)", atlas.first_year,
@@ -80,8 +81,8 @@ RegionBox ask_region_box() {
     box.low_lat = ask_bound("(1x,'Enter low lat to keep',t45,'==> ',$)");
     box.east_lon = ask_bound("(1x,'Enter east lon to keep',t45,'==> ',$)");
     box.west_lon = ask_bound("(1x,'Enter west lon to keep',t45,'==> ',$)");
-    textio::write(textio::kConsole, "(/1x,'Echo: ',4f8.2)", box.high_lat, box.low_lat,
-                  box.east_lon, box.west_lon);
+    textio::write(textio::kConsole, "(/1x,'Echo: ',4f8.2)", box.high_lat, box.low_lat, box.east_lon,
+                  box.west_lon);
     const char okay = ask_one_character("(/1x,'Sub-region coordinates okay? <y>/n',t45,'==> ',$)");
     if (okay != 'N' && okay != 'n') return box;
   }
@@ -113,8 +114,7 @@ void extract_region(const Atlas& atlas) {
   char frozen = ask_one_character("(/1x,'Extract frozen grid points only? <y>/n',t45,'==> ',$)");
   if (frozen == ' ' || frozen == 'Y') frozen = 'y';
   if (frozen == 'N') frozen = 'n';
-  char normalise =
-      ask_one_character("(/1x,'Normalize mean extracted series? y/<n>',t45,'==> ',$)");
+  char normalise = ask_one_character("(/1x,'Normalize mean extracted series? y/<n>',t45,'==> ',$)");
   if (normalise == 'Y') normalise = 'y';
   if (normalise == ' ' || normalise == 'N') normalise = 'n';
 

@@ -33,7 +33,8 @@ YRange plot1_y_range(const Plot1Data& plot) {
   }
   if (ymax < ymin) ymin = ymax = 0.0f;  // nothing to plot
   // A tenth of the whole part of the range, in whole units: ranges below 10 get no margin.
-  const auto margin = static_cast<float>(std::trunc(std::trunc(static_cast<double>(ymax - ymin)) / 10.0));
+  const auto margin =
+      static_cast<float>(std::trunc(std::trunc(static_cast<double>(ymax - ymin)) / 10.0));
   float top = ymax + margin;
   float bottom = ymin - margin;
   if (plot.axis_mode == 1) {
@@ -69,8 +70,8 @@ smoothing::PlotDescription describe_plot1(const Plot1Data& plot, std::string_vie
   d.steps.push_back(DrawCurve{x, as_doubles(plot.reference)});
   d.steps.push_back(SetFont{1});
   d.steps.push_back(SetWidth{1.0});
-  d.steps.push_back(DrawLabels{std::string(plot.x_label.trimmed()),
-                               std::string(plot.y_label.trimmed()), " "});
+  d.steps.push_back(
+      DrawLabels{std::string(plot.x_label.trimmed()), std::string(plot.y_label.trimmed()), " "});
   d.steps.push_back(DrawSideText{"b", -35.5, 0.5, 0.5, std::string(plot.title.trimmed())});
 
   d.steps.push_back(SetStyle{1});

@@ -13,10 +13,10 @@ namespace gridclip {
 
 // What one plot shows. Texts keep their fixed lengths (labels 20, title 60, legends 36).
 struct Plot1Data {
-  std::span<const float> y1;          // the series, black
-  std::span<const float> y2;          // its smoothing, red; empty when there is none
+  std::span<const float> y1;            // the series, black
+  std::span<const float> y2;            // its smoothing, red; empty when there is none
   std::span<const std::int32_t> years;  // the x value of each element
-  std::span<const float> reference;   // the reference line, drawn first
+  std::span<const float> reference;     // the reference line, drawn first
   textio::Text x_label{20};
   textio::Text y_label{20};
   textio::Text title{60};

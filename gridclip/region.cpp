@@ -30,7 +30,8 @@ std::vector<float> gather_values(const Atlas& atlas, const Selection& selection)
   for (std::int32_t k = 0; k < atlas.n_years; ++k) {
     const std::span<const float> row = atlas.row(k);
     float* out = values.data() + static_cast<std::size_t>(k) * ns;
-    for (std::size_t s = 0; s < ns; ++s) out[s] = row[static_cast<std::size_t>(selection.grid[s] - 1)];
+    for (std::size_t s = 0; s < ns; ++s)
+      out[s] = row[static_cast<std::size_t>(selection.grid[s] - 1)];
   }
   return values;
 }
@@ -43,7 +44,8 @@ RegionalStatistics yearly_statistics(const Atlas& atlas, const Selection& select
   std::vector<float> present;
   present.reserve(static_cast<std::size_t>(ns));
   for (std::int32_t k = 0; k < atlas.n_years; ++k) {
-    const float* row = selected_values.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ns);
+    const float* row =
+        selected_values.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ns);
     present.clear();
     for (std::int32_t s = 0; s < ns; ++s) {
       if (row[s] != kAtlasMissing) present.push_back(row[s]);

@@ -85,8 +85,8 @@ TEST(GridclipAtlas, SlashAtAFileNameStopsTheRun) {
     if (c.xy_present) run.write_file("Dummy_XY_Coordinates.txt", small_atlas().coordinates_file());
     const harness::RunResult r = run.answer({c.answer, ""});
     EXPECT_EQ(r.exit_code, 0) << c.answer;
-    EXPECT_TRUE(contains(r.transcript, asked(c.question, c.answer) + c.stop_text + "\n" +
-                                           kPressReturn))
+    EXPECT_TRUE(
+        contains(r.transcript, asked(c.question, c.answer) + c.stop_text + "\n" + kPressReturn))
         << r.transcript;
   }
 }
@@ -223,9 +223,9 @@ TEST(GridclipAtlas, AtlasBeyondItsCapacityStopsWithAMessage) {
     run.write_file("Dummy_XY_Coordinates.txt", xy);
     const harness::RunResult r = run.answer({""});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(contains(r.transcript,
-                         "\n *** More than  6000 grid points in the XY coordinate file ***\n" +
-                             kPressReturn))
+    EXPECT_TRUE(contains(
+        r.transcript,
+        "\n *** More than  6000 grid points in the XY coordinate file ***\n" + kPressReturn))
         << r.transcript;
   }
   {

@@ -37,7 +37,9 @@ std::string new_level_asked(std::string_view answer) {
   return "\n" + asked("Enter your new level of spline smoothing", answer);
 }
 
-std::string column_header(const Session& run) { return lines_of(run.read_file("Spain_AVG.txt"))[1]; }
+std::string column_header(const Session& run) {
+  return lines_of(run.read_file("Spain_AVG.txt"))[1];
+}
 
 // Periods below 5 and answers that are not integers ask again; 5 is accepted.
 TEST(GridclipDialogue, SmoothingPeriodQuestion) {
@@ -63,8 +65,8 @@ TEST(GridclipDialogue, DifferentSmoothingPeriod) {
   EXPECT_TRUE(contains(r.transcript, kMenu + "\n" + different_asked("y") + new_level_asked("10") +
                                          kMenu + "\n" + different_asked("Y") +
                                          new_level_asked("x") + new_level_asked("3") +
-                                         different_asked("") + kMenu + "\n" +
-                                         "\n" + asked("Extract another region now? y/<n>", "n")))
+                                         different_asked("") + kMenu + "\n" + "\n" +
+                                         asked("Extract another region now? y/<n>", "n")))
       << r.transcript;
   EXPECT_EQ(column_header(run), " year   ncnt    mean   sigma   sderr  10yrmn  10yrsg  10yrse");
   EXPECT_EQ(occurrences(r.transcript, "plot options menu"), 3u);
@@ -83,8 +85,7 @@ TEST(GridclipDialogue, PeriodOfFourDigitsFillsTheHeaderWithAsterisks) {
 TEST(GridclipDialogue, PlotOptionsMenu) {
   Session run;
   run.install(twelve_years());
-  const harness::RunResult r =
-      run.answer(with_box({"5", "s", "r", "", "n", "S", "c", "n", ""}));
+  const harness::RunResult r = run.answer(with_box({"5", "s", "r", "", "n", "S", "c", "n", ""}));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(contains(r.transcript, kMenu + "s\n" + kMenu + "r\n" + kMenu + "\n" +
                                          different_asked("n") + kMenu + "S\n" + kMenu + "c\n"))
@@ -98,13 +99,12 @@ TEST(GridclipDialogue, PlotOptionsMenu) {
 // End of console input at any question ends the run with a fatal I/O error instead of asking
 // forever; the region files written so far are complete.
 TEST(GridclipDialogue, EndOfInputAtAnyQuestionIsAFatalError) {
-  const std::vector<std::string_view> full =
-      with_box({"5", "", "y", "10", "", "n", "", "y"});
+  const std::vector<std::string_view> full = with_box({"5", "", "y", "10", "", "n", "", "y"});
   for (std::size_t cut = 0; cut < full.size(); ++cut) {
     Session run;
     run.install(twelve_years());
-    const harness::RunResult r =
-        run.answer(std::vector<std::string_view>(full.begin(), full.begin() + static_cast<long>(cut)));
+    const harness::RunResult r = run.answer(
+        std::vector<std::string_view>(full.begin(), full.begin() + static_cast<long>(cut)));
     EXPECT_EQ(r.exit_code, 1) << "after " << cut << " answers:\n" << r.transcript;
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(contains(r.transcript, "end of console input")) << cut;
@@ -112,8 +112,7 @@ TEST(GridclipDialogue, EndOfInputAtAnyQuestionIsAFatalError) {
 }
 
 TEST(GridclipDialogue, EndOfInputAfterAnAnswerThatDoesNotConvertIsAFatalError) {
-  for (std::vector<std::string_view> script :
-       {with_box({"x"}), with_box({"5", "", "y", "x"})}) {
+  for (std::vector<std::string_view> script : {with_box({"x"}), with_box({"5", "", "y", "x"})}) {
     Session run;
     run.install(twelve_years());
     const harness::RunResult r = run.answer(script);

@@ -51,10 +51,11 @@ TEST(GridclipRegion, FrozenAndAllPointsYears) {
   Session frozen;
   frozen.install(gappy_atlas());
   ASSERT_EQ(frozen.answer(one_region({"10", "0", "10", "0"}, "R", "", "n")).exit_code, 0);
-  EXPECT_EQ(rows_of(frozen.read_file("R_ALL.txt")),
-            (std::vector<std::string>{" 1950   1.000   2.000   3.000", " 1951   2.000   3.000   4.000",
-                                      " 1953   4.000   5.000   6.000", " 1954   5.000   6.000   7.000",
-                                      " 1956   7.000   8.000   9.000"}));
+  EXPECT_EQ(
+      rows_of(frozen.read_file("R_ALL.txt")),
+      (std::vector<std::string>{" 1950   1.000   2.000   3.000", " 1951   2.000   3.000   4.000",
+                                " 1953   4.000   5.000   6.000", " 1954   5.000   6.000   7.000",
+                                " 1956   7.000   8.000   9.000"}));
   const std::vector<std::string> avg = rows_of(frozen.read_file("R_AVG.txt"));
   ASSERT_EQ(avg.size(), 5u);
   EXPECT_EQ(avg[0].substr(0, 36), " 1950      3   2.000   1.000   0.577");
@@ -95,7 +96,7 @@ TEST(GridclipRegion, RegionWithoutGridPoints) {
     std::string_view frozen;
   };
   const std::vector<Case> cases = {
-      {{"10", "0", "0", "10"}, "y"},    // west bound east of the east bound
+      {{"10", "0", "0", "10"}, "y"},  // west bound east of the east bound
       {{"10", "0", "0", "10"}, "n"},
       {{"-5", "-6", "-5", "-6"}, "y"},  // no point there
   };
@@ -123,11 +124,11 @@ TEST(GridclipRegion, TooFewYearsForTheSplineGiveMissingSmoothings) {
   run.install(a);
   const harness::RunResult r = run.answer(one_region({"5", "0", "5", "0"}, "Short", "y", "n"));
   EXPECT_EQ(r.exit_code, 0) << r.transcript;
-  EXPECT_EQ(rows_of(run.read_file("Short_AVG.txt")),
-            (std::vector<std::string>{
-                " 1900      2   2.000   1.414   1.000 -99.999 -99.999 -99.999",
-                " 1901      2   4.000   2.828   2.000 -99.999 -99.999 -99.999",
-                " 1902      2   6.000   4.243   3.000 -99.999 -99.999 -99.999"}));
+  EXPECT_EQ(
+      rows_of(run.read_file("Short_AVG.txt")),
+      (std::vector<std::string>{" 1900      2   2.000   1.414   1.000 -99.999 -99.999 -99.999",
+                                " 1901      2   4.000   2.828   2.000 -99.999 -99.999 -99.999",
+                                " 1902      2   6.000   4.243   3.000 -99.999 -99.999 -99.999"}));
 }
 
 // Normalised means have mean 0 and standard deviation 1 over the used years; sigma and the
@@ -168,18 +169,44 @@ TEST(GridclipRegion, NormalisedMeans) {
 TEST(GridclipRegion, RegionNames) {
   Session run;
   run.install(gappy_atlas());
-  const harness::RunResult r = run.answer(
-      {"10", "0", "10", "0", "y", "", "   ", "Central_Europe_and_Alps", "y", "n", "5", "", "", "",
-       "y", "10", "0", "10", "0", "y", "Upper Rhine", "y", "n", "5", "", "", "", "n", ""});
+  const harness::RunResult r = run.answer({"10",
+                                           "0",
+                                           "10",
+                                           "0",
+                                           "y",
+                                           "",
+                                           "   ",
+                                           "Central_Europe_and_Alps",
+                                           "y",
+                                           "n",
+                                           "5",
+                                           "",
+                                           "",
+                                           "",
+                                           "y",
+                                           "10",
+                                           "0",
+                                           "10",
+                                           "0",
+                                           "y",
+                                           "Upper Rhine",
+                                           "y",
+                                           "n",
+                                           "5",
+                                           "",
+                                           "",
+                                           "",
+                                           "n",
+                                           ""});
   EXPECT_EQ(r.exit_code, 0);
-  const std::string question = " Enter geographic name for your extracted\n"
-                               " region, like Syria, Spain, Central_Europe\n";
+  const std::string question =
+      " Enter geographic name for your extracted\n"
+      " region, like Syria, Spain, Central_Europe\n";
   const std::string refused = "\n You did not enter a region name. Please enter something!\n\n";
   EXPECT_TRUE(contains(r.transcript,
-                       question + asked("(only a maximum of 20 characters is used)", "") +
-                           refused + question +
-                           asked("(only a maximum of 20 characters is used)", "   ") + refused +
-                           question))
+                       question + asked("(only a maximum of 20 characters is used)", "") + refused +
+                           question + asked("(only a maximum of 20 characters is used)", "   ") +
+                           refused + question))
       << r.transcript;
   EXPECT_TRUE(run.exists("Central_Europe_and_A_XY.txt"));
   EXPECT_TRUE(contains(run.read_file("Central_Europe_and_A_AVG.txt"),
@@ -193,10 +220,9 @@ TEST(GridclipRegion, RegionNames) {
 TEST(GridclipRegion, BoxAskedAgainAndASecondRegionReplacesTheFiles) {
   Session run;
   run.install(gappy_atlas());
-  const harness::RunResult r = run.answer({"1", "1", "1", "1", "n", "10", "0", "10", "0", "",
-                                           "Same", "y", "n", "5", "", "", "", "Y", "1.5", "0",
-                                           "1.5", "0", "y", "Same", "n", "n", "5", "", "", "",
-                                           "", ""});
+  const harness::RunResult r = run.answer(
+      {"1", "1", "1",   "1", "n",   "10", "0", "10",   "0", "",  "Same", "y", "n", "5", "", "",
+       "",  "Y", "1.5", "0", "1.5", "0",  "y", "Same", "n", "n", "5",    "",  "",  "",  "", ""});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(occurrences(r.transcript, "Okay, extract the Velm sub-region now"), 3u);
   EXPECT_EQ(occurrences(r.transcript, "Okay, read in the drought reconstructions now."), 1u);
@@ -209,6 +235,30 @@ TEST(GridclipRegion, BoxAskedAgainAndASecondRegionReplacesTheFiles) {
             "      LON      LAT     GRID\n"
             "     1.00     1.00        1\n");
   EXPECT_EQ(rows_of(run.read_file("Same_ALL.txt")).size(), 9u);
+}
+
+}  // namespace
+
+namespace {
+
+// More than 5000 used years exceed gridclip's spline: the run ends with the spline's message
+// before any plot, and the region series file is complete.
+TEST(GridclipRegion, MoreYearsThanTheSplineTakesEndTheRun) {
+  TestAtlas a;
+  a.first_year = -3000;
+  a.points = {{1.0, 1.0}};
+  for (int k = 0; k < 5001; ++k) a.rows.push_back({0.001 * (k % 100)});
+  Session run;
+  run.install(a);
+  const harness::RunResult r = run.answer(one_region({"5", "0", "5", "0"}, "Long", "y", "n"));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript,
+                       "\n *** series too long for spline subroutine ***\n"
+                       "  *** enlarge mxy parameter in subroutine ***\n\n" +
+                           kPressReturn))
+      << r.transcript;
+  EXPECT_FALSE(contains(r.transcript, "plot options menu"));
+  EXPECT_EQ(lines_of(run.read_file("Long_ALL.txt")).size(), 2u + 5001u);
 }
 
 }  // namespace

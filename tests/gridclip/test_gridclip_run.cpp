@@ -17,7 +17,7 @@ using namespace gridclip_test;
 // 1900 + t, so the regional mean is a straight line (which the spline keeps) and sigma is 1.
 TestAtlas edge_atlas() {
   TestAtlas a;
-  a.points = {{-10.0, 35.0}, {10.0, 45.0}, {10.01, 40.0}, {0.0, 40.0},
+  a.points = {{-10.0, 35.0}, {10.0, 45.0},   {10.01, 40.0}, {0.0, 40.0},
               {0.0, 34.99},  {-10.01, 40.0}, {0.0, 45.01}};
   for (int t = 0; t < 10; ++t) {
     const double base = 0.1 * t;
@@ -47,8 +47,8 @@ TEST(GridclipRun, WholeRunTranscriptAndRegionFiles) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_FALSE(r.timed_out);
   const std::string expected =
-      kWelcome + "\n Okay, read in the XY coordinates now.\n" +
-      " Grid points read in is:     7\n" + "\n Okay, read in the drought reconstructions now.\n" +
+      kWelcome + "\n Okay, read in the XY coordinates now.\n" + " Grid points read in is:     7\n" +
+      "\n Okay, read in the drought reconstructions now.\n" +
       "\n Velm scPDSI recons read in:   1900  1909    10\n" +
       "\n Okay, extract the Velm sub-region now\n" + asked("Enter high lat to keep", "45") +
       asked("Enter low lat to keep", "35") + asked("Enter east lon to keep", "10") +
@@ -101,7 +101,7 @@ TEST(GridclipRun, RegionalStatisticsMatchAnIndependentComputation) {
       row.push_back(std::round(1000.0 * 3.0 * std::sin(0.37 * k + 1.3 * i + 0.1 * k * i)) / 1000.0);
     }
     if (k % 7 == 3) row[static_cast<std::size_t>(k % 4)] = -99.999;  // one missing value
-    if (k == 11) row[0] = row[1] = -99.999;                            // two missing values
+    if (k == 11) row[0] = row[1] = -99.999;                          // two missing values
     a.rows.push_back(row);
   }
   Session run;

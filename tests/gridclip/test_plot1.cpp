@@ -47,8 +47,10 @@ TEST(Plot1, PostScriptNameIsTheTitleWithoutBlanks) {
   const textio::Text title = gridclip::plot_title(average);
   EXPECT_EQ(title.trimmed(), "Extracted scPDSI Region: Spain_AVG.txt");
   EXPECT_EQ(gridclip::postscript_name(title), "ExtractedscPDSIRegion:Spain_AVG.txt.ps");
-  const textio::Text longest = gridclip::plot_title(textio::Text(80, "Central Europe Alps _AVG.txt"));
-  EXPECT_EQ(gridclip::postscript_name(longest), "ExtractedscPDSIRegion:CentralEuropeAlps_AVG.txt.ps");
+  const textio::Text longest =
+      gridclip::plot_title(textio::Text(80, "Central Europe Alps _AVG.txt"));
+  EXPECT_EQ(gridclip::postscript_name(longest),
+            "ExtractedscPDSIRegion:CentralEuropeAlps_AVG.txt.ps");
 }
 
 TEST(Plot1, Stringclean) {
