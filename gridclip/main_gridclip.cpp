@@ -98,6 +98,13 @@ std::string ask_region_name() {
                   "/1x,'region, like Syria, Spain, Central_Europe'"
                   "/1x,'(only a maximum of 20 characters is used)',t45,'==> ',$)");
     textio::read_answer(name);
+    // The name becomes part of three file names in the working folder: a "/" would carry
+    // them into another folder (or an absolute path), so it is refused.
+    if (name.view().find('/') != std::string_view::npos) {
+      textio::write(textio::kConsole,
+                    "(/1x,'*** A region name cannot contain a / ***'/)");
+      continue;
+    }
     if (!name.is_blank()) return std::string(name.trimmed());
     textio::write(textio::kConsole,
                   "(/1x,'You did not enter a region name. Please enter something!'/)");

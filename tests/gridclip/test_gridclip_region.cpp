@@ -215,6 +215,20 @@ TEST(GridclipRegion, RegionNames) {
   EXPECT_TRUE(contains(r.transcript, "Upper Rhine_AVG.txt\n"));
 }
 
+// The region name becomes part of file names: a "/" would write them outside the working
+// folder (or to an absolute path), so such a name is refused and asked again.
+TEST(GridclipRegion, RegionNameWithSlashCannotLeaveTheFolder) {
+  Session run;
+  run.install(gappy_atlas());
+  const harness::RunResult r =
+      run.answer(one_region({"10", "0", "10", "0"}, "../escape\nSafe", "y", "n"));
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_TRUE(contains(r.transcript, "\n *** A region name cannot contain a / ***\n\n"))
+      << r.transcript;
+  EXPECT_FALSE(run.exists("../escape_XY.txt"));
+  EXPECT_TRUE(run.exists("Safe_XY.txt"));
+}
+
 // "n" at the box question asks the four bounds again; "Y" at the end starts a second region
 // without reading the atlas again, and the same name replaces the first region's files.
 TEST(GridclipRegion, BoxAskedAgainAndASecondRegionReplacesTheFiles) {
