@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +58,8 @@ class VerifyListing : public ::testing::Test {
   }
   void TearDown() override {
     textio::reset_units();
+    // The captured streams die with the fixture: the console must not point at them.
+    textio::set_console(std::cin, std::cout, false);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
