@@ -91,8 +91,9 @@ TEST(Htdql, TwoByTwoExampleAndGmasTie) {
   tavik::gmas(r.vectors.view(), 2, 2);
   EXPECT_NEAR(r.vectors(0, 0), 0.7071f, 1e-4);
   EXPECT_NEAR(r.vectors(1, 0), 0.7071f, 1e-4);
-  EXPECT_NEAR(std::fabs(r.vectors(0, 1)), 0.7071f, 1e-4);
-  EXPECT_NEAR(r.vectors(1, 1), -r.vectors(0, 1), 1e-6);
+  // The second column is a tie of its positive and negative squares: gmas leaves it.
+  EXPECT_NEAR(r.vectors(0, 1), 0.7071f, 1e-4);
+  EXPECT_NEAR(r.vectors(1, 1), -0.7071f, 1e-4);
 }
 
 TEST(Gmas, SignRule) {

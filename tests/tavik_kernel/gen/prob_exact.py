@@ -3,7 +3,8 @@
 
 Prints C++ table rows {kind, statistic, df1, df2, exact}: chi-square upper tail, two-tailed
 Student t, two-tailed normal z and F upper tail, from the regularised incomplete gamma and
-beta functions. Run: python3 prob_exact.py
+beta functions. Some statistics lie just below the median of their F form (chi-square 9.5 with
+10 df, t 0.95 with 12 df, F 1.1 with (10, 2) df), where the larger tail is the answer. Run: python3 prob_exact.py
 """
 import mpmath as mp
 
@@ -30,15 +31,17 @@ def f_upper(f, d1, d2):
 
 CASES = (
     [(1, x, k, 0) for k, xs in [(1, [0.1, 0.5, 1.0, 3.84, 6.63]), (2, [0.3, 2.0, 5.99]),
-                                (5, [1.0, 4.35, 11.07]), (10, [3.0, 9.34, 18.307]),
+                                (5, [1.0, 4.35, 11.07]), (10, [3.0, 9.34, 9.5, 18.307]),
                                 (30, [20.0, 29.3, 43.77])] for x in xs]
     + [(2, t, v, 0) for v, ts in [(2, [0.5, 2.0, 4.3]), (5, [0.3, 1.0, 2.571]),
-                                  (10, [0.5, 2.0, 2.228, 3.169]), (30, [1.0, 2.042]),
+                                  (10, [0.5, 2.0, 2.228, 3.169]), (12, [0.95]),
+                                  (30, [1.0, 2.042]),
                                   (100, [0.2, 1.984, 2.626])] for t in ts]
     + [(3, z, 0, 0) for z in [0.25, 1.0, 1.645, 1.96, 2.5758, 3.5]]
     + [(4, f, d1, d2) for d1, d2, fs in [(2, 20, [0.5, 3.0, 5.85]), (3, 10, [0.5, 3.71]),
                                          (1, 5, [0.2, 6.61]), (5, 2, [0.4, 19.3]),
-                                         (4, 3, [0.7, 9.12]), (10, 50, [1.0, 2.7])]
+                                         (4, 3, [0.7, 9.12]), (10, 2, [1.1]),
+                                         (10, 50, [1.0, 2.7])]
        for f in fs]
 )
 
