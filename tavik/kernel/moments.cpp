@@ -32,6 +32,11 @@ void moment(std::span<const float> x, int n, float& mean, float& average_deviati
   float s = 0.0f;
   for (int i = 0; i < n; ++i) s += x[i];
   mean = s / rn;
+  // All values equal: the mean is that value, so that no rounding residue of the sum makes
+  // the deviations non-zero (and a constant series takes the zero-variance path).
+  bool constant = n > 1;
+  for (int i = 1; i < n && constant; ++i) constant = x[i] == x[0];
+  if (constant) mean = x[0];
   float adev = 0.0f, var = 0.0f, skew = 0.0f, curt = 0.0f;
   for (int i = 0; i < n; ++i) {
     const float d = x[i] - mean;

@@ -9,7 +9,8 @@ namespace tavik {
 // Mean, average absolute deviation, standard deviation, variance (divisor n-1), skewness and
 // excess kurtosis of x[0..n-1], in 4-byte reals summed in index order. n < 2 shows the pause
 // line "N must be at least 2" and a zero variance "no skew or kurtosis when zero variance"
-// (skewness and kurtosis then 0); the computation goes on after either pause.
+// (skewness and kurtosis then 0); the computation goes on after either pause. A series of
+// equal values has that value as its mean and variance 0, whatever the rounding of its sum.
 void moment(std::span<const float> x, int n, float& mean, float& average_deviation, float& sd,
             float& variance, float& skewness, float& kurtosis);
 

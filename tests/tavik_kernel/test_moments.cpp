@@ -71,6 +71,27 @@ TEST(Moment, ConstantSeriesHasNoSkewOrKurtosis) {
   EXPECT_EQ(m.kurt, 0.0f);
 }
 
+// Regression: a constant series whose sum does not divide back to the constant (0.1 thirteen
+// times) left rounding residue in every deviation, so it got a tiny standard deviation, a
+// skewness near +-1 and a kurtosis near -2 instead of the zero-variance pause and zeros.
+TEST(Moment, ConstantSeriesWithInexactMeanHasZeroVariance) {
+  struct Case {
+    float value;
+    int n;
+  };
+  for (const Case c : {Case{0.1f, 13}, Case{0.3f, 40}, Case{1.0f / 3, 150}, Case{7.7f, 3}}) {
+    tavik_test::ListingCapture capture("\n");
+    const Moments m = run_moment(std::vector<float>(c.n, c.value));
+    EXPECT_EQ(capture.console(), "no skew or kurtosis when zero variance\n") << c.value;
+    EXPECT_EQ(m.mean, c.value) << c.value << " x " << c.n;
+    EXPECT_EQ(m.adev, 0.0f) << c.value;
+    EXPECT_EQ(m.var, 0.0f) << c.value;
+    EXPECT_EQ(m.sd, 0.0f) << c.value;
+    EXPECT_EQ(m.skew, 0.0f) << c.value;
+    EXPECT_EQ(m.kurt, 0.0f) << c.value;
+  }
+}
+
 TEST(Moment, SingleValueGivesNaNSpread) {
   tavik_test::ListingCapture capture("\n");
   const Moments m = run_moment({7.0f});
