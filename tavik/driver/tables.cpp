@@ -113,8 +113,8 @@ void write_reconstruction_column_table(std::string_view file_name,
                                        const std::optional<ModelBlock>& block,
                                        const TableTitle& title,
                                        std::span<const std::int32_t> header_numbers,
-                                       MatrixView<const float> recons, int first_year,
-                                       int n_years, int n_models) {
+                                       MatrixView<const float> recons, int first_year, int n_years,
+                                       int n_models) {
   n_years = at_least_zero(n_years);
   n_models = at_least_zero(n_models);
   require(header_numbers.size() >= size_of(n_models), "fewer header numbers than models");

@@ -98,8 +98,8 @@ void write_reconstruction_column_table(std::string_view file_name,
                                        const std::optional<ModelBlock>& block,
                                        const TableTitle& title,
                                        std::span<const std::int32_t> header_numbers,
-                                       MatrixView<const float> recons, int first_year,
-                                       int n_years, int n_models);
+                                       MatrixView<const float> recons, int first_year, int n_years,
+                                       int n_models);
 
 // Verification summary table: the column heads, then for model k = 0 to n_models-1 the line
 // "(i5,f8.2,f7.2,8f8.3)": predictands[k] and the ten columns of row k of `summary` (the

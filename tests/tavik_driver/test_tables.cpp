@@ -38,9 +38,7 @@ class Tables : public ::testing::Test {
   void TearDown() override { textio::reset_units(); }
   std::string path(const std::string& name) const { return folder_.path(name); }
   std::string read(const std::string& name) const { return folder_.read(name); }
-  bool exists(const std::string& name) const {
-    return std::filesystem::exists(folder_.path(name));
-  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(folder_.path(name)); }
   textio_test::TempFolder folder_;
 };
 
@@ -145,8 +143,8 @@ TEST_F(Tables, LoadingsTableHeaderStandsOneColumnLeftOfItsLoadings) {
   const Matrix<float> coords = matrix(3, 2, {-120.5f, -9.995f, 179.999f, 35.25f, -0.005f, -89.5f});
   // Lines take the coordinates of rows 2 and 1 (screen's list), numbered by position.
   const std::vector<int> rows = {2, 1};
-  tavik::write_loadings_table(path("l.txt"), {tavik::kPredictorLoadingsTitle, {12}}, loadings, 2,
-                              3, coords, rows);
+  tavik::write_loadings_table(path("l.txt"), {tavik::kPredictorLoadingsTitle, {12}}, loadings, 2, 3,
+                              coords, rows);
   EXPECT_EQ(marked(read("l.txt")),
             " retained eigenvector loadings of predictors:   12;\n"
             " var    lon    lat       1       2       3;\n"
@@ -154,8 +152,8 @@ TEST_F(Tables, LoadingsTableHeaderStandsOneColumnLeftOfItsLoadings) {
             "   2   -9.99  -0.00  -0.707   0.1231000.000;\n");
 
   // Without a list every variable has its own coordinates.
-  tavik::write_loadings_table(path("d.txt"), {tavik::kPredictandLoadingsTitle, {}}, loadings, 2,
-                              1, coords);
+  tavik::write_loadings_table(path("d.txt"), {tavik::kPredictandLoadingsTitle, {}}, loadings, 2, 1,
+                              coords);
   EXPECT_EQ(marked(read("d.txt")),
             " retained eigenvector loadings of predictands;\n"
             " var    lon    lat       1;\n"
@@ -183,9 +181,8 @@ TEST_F(Tables, ReconstructionTableModelBlockCarriesTheModelsPredictands) {
 TEST_F(Tables, ReconstructionTableWithoutBlockNumbersTheModels) {
   const Matrix<float> recons = matrix(2500, 1, std::vector<float>(2500, 0.0625f));
   const std::vector<std::int32_t> models = {1};
-  tavik::write_reconstruction_column_table(path("red.txt"), std::nullopt,
-                                           {tavik::kReddenedReconsTitle, {}}, models, recons, 1,
-                                           2, 1);
+  tavik::write_reconstruction_column_table(
+      path("red.txt"), std::nullopt, {tavik::kReddenedReconsTitle, {}}, models, recons, 1, 2, 1);
   // 0.0625 is exact: the tie goes away from zero.
   EXPECT_EQ(marked(read("red.txt")),
             " The REDDENED reconstructions with AR persistence added back in:;\n"
@@ -201,13 +198,15 @@ TEST_F(Tables, VerificationSummaryTable) {
     for (int c = 0; c < 10; ++c) summary(k, c) = row[c];
   const std::vector<std::int32_t> predictands = {3, 12345};
   tavik::write_verification_summary_table(path("v.txt"), predictands, summary, 2);
-  EXPECT_EQ(marked(read("v.txt")),
-            "  Num    Lon    Lat     Crsq   MedRE   MedCE    Vrsq     RE      CE    MedRE   MedCE;\n"
-            "    3 -120.13  35.13   0.500  -0.250   0.123  -0.000   0.000   0.000   0.000   0.000;\n"
-            "12345 -120.13  35.13   0.500  -0.250   0.123  -0.000   0.000   0.000   0.000   0.000;\n");
+  EXPECT_EQ(
+      marked(read("v.txt")),
+      "  Num    Lon    Lat     Crsq   MedRE   MedCE    Vrsq     RE      CE    MedRE   MedCE;\n"
+      "    3 -120.13  35.13   0.500  -0.250   0.123  -0.000   0.000   0.000   0.000   0.000;\n"
+      "12345 -120.13  35.13   0.500  -0.250   0.123  -0.000   0.000   0.000   0.000   0.000;\n");
   tavik::write_verification_summary_table(path("none.txt"), {}, summary, 0);
-  EXPECT_EQ(read("none.txt"),
-            "  Num    Lon    Lat     Crsq   MedRE   MedCE    Vrsq     RE      CE    MedRE   MedCE\n");
+  EXPECT_EQ(
+      read("none.txt"),
+      "  Num    Lon    Lat     Crsq   MedRE   MedCE    Vrsq     RE      CE    MedRE   MedCE\n");
 }
 
 TEST_F(Tables, AnExistingFileIsReplacedEntirely) {
@@ -217,8 +216,9 @@ TEST_F(Tables, AnExistingFileIsReplacedEntirely) {
   EXPECT_EQ(read("x.txt"), " year       1\n 2000   2.000\n");
   const std::vector<std::int32_t> one = {1};
   tavik::write_verification_summary_table(path("x.txt"), one, Matrix<float>(1, 10, 0.0f), 1);
-  EXPECT_EQ(read("x.txt").substr(read("x.txt").find('\n')),
-            "\n    1    0.00   0.00   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000\n");
+  EXPECT_EQ(
+      read("x.txt").substr(read("x.txt").find('\n')),
+      "\n    1    0.00   0.00   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000\n");
   EXPECT_FALSE(textio::is_open(tavik::kTableUnit));
 }
 
@@ -254,8 +254,9 @@ TEST_F(Tables, HeadersRevertAfterTenThousandColumns) {
 // which no format run can write: a fatal I/O error, as in the compiled original's runtime.
 TEST_F(Tables, DataLineBeyondTenThousandColumnsIsAFatalError) {
   const Matrix<float> x(1, 10001, 0.5f);
-  EXPECT_THROW(tavik::write_year_by_column_table(path("d.txt"), {}, YearField::Five, x, 1, 1, 10001),
-               textio::FatalIoError);
+  EXPECT_THROW(
+      tavik::write_year_by_column_table(path("d.txt"), {}, YearField::Five, x, 1, 1, 10001),
+      textio::FatalIoError);
   textio::reset_units();
   const Matrix<float> y(1, 10000, 0.5f);
   tavik::write_year_by_column_table(path("d.txt"), {}, YearField::Five, y, 1, 1, 10000);
@@ -273,16 +274,16 @@ TEST_F(Tables, CountsBeyondTheArraysAreRefusedBeforeTheFileIsTouched) {
                std::invalid_argument);
   EXPECT_THROW(tavik::write_year_by_column_table(path("f.txt"), {}, YearField::Five, x, 1, 3, 3),
                std::invalid_argument);
-  EXPECT_THROW(tavik::write_year_by_column_table(path("f.txt"), {}, YearField::Five, x,
-                                                 bad_columns, 1, 3),
-               std::invalid_argument);
+  EXPECT_THROW(
+      tavik::write_year_by_column_table(path("f.txt"), {}, YearField::Five, x, bad_columns, 1, 3),
+      std::invalid_argument);
   EXPECT_THROW(tavik::write_loadings_table(path("f.txt"), {}, x, 3, 2, coords),
                std::invalid_argument);
   EXPECT_THROW(tavik::write_reconstruction_column_table(path("f.txt"), ModelBlock{bad, coords}, {},
                                                         numbers, x, 1, 3, 2),
                std::invalid_argument);
-  EXPECT_THROW(tavik::write_reconstruction_column_table(path("f.txt"), std::nullopt, {}, numbers,
-                                                        x, 1, 3, 4),
+  EXPECT_THROW(tavik::write_reconstruction_column_table(path("f.txt"), std::nullopt, {}, numbers, x,
+                                                        1, 3, 4),
                std::invalid_argument);
   EXPECT_THROW(tavik::write_verification_summary_table(path("f.txt"), numbers, x, 1),
                std::invalid_argument);
