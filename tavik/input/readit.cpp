@@ -7,6 +7,7 @@
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/coords.h"
 #include "tavik/input/series.h"
+#include "tavik/input/trees.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -67,7 +68,8 @@ void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record
   if (kind < 1 || kind > 5)
     refuse(list_unit, "(/t5,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)",
            "(/t10,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)", kind);
-  if (kind != kSeriesData)
+  const bool tree_rings = kind == kRingWidths || kind == kTreeRingIndices;
+  if (kind != kSeriesData && !tree_rings)
     refuse(list_unit, "(/t5,'*** ',a,' cannot be read by this version ***'/)",
            "(/t10,'*** ',a,' cannot be read by this version ***'/)", kind);
   dlg.log(kKinds[kind - 1].answer_line, kind);
@@ -75,6 +77,13 @@ void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record
 
   Text coords_file(kNameLength);
   char coord_option = '0';
+  if (tree_rings) {
+    trcoords(coords, coords_file, replay_flag, max_vars, coord_option);
+    trees(x, record.n_years, record.n_vars, record.first_year, record.var_labels, kind,
+          orientation, data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(),
+          coord_option);
+    return;
+  }
   seriescoords(coords, coords_file, replay_flag, max_vars, coord_option);
   series(x, record.n_years, record.n_vars, record.first_year, record.var_labels, orientation,
          data_unit, list_unit, max_years, max_vars, replay_flag, coords.view());

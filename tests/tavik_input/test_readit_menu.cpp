@@ -43,16 +43,14 @@ TEST_F(ReaditMenu, AnswersOutsideTheMenuAskAgain) {
   }
 }
 
-// "12" selects kind 1 (only the first character is read); kinds without a reader in this
-// version are refused with a message, never read as another kind.
+// Kinds without a reader in this version are refused with a message, never read as another
+// kind.
 TEST_F(ReaditMenu, KindsWithoutAReaderAreRefused) {
   write_file("data.txt", "");
   const struct {
     const char* answer;
     const char* name;
-  } cases[] = {{"12", "Raw ring width data"},
-               {"2", "Tree-ring index data"},
-               {"3", "Monthly climate data"},
+  } cases[] = {{"3", "Monthly climate data"},
                {"5", "Data stored casewise"}};
   for (const auto& c : cases) {
     const Outcome o = read_set(std::string(c.answer) + "\n", false);

@@ -1,0 +1,162 @@
+// trrw and datar: reading one tree-ring series in the decade format or the compact format.
+#include "tavik/input/trrw.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "textio/io.h"
+
+namespace tavik {
+namespace {
+
+using textio::IoStatus;
+using textio::kConsole;
+using textio::Text;
+
+constexpr std::size_t kLineLength = 80;
+
+[[noreturn]] void too_long(const Text& id) {
+  textio::write(kConsole, "(/t5,'*** Series ',a,' has more than ',i7,' values ***'/)", id,
+                static_cast<std::int32_t>(kMaxSeriesValues));
+  textio::stop(" ");
+}
+
+// One decade-format data line: its ID, year and ten value fields.
+struct DataLine {
+  Text id{8};
+  std::int32_t year = 0;
+  std::array<std::int32_t, 10> value{};
+};
+
+// Reads `line` as a data line of `mode`; false when it is a text line.
+bool read_data_line(const Text& line, TreeRingMode mode, DataLine& d) {
+  if (mode == TreeRingMode::RingWidths)
+    return textio::read_buffer(line.view(), "(A,T9,I4,10I6)", d.id, d.year,
+                               std::span<std::int32_t>(d.value))
+        .ok();
+  // Values and sample depths alternate; the depths are read and dropped.
+  std::array<std::int32_t, 20> pairs{};
+  if (!textio::read_buffer(line.view(), "(A,T7,I4,10(I4,I3))", d.id, d.year,
+                           std::span<std::int32_t>(pairs))
+           .ok())
+    return false;
+  d.id[6] = ' ';
+  d.id[7] = ' ';
+  for (std::size_t f = 0; f < d.value.size(); ++f) d.value[f] = pairs[2 * f];
+  return true;
+}
+
+bool is_end_marker(std::int32_t v, TreeRingMode mode) {
+  return mode == TreeRingMode::RingWidths ? v == 999 : v >= 9990;
+}
+
+// Position of a year within its decade, 0 to 9 (year -3 is position 7 of the decade -10..-1).
+int decade_position(int year) { return ((year % 10) + 10) % 10; }
+
+}  // namespace
+
+void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int& counter,
+          int data_unit, TreeRingMode mode, Text& title, char coord_option) {
+  title.fill_blank();
+  count = 0;
+  values.clear();
+  if (counter < 0) counter = 0;
+  ++counter;
+  const int title_line = coord_option == '2' ? 2 : 1;
+  const float scale = mode == TreeRingMode::RingWidths ? 0.01f : 0.001f;
+  int text_lines = 0;
+  bool first_data_line = true;
+  Text line(kLineLength);
+  DataLine d;
+  for (;;) {
+    line.fill_blank();
+    if (!textio::try_read(data_unit, "(A80)", line).ok()) {
+      // A series that the file ends before its end marker would vanish without a word.
+      if (count > 0)
+        textio::write(kConsole,
+                      "(/t5,'*** Series ',a,': end of file before its end marker, ',i7,"
+                      "' values dropped ***'/)",
+                      id, count);
+      count = kNoSeries;
+      counter = kNoSeries;
+      return;
+    }
+    if (count == 0 && line[kLineLength - 1] == '#') {
+      // A compact series: datar reads it from this line on.
+      textio::backspace(data_unit);
+      datar(line, count, values, first_year, data_unit);
+      id = line.sub(0, 7);
+      title = line.view();
+      return;
+    }
+    if (!read_data_line(line, mode, d)) {
+      ++text_lines;
+      if (text_lines == title_line) title = line.view();
+      if (text_lines > kMaxTextLines) textio::stop("Sbr TRRW:  Over 25 text lines");
+      continue;
+    }
+    // The first data line gives the ID and first year and holds only the years from the
+    // first year to the end of its decade; later lines are appended whatever their year.
+    std::size_t from = 0;
+    std::size_t to = d.value.size();
+    if (first_data_line) {
+      first_data_line = false;
+      id = d.id.view();
+      first_year = d.year;
+      const std::size_t p = static_cast<std::size_t>(decade_position(d.year));
+      if (mode == TreeRingMode::RingWidths)
+        to -= p;
+      else
+        from = p;
+    }
+    for (std::size_t f = from; f < to; ++f) {
+      if (is_end_marker(d.value[f], mode)) return;
+      if (values.size() >= kMaxSeriesValues) too_long(id);
+      values.push_back(static_cast<float>(d.value[f]) * scale);
+      ++count;
+    }
+  }
+}
+
+void datar(Text& title, int& count, std::vector<float>& values, int& first_year, int data_unit) {
+  Text line(kLineLength);
+  for (;;) {
+    line.fill_blank();
+    if (!textio::try_read(data_unit, "(A)", line).ok()) {
+      count = kNoSeries;
+      return;
+    }
+    if (line.sub(0, 2) != "N  ") title = line.view();
+    std::int32_t n = 0;
+    std::int32_t year = 0;
+    Text format(8);
+    const textio::IoResult h =
+        textio::read_buffer(line.view(), "(2(2X,I8),T23,A)", n, year, format);
+    if (h.status == IoStatus::End) {
+      count = kNoSeries;
+      return;
+    }
+    if (!h.ok()) continue;
+    if (format.view().find('(') == std::string_view::npos ||
+        format.view().find(')') == std::string_view::npos)
+      continue;
+
+    count = n;
+    first_year = year;
+    values.clear();
+    if (n <= 0) return;
+    if (static_cast<std::size_t>(n) > kMaxSeriesValues) too_long(Text(8, title.sub(0, 7)));
+    // Values that a failing read does not reach stay 0 rather than undefined.
+    values.assign(static_cast<std::size_t>(n), 0.0f);
+    const textio::IoResult r =
+        textio::try_read(data_unit, format.trimmed(), std::span<float>(values));
+    if (r.status == IoStatus::End)
+      textio::write(kConsole, "('>> Sbr DATAR:  Unexpected end reading data')");
+    else if (r.status == IoStatus::Error)
+      textio::write(kConsole, "('>> Sbr DATAR:  Error reading data')");
+    return;
+  }
+}
+
+}  // namespace tavik

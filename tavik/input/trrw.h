@@ -1,0 +1,44 @@
+// trrw and datar: the next tree-ring series of a data file in the decade format (ring widths
+// or indices) or, when it announces itself so, in the compact format.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "textio/text.h"
+
+namespace tavik {
+
+// The two decade-format variants trrw reads.
+enum class TreeRingMode {
+  RingWidths,  // "MR": ID in columns 1-8, values in hundredths, end marker 999
+  Indices,     // "IR": ID in columns 1-6, values in thousandths with sample depths, end 9990+
+};
+
+// Text lines (headings, site names) allowed in front of or within one series.
+inline constexpr int kMaxTextLines = 25;
+// Most values one series may hold: the room of the scratch column the tree-ring reader has
+// always lent (a matrix of 2500 years by 3301 variables).
+inline constexpr std::size_t kMaxSeriesValues = std::size_t{2500} * 3301;
+// Value count of trrw and datar when the file holds no further series.
+inline constexpr int kNoSeries = -999;
+
+// Reads the next series from the file open on `data_unit`, from where the last call left it.
+// On return `values` holds `count` values, the first for `first_year`; `id` (8 characters) and
+// `title` (80 characters, blank when the series has no text line) describe it. The title is
+// the first text line, or the second with coordinate source option "2". `counter` goes up by
+// one per call (a negative value counts as 0 first). At the end of the file `count` and
+// `counter` are -999. More than 25 text lines end the run with "Sbr TRRW:  Over 25 text
+// lines"; a series longer than kMaxSeriesValues ends it with a message.
+void trrw(textio::Text& id, int& first_year, int& count, std::vector<float>& values, int& counter,
+          int data_unit, TreeRingMode mode, textio::Text& title, char coord_option);
+
+// Reads one compact-format series from the current line of `data_unit`: lines up to its header
+// (each one that does not begin with "N" and two blanks becomes the title), then the header's
+// value count of values under its values format. `count` is -999 when no header is found
+// before the end of the file. A values read that fails is reported on the console; the series
+// keeps its header's count and first year, its values not read are 0.
+void datar(textio::Text& title, int& count, std::vector<float>& values, int& first_year,
+           int data_unit);
+
+}  // namespace tavik

@@ -1,0 +1,251 @@
+// trrw and datar: the decade format (ring widths and indices: decade positions, end markers,
+// text lines, titles, end of file) and the compact format (header, title, values format).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input_fixture.h"
+#include "tavik/input/trrw.h"
+#include "test_treering_lines.h"
+
+namespace tavik::test {
+namespace {
+
+struct Got {
+  std::string id;
+  int first = 0;
+  int count = 0;
+  int counter = 0;
+  std::vector<float> values;
+  std::string title;
+};
+
+std::vector<float> scaled(const std::vector<int>& v, float scale) {
+  std::vector<float> out;
+  for (int x : v) out.push_back(static_cast<float>(x) * scale);
+  return out;
+}
+
+class TreeRingFormats : public InputTest {
+ protected:
+  // Calls trrw on "data.txt" until it reports the end of the file (at most 20 calls); the
+  // last entry is that end.
+  std::vector<Got> read_all(const std::string& data, TreeRingMode mode, char option = '0') {
+    write_file("data.txt", data);
+    std::vector<Got> got;
+    outcome_ = run("", false, [&] {
+      int counter = 0;
+      for (int call = 0; call < 20; ++call) {
+        Got g;
+        textio::Text id(8, "********");
+        textio::Text title(80);
+        trrw(id, g.first, g.count, g.values, counter, kDataUnit, mode, title, option);
+        g.counter = counter;
+        g.id = std::string(id.trimmed());
+        g.title = std::string(title.trimmed());
+        got.push_back(g);
+        if (g.count == kNoSeries) break;
+      }
+    });
+    return got;
+  }
+  Outcome outcome_;
+};
+
+constexpr TreeRingMode kRw = TreeRingMode::RingWidths;
+constexpr TreeRingMode kIx = TreeRingMode::Indices;
+
+// Where the values of the first line stand, by decade position, for both variants.
+TEST_F(TreeRingFormats, FirstLineHoldsTheYearsToTheEndOfItsDecade) {
+  const struct {
+    bool rw;
+    int first;
+    int n;
+  } cases[] = {{true, 1503, 12}, {false, 1503, 12}, {true, -3, 5},  {false, -3, 5},
+               {true, -10, 13},  {false, -10, 13},  {true, 1990, 10}, {false, 1999, 1}};
+  for (const auto& c : cases) {
+    const std::vector<int> v = ramp_ints(101, c.n);
+    const auto got = read_all(decade_series(c.rw, "SITE01", c.first, v), c.rw ? kRw : kIx);
+    ASSERT_EQ(got.size(), 2u) << c.first;
+    EXPECT_EQ(got[0].first, c.first);
+    EXPECT_EQ(got[0].count, c.n);
+    EXPECT_EQ(got[0].id, "SITE01");
+    EXPECT_EQ(got[0].counter, 1);
+    EXPECT_EQ(got[0].values, scaled(v, c.rw ? 0.01f : 0.001f)) << c.rw << " " << c.first;
+    EXPECT_EQ(got[1].count, kNoSeries);
+    EXPECT_EQ(got[1].counter, kNoSeries);
+  }
+  // The worked layout by hand: ring widths from 1503 in fields 1-7 (fields 8-10 not read),
+  // indices from 1503 in fields 4-10 (fields 1-3 not read, an end marker there included).
+  const std::string rw_line =
+      "RW0000011503   100   101   102   103   104   105   106   555   555   555\n";
+  auto got = read_all(rw_line + "RW0000011510   999\n", kRw);
+  EXPECT_EQ(got[0].values, scaled({100, 101, 102, 103, 104, 105, 106}, 0.01f));
+  EXPECT_EQ(got[0].id, "RW000001");
+  const std::string ix_line = "IX00011503" + std::string("9990  1") + "9990  1" + "9990  1" +
+                              "1000  1" + "1001  1" + "1002  1" + "1003  1" + "1004  1" +
+                              "1005  1" + "1006  1\n";
+  got = read_all(ix_line + "IX00011510" + "9995  1\n", kIx);
+  EXPECT_EQ(got[0].first, 1503);
+  EXPECT_EQ(got[0].values, scaled({1000, 1001, 1002, 1003, 1004, 1005, 1006}, 0.001f));
+  // Columns 7-8 of the first read item belong to the year field: the ID is six characters.
+  EXPECT_EQ(got[0].id, "IX0001");
+}
+
+TEST_F(TreeRingFormats, EndMarkers) {
+  // 999 ends ring widths (not 998 or 1000); 9990 and above end indices, 9989 is a value.
+  auto got = read_all(decade_series(true, "A", 1900, {998, 1000}) +
+                          decade_series(true, "B", 1900, {}, true),
+                      kRw);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].values, scaled({998, 1000}, 0.01f));
+  EXPECT_EQ(got[1].count, 0);  // the second series' first value is its end marker
+  EXPECT_EQ(got[1].counter, 2);
+
+  got = read_all("X     1900" + std::string("9989  1") + "9995  1" + "1234  1\n", kIx);
+  EXPECT_EQ(got[0].count, 1);
+  EXPECT_FLOAT_EQ(got[0].values[0], 9.989f);
+  // The rest of the end marker's line is not read: the next call starts on the next line.
+  got = read_all("Y       1900   100   999   200\n" + decade_series(true, "Z", 1900, {300}), kRw);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1].id, "Z");
+  EXPECT_EQ(got[1].values, scaled({300}, 0.01f));
+}
+
+// A blank line reads as a data line of ten zeros; text lines between data lines are counted
+// but add nothing.
+TEST_F(TreeRingFormats, BlankLineAppendsTenZeros) {
+  for (const bool rw : {true, false}) {
+    std::string s = decade_series(rw, "B1", 1900, ramp_ints(1, 10), false);
+    s += "\n";
+    s += "A heading between the decades\n";
+    s += decade_series(rw, "B1", 1920, {7});
+    const auto got = read_all(s, rw ? kRw : kIx);
+    ASSERT_EQ(got[0].count, 21) << rw;
+    EXPECT_EQ(got[0].values[10], 0.0f);
+    EXPECT_EQ(got[0].values[19], 0.0f);
+    EXPECT_EQ(got[0].values[20], 7 * (rw ? 0.01f : 0.001f));
+    EXPECT_EQ(got[0].title, "A heading between the decades");
+  }
+}
+
+// Without its end marker a series runs on into the next one: the next header lines are its
+// text lines and the next values are appended.
+TEST_F(TreeRingFormats, SeriesWithoutEndMarkerContinuesIntoTheNext) {
+  const std::string s = "First title\n" + decade_series(true, "S1", 1900, ramp_ints(1, 10), false) +
+                        "Second title\n" + decade_series(true, "S2", 1950, ramp_ints(50, 3));
+  const auto got = read_all(s, kRw);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].id, "S1");
+  EXPECT_EQ(got[0].first, 1900);
+  EXPECT_EQ(got[0].count, 13);
+  EXPECT_EQ(got[0].title, "First title");
+}
+
+// The title is the first text line, or the second with coordinate source option "2"; 25 text
+// lines are allowed in front of one series, a 26th stops the run.
+TEST_F(TreeRingFormats, TitleLineAndTextLineLimit) {
+  const std::string two = "Line one of the header\nLine two of the header\n" + decade_series(true, "T", 1900, {1});
+  for (const char option : {'0', '1', '3'}) EXPECT_EQ(read_all(two, kRw, option)[0].title, "Line one of the header");
+  EXPECT_EQ(read_all(two, kRw, '2')[0].title, "Line two of the header");
+  EXPECT_EQ(read_all(decade_series(true, "T", 1900, {1}), kRw)[0].title, "");
+
+  std::string text;
+  for (int k = 1; k <= 25; ++k) text += "Text line " + std::to_string(k) + "\n";
+  auto got = read_all(text + decade_series(true, "T", 1900, {1}), kRw);
+  EXPECT_FALSE(outcome_.stopped);
+  EXPECT_EQ(got[0].count, 1);
+  // The limit is per series: the next series may have its own 25.
+  got = read_all(text + decade_series(true, "T", 1900, {1}) + text +
+                     decade_series(true, "U", 1900, {2}),
+                 kRw);
+  EXPECT_FALSE(outcome_.stopped);
+  EXPECT_EQ(got[1].id, "U");
+  read_all(text + "Text line 26\n" + decade_series(true, "T", 1900, {1}), kRw);
+  EXPECT_TRUE(outcome_.stopped);
+  EXPECT_EQ(outcome_.stop_text, "Sbr TRRW:  Over 25 text lines");
+}
+
+// The end of the file inside a series loses it; that is said on the console, not silent.
+TEST_F(TreeRingFormats, EndOfFileInsideSeriesIsReported) {
+  // The blank fields after the last value of the second line read as zeros: 20 values.
+  auto got = read_all(decade_series(true, "LAST", 1900, ramp_ints(1, 12), false), kRw);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].count, kNoSeries);
+  EXPECT_EQ(got[0].counter, kNoSeries);
+  EXPECT_NE(outcome_.console.find("*** Series LAST    : end of file before its end marker," +
+                                  std::string(6, ' ') + "20 values dropped ***"),
+            std::string::npos)
+      << outcome_.console;
+  // Text lines only at the end of a file: nothing was dropped, nothing is said.
+  got = read_all(decade_series(true, "A", 1900, {1}) + "Trailing notes\n", kRw);
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(outcome_.console, "");
+  EXPECT_EQ(read_all("", kRw)[0].count, kNoSeries);
+}
+
+TEST_F(TreeRingFormats, CompactSeries) {
+  // A title line, then a header that begins "N  ": the title (and ID) stay the line before.
+  std::string s = compact_mark("CMP00001 Compact site title") + "\n" +
+                  compact_header("N ", 5, 1801, "(10F8.2)") + "\n" +
+                  "    1.25    2.50   -3.00  400.00    0.01\n";
+  // A header that begins otherwise is the title itself; a values format cut to eight
+  // characters that loses its ")" makes the line no header.
+  s += compact_mark("Ignored title") + "\n" + compact_header("X ", 3, 1900, "(10F10.3)") + "\n" +
+       compact_header("HD", 3, -5, "(3F5.1)") + "\n" + "  1.0  2.0  3.0\n";
+  s += decade_series(true, "DEC", 1900, {5});
+  const auto got = read_all(s, kRw);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].id, "CMP00001");
+  EXPECT_EQ(got[0].title, compact_mark("CMP00001 Compact site title"));
+  EXPECT_EQ(got[0].first, 1801);
+  EXPECT_EQ(got[0].values, (std::vector<float>{1.25f, 2.5f, -3.0f, 400.0f, 0.01f}));
+  EXPECT_EQ(got[1].id, "HD");
+  EXPECT_EQ(got[1].first, -5);
+  EXPECT_EQ(got[1].values, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(got[1].title.substr(0, 10), "HD       3");
+  EXPECT_EQ(got[2].id, "DEC");  // a decade series after compact ones
+  EXPECT_EQ(got[2].counter, 3);
+}
+
+// Values that do not read: the console says so, the series keeps its header's count and first
+// year, and the values not reached are 0 (not what an earlier series left there).
+TEST_F(TreeRingFormats, CompactValuesThatDoNotRead) {
+  const std::string first = compact_mark("FIRST") + "\n" + compact_header("N ", 4, 1700, "(4F5.1)") +
+                            "\n" + "  9.0  9.0  9.0  9.0\n";
+  auto got = read_all(first + compact_mark("BAD") + "\n" + compact_header("N ", 4, 1800, "(4F5.1)") +
+                          "\n" + "  1.0  2.0  x.x  4.0\n",
+                      kRw);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[1].count, 4);
+  EXPECT_EQ(got[1].first, 1800);
+  EXPECT_EQ(got[1].values[3], 0.0f);
+  EXPECT_NE(outcome_.console.find(">> Sbr DATAR:  Error reading data"), std::string::npos);
+
+  got = read_all(compact_mark("SHORT") + "\n" + compact_header("N ", 6, 1800, "(3F5.1)") + "\n" +
+                     "  1.0  2.0  3.0\n",
+                 kRw);
+  EXPECT_EQ(got[0].count, 6);
+  EXPECT_EQ(got[0].values, (std::vector<float>{1, 2, 3, 0, 0, 0}));
+  EXPECT_NE(outcome_.console.find(">> Sbr DATAR:  Unexpected end reading data"), std::string::npos);
+  EXPECT_EQ(got[1].count, kNoSeries);
+
+  // No header before the end of the file.
+  got = read_all(compact_mark("NOHEADER") + "\nmore text\n", kRw);
+  EXPECT_EQ(got[0].count, kNoSeries);
+}
+
+// A header whose count exceeds what a series may hold stops the run instead of reading past
+// the values array.
+TEST_F(TreeRingFormats, CompactCountBeyondCapacityStops) {
+  read_all(compact_mark("HUGE") + "\n" + compact_header("N ", 9000000, 1, "(10F8.2)") + "\n",
+           kRw);
+  EXPECT_TRUE(outcome_.stopped);
+  EXPECT_NE(outcome_.console.find("*** Series HUGE     has more than 8252500 values ***"),
+            std::string::npos)
+      << outcome_.console;
+}
+
+}  // namespace
+}  // namespace tavik::test
