@@ -79,9 +79,8 @@ void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record
   char coord_option = '0';
   if (tree_rings) {
     trcoords(coords, coords_file, replay_flag, max_vars, coord_option);
-    trees(x, record.n_years, record.n_vars, record.first_year, record.var_labels, kind,
-          orientation, data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(),
-          coord_option);
+    trees(x, record.n_years, record.n_vars, record.first_year, record.var_labels, kind, orientation,
+          data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option);
     return;
   }
   seriescoords(coords, coords_file, replay_flag, max_vars, coord_option);

@@ -203,7 +203,8 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
                 chosen.first, chosen.last, chosen.n_years());
 
   x.resize(max_years, n_read);
-  for (int k = 0; k < n_read; ++k) std::copy(s.values[k].begin(), s.values[k].end(), x.view().col(k));
+  for (int k = 0; k < n_read; ++k)
+    std::copy(s.values[k].begin(), s.values[k].end(), x.view().col(k));
   ensure_labels(var_labels, n_read);
   std::copy(s.labels.begin(), s.labels.end(), var_labels.begin());
   const std::vector<int> kept = retain_series(x.view(), s.spans, chosen, var_labels, coords);

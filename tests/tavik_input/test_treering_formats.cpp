@@ -62,7 +62,7 @@ TEST_F(TreeRingFormats, FirstLineHoldsTheYearsToTheEndOfItsDecade) {
     bool rw;
     int first;
     int n;
-  } cases[] = {{true, 1503, 12}, {false, 1503, 12}, {true, -3, 5},  {false, -3, 5},
+  } cases[] = {{true, 1503, 12}, {false, 1503, 12}, {true, -3, 5},    {false, -3, 5},
                {true, -10, 13},  {false, -10, 13},  {true, 1990, 10}, {false, 1999, 1}};
   for (const auto& c : cases) {
     const std::vector<int> v = ramp_ints(101, c.n);
@@ -95,9 +95,8 @@ TEST_F(TreeRingFormats, FirstLineHoldsTheYearsToTheEndOfItsDecade) {
 
 TEST_F(TreeRingFormats, EndMarkers) {
   // 999 ends ring widths (not 998 or 1000); 9990 and above end indices, 9989 is a value.
-  auto got = read_all(decade_series(true, "A", 1900, {998, 1000}) +
-                          decade_series(true, "B", 1900, {}, true),
-                      kRw);
+  auto got = read_all(
+      decade_series(true, "A", 1900, {998, 1000}) + decade_series(true, "B", 1900, {}, true), kRw);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].values, scaled({998, 1000}, 0.01f));
   EXPECT_EQ(got[1].count, 0);  // the second series' first value is its end marker
@@ -146,8 +145,10 @@ TEST_F(TreeRingFormats, SeriesWithoutEndMarkerContinuesIntoTheNext) {
 // The title is the first text line, or the second with coordinate source option "2"; 25 text
 // lines are allowed in front of one series, a 26th stops the run.
 TEST_F(TreeRingFormats, TitleLineAndTextLineLimit) {
-  const std::string two = "Line one of the header\nLine two of the header\n" + decade_series(true, "T", 1900, {1});
-  for (const char option : {'0', '1', '3'}) EXPECT_EQ(read_all(two, kRw, option)[0].title, "Line one of the header");
+  const std::string two =
+      "Line one of the header\nLine two of the header\n" + decade_series(true, "T", 1900, {1});
+  for (const char option : {'0', '1', '3'})
+    EXPECT_EQ(read_all(two, kRw, option)[0].title, "Line one of the header");
   EXPECT_EQ(read_all(two, kRw, '2')[0].title, "Line two of the header");
   EXPECT_EQ(read_all(decade_series(true, "T", 1900, {1}), kRw)[0].title, "");
 
@@ -157,9 +158,8 @@ TEST_F(TreeRingFormats, TitleLineAndTextLineLimit) {
   EXPECT_FALSE(outcome_.stopped);
   EXPECT_EQ(got[0].count, 1);
   // The limit is per series: the next series may have its own 25.
-  got = read_all(text + decade_series(true, "T", 1900, {1}) + text +
-                     decade_series(true, "U", 1900, {2}),
-                 kRw);
+  got = read_all(
+      text + decade_series(true, "T", 1900, {1}) + text + decade_series(true, "U", 1900, {2}), kRw);
   EXPECT_FALSE(outcome_.stopped);
   EXPECT_EQ(got[1].id, "U");
   read_all(text + "Text line 26\n" + decade_series(true, "T", 1900, {1}), kRw);
@@ -212,11 +212,13 @@ TEST_F(TreeRingFormats, CompactSeries) {
 // Values that do not read: the console says so, the series keeps its header's count and first
 // year, and the values not reached are 0 (not what an earlier series left there).
 TEST_F(TreeRingFormats, CompactValuesThatDoNotRead) {
-  const std::string first = compact_mark("FIRST") + "\n" + compact_header("N ", 4, 1700, "(4F5.1)") +
-                            "\n" + "  9.0  9.0  9.0  9.0\n";
-  auto got = read_all(first + compact_mark("BAD") + "\n" + compact_header("N ", 4, 1800, "(4F5.1)") +
-                          "\n" + "  1.0  2.0  x.x  4.0\n",
-                      kRw);
+  const std::string first = compact_mark("FIRST") + "\n" +
+                            compact_header("N ", 4, 1700, "(4F5.1)") + "\n" +
+                            "  9.0  9.0  9.0  9.0\n";
+  auto got =
+      read_all(first + compact_mark("BAD") + "\n" + compact_header("N ", 4, 1800, "(4F5.1)") +
+                   "\n" + "  1.0  2.0  x.x  4.0\n",
+               kRw);
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got[1].count, 4);
   EXPECT_EQ(got[1].first, 1800);
@@ -239,8 +241,7 @@ TEST_F(TreeRingFormats, CompactValuesThatDoNotRead) {
 // A header whose count exceeds what a series may hold stops the run instead of reading past
 // the values array.
 TEST_F(TreeRingFormats, CompactCountBeyondCapacityStops) {
-  read_all(compact_mark("HUGE") + "\n" + compact_header("N ", 9000000, 1, "(10F8.2)") + "\n",
-           kRw);
+  read_all(compact_mark("HUGE") + "\n" + compact_header("N ", 9000000, 1, "(10F8.2)") + "\n", kRw);
   EXPECT_TRUE(outcome_.stopped);
   EXPECT_NE(outcome_.console.find("*** Series HUGE     has more than 8252500 values ***"),
             std::string::npos)
