@@ -1,0 +1,400 @@
+// Principal-component regression of one predictand: scores, stepwise table, chosen order,
+// coefficients, calibration estimates, diagnostics and the reconstruction.
+#include "tavik/kernel/pc_regression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "tavik/kernel/cross.h"
+#include "tavik/kernel/moments.h"
+#include "tavik/kernel/prob.h"
+#include "tavik/kernel/screen_files.h"
+#include "textio/io.h"
+
+namespace tavik {
+
+namespace {
+
+// Rows per block of the loops over predictor years that threads share.
+constexpr int kRowBlock = 256;
+// Below this many multiply-adds a loop stays on one thread.
+constexpr long kThreadedWork = 50000;
+
+std::string_view mark(bool on) { return on ? "*" : " "; }
+
+// Component scores of every predictor year: score(t, l) = sum over q of
+// predictor(t, list(q)) * V(q, l), summed in q order, into work columns 0..k-1.
+void component_scores(const ScreenArrays& a, const ScreenedPredictand& p) {
+  const int n = static_cast<int>(p.list.size());
+  const int k = p.k;
+  const int rows = a.n_years;
+  const bool threaded = static_cast<long>(rows) * n * k > kThreadedWork;
+#pragma omp parallel for schedule(static) if (threaded)
+  for (int b = 0; b < rows; b += kRowBlock) {
+    const int e = std::min(b + kRowBlock, rows);
+    for (int l = 0; l < k; ++l) {
+      float* w = a.work.col(l);
+      for (int t = b; t < e; ++t) w[t] = 0.0f;
+      for (int q = 0; q < n; ++q) {
+        const float* x = a.predictors.col(p.list[q] - 1);
+        const float v = a.submatrix(q, l);
+        for (int t = b; t < e; ++t) w[t] = w[t] + x[t] * v;
+      }
+    }
+  }
+}
+
+// Step-table statistics and the four criteria's best orders.
+struct Steps {
+  int best[4] = {0, 0, 0, 0};  // criteria "1" to "4"
+  float model_r2 = 0.0f;
+};
+
+Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedPredictand& p,
+                 std::span<const float> corr, std::span<const std::int32_t> order) {
+  const float n_cal = static_cast<float>(a.n_cal);
+  const int df = a.n_cal - 2;
+  if (p.console_detail)
+    textio::write(textio::kConsole,
+                  "(/T25,'Regression Model Results'//1X,'Step',2X,"
+                  "'Eigen',2X,'Corr',2X,'t-stat',3X,'Prob',3X,"
+                  "'RSQ',2X,'Cum RSQ',2X,'Adj RSQ',2X,'Adj RE',4X,'AIC'/)");
+  textio::write(a.list_unit,
+                "(1H1/T35,'Regression Model Results'//t10,'Step',2X,"
+                "'Eigen',2X,'Corr',2X,'t-stat',3X,'Prob',3X,"
+                "'RSQ',2X,'Cum RSQ',2X,'Adj RSQ',2X,'Adj RE',4X,'AIC'/)");
+  Steps st;
+  float cum_r2 = 0.0f;
+  float max_adj = 0.0f;
+  float min_aic = 0.0f;
+  for (int step = 1; step <= p.k; ++step) {
+    a.scratch[step - 1] = corr[step - 1];
+    const int l = order[step - 1];
+    const float r = corr[l];
+    const float r2 = r * r;
+    cum_r2 = cum_r2 + r2;
+    const float sf = static_cast<float>(step);
+    const float adj = 1.0f - (1.0f - cum_r2) * (n_cal - 1.0f) / (n_cal - sf - 1.0f);
+    const float adj_re = adj - (1.0f - adj) * sf / (n_cal + 1.0f);
+    bool passed[4];
+    // "3": maximum adjusted R squared.
+    passed[2] = adj > max_adj;
+    if (passed[2]) {
+      max_adj = adj;
+      st.best[2] = step;
+    }
+    // "1": t of the component entered.
+    const float t = correlation_t(r, n_cal);
+    passed[0] = std::fabs(t) > s.t_cutoff;
+    if (passed[0]) st.best[0] = step;
+    // "2": its two-tailed probability.
+    const float pr = prob(kStudentT, t, df, df);
+    passed[1] = pr < s.p_cutoff;
+    if (passed[1]) st.best[1] = step;
+    // "4": minimum AIC.
+    const float aic = n_cal * std::log(1.0f - cum_r2) + static_cast<float>(2 * (step + 1)) +
+                      static_cast<float>(2 * (step + 1) * (step + 2)) / (n_cal - sf - 2.0f);
+    passed[3] = aic < min_aic;
+    if (passed[3]) {
+      min_aic = aic;
+      st.best[3] = step;
+    }
+    if (s.criterion >= '1' && s.criterion <= '4' && passed[s.criterion - '1'])
+      st.model_r2 = cum_r2;
+    const std::int32_t eigen = l + 1;
+    if (p.console_detail)
+      textio::write(textio::kConsole,
+                    "(1x,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)", step, eigen, r,
+                    t, mark(passed[0]), pr, mark(passed[1]), r2, cum_r2, adj, mark(passed[2]),
+                    adj_re, aic, mark(passed[3]));
+    textio::write(a.list_unit, "(t10,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)",
+                  step, eigen, r, t, mark(passed[0]), pr, mark(passed[1]), r2, cum_r2, adj,
+                  mark(passed[2]), adj_re, aic, mark(passed[3]));
+  }
+  return st;
+}
+
+// The order chosen by the criterion, with its console and listing lines; 0 for none.
+int chosen_order(const ScreenArrays& a, const ScreenSettings& s, const Steps& st) {
+  int best = 0;
+  switch (s.criterion) {
+    case '1':
+      best = st.best[0];
+      textio::write(textio::kConsole, "(/1x,'Best order model using t-statistic: ',i2)", best);
+      textio::write(a.list_unit, "(/t10,'Best order model using t-statistic: ',i2)", best);
+      break;
+    case '2':
+      best = st.best[1];
+      textio::write(textio::kConsole, "(/1x,'Best order model using t-probability: ',i2)", best);
+      textio::write(a.list_unit, "(/t10,'Best order model using t-probability: ',i2)", best);
+      break;
+    case '3':
+      best = st.best[2];
+      textio::write(textio::kConsole,
+                    "(/1x,'Best order model using maximum adjusted RSQ: ',i2)", best);
+      textio::write(a.list_unit, "(/t10,'Best order model using maximum adjusted RSQ ',i2)",
+                    best);
+      break;
+    case '4':
+      best = st.best[3];
+      textio::write(textio::kConsole,
+                    "(/1x,'Best order model using minimum AIC criterion: ',i2)", best);
+      textio::write(a.list_unit, "(/t10,'Best order model using minimum AIC criterion: ',i2)",
+                    best);
+      break;
+    default:
+      break;
+  }
+  return best;
+}
+
+// Betas and standard errors of the screened predictors in the correlation-beta table; the
+// coefficient table in the listing with two or more passing predictors.
+void coefficients(const ScreenArrays& a, const ScreenedPredictand& p, std::span<const float> corr,
+                  std::span<const std::int32_t> order, int best, float r2) {
+  const float n_cal = static_cast<float>(a.n_cal);
+  const float c = std::sqrt((1.0f - r2) / (n_cal - static_cast<float>(best) - 1.0f));
+  const int n = static_cast<int>(p.list.size());
+  if (n == 1) {
+    // The predictor is its own component (loading 1, eigenvalue 1): beta r, error c.
+    a.corr_beta(0, 1) = corr[0];
+    a.corr_beta(0, 2) = c;
+    return;
+  }
+  textio::write(a.list_unit,
+                "(/t10,'Regression Coefficients In Terms Of Original Screened Predictors'/)");
+  textio::write(a.list_unit, "(t10,'Number     Variable     Beta     Std Err   Predictor series used')");
+  for (int q = 0; q < n; ++q) {
+    float beta = 0.0f;
+    float err = 0.0f;
+    for (int step = 0; step < best; ++step) {
+      const int l = order[step];
+      const float root = std::sqrt(a.eigenvalues[l]);
+      const float v = a.submatrix(q, l);
+      beta = beta + v * corr[l] / root;
+      err = err + v * v / root;
+    }
+    const float se = c * err;
+    const int j = p.list[q] - 1;
+    textio::write(a.list_unit, "(t10,i4,i12,f12.4,a,f10.4,4x,a)", q + 1, p.list[q], beta,
+                  mark(std::fabs(beta) > 2.0f * se), se, a.var_labels[j].view().substr(0, 22));
+    a.corr_beta(q, 1) = beta;
+    a.corr_beta(q, 2) = se;
+  }
+}
+
+// Calibration estimates into calibration columns 0..2 (actual, estimate, residual); returns
+// the counts of positive and of zero-or-negative residuals.
+void estimates(const ScreenArrays& a, const ScreenSettings& s, const ScreenedPredictand& p,
+               std::span<const float> corr, std::span<const std::int32_t> order, int best,
+               float my, float sy, int& positive, int& negative) {
+  const bool long_output = s.output_length == 'L' || s.output_length == 'l';
+  if (long_output)
+    textio::write(a.list_unit,
+                  "(//t19,'Regression Estimates'//"
+                  "t10,'Year',4x,'Actual',4x,'Estimate',4x,'Residual'/)");
+  positive = 0;
+  negative = 0;
+  for (int r = 0; r < a.n_cal; ++r) {
+    float standardised = 0.0f;
+    for (int step = 0; step < best; ++step) {
+      const int l = order[step];
+      standardised = standardised + a.calibration(r, l) * corr[l];
+    }
+    const float y = sy * a.calibration(r, p.k) + my;
+    const float estimate = sy * standardised + my;
+    const float residual = y - estimate;
+    if (residual > 0.0f)
+      ++positive;
+    else
+      ++negative;
+    a.calibration(r, 0) = y;
+    a.calibration(r, 1) = estimate;
+    a.calibration(r, 2) = residual;
+    if (long_output)
+      textio::write(a.list_unit, "(t10,i4,f10.3,f11.3,f12.3)", a.cal_first_year + r, y,
+                    estimate, residual);
+  }
+}
+
+// Durbin-Watson, moments, runs test and correlations of the calibration fit (listing only).
+void diagnostics(const ScreenArrays& a, int best, int positive, int negative) {
+  const int n = a.n_cal;
+  const float* res = a.calibration.col(2);
+  float num = 0.0f;
+  for (int r = 1; r < n; ++r) {
+    const float d = res[r] - res[r - 1];
+    num = num + d * d;
+  }
+  float den = 0.0f;
+  for (int r = 0; r < n; ++r) den = den + res[r] * res[r];
+  const float dw = num / den;
+  std::int32_t runs = 1;
+  for (int r = 1; r < n; ++r)
+    if (res[r - 1] * res[r] < 0.0f) ++runs;
+
+  textio::write(a.list_unit,
+                "(/t20,'     Mean     Std Dev     Skew     Kurtosis     Serial r'/)");
+  static constexpr std::string_view kRows[3] = {
+      "(t10,'Actual',t20,f9.4,f12.4,f9.4,f12.4,f13.4)",
+      "(t10,'Estimate',t20,f9.4,f12.4,f9.4,f12.4,f13.4)",
+      "(t10,'Residual',t20,f9.4,f12.4,f9.4,f12.4,f13.4)"};
+  for (int col = 0; col < 3; ++col) {
+    std::span<float> x(a.calibration.col(col), static_cast<std::size_t>(n));
+    float mean, adev, sd, var, skew, kurt;
+    moment(x, n, mean, adev, sd, var, skew, kurt);
+    float ac[2], pac[2], bounds[2];
+    acf(x, n, 1, ac, pac, bounds);
+    textio::write(a.list_unit, kRows[col], mean, sd, skew, kurt + 3.0f, ac[0]);
+  }
+
+  const float u = static_cast<float>(positive);
+  const float w = static_cast<float>(negative);
+  const float nn = u + w;
+  const float expected = 2.0f * u * w / nn + 1.0f;
+  const float variance = (2.0f * u * w - u - w) * 2.0f * u * w / (nn * nn * (nn - 1.0f));
+  float z1 = 0.0f, p1 = 0.0f, z2 = 0.0f, p2 = 0.0f;
+  if (variance > 0.0f) {
+    const float root = std::sqrt(variance);
+    z1 = (static_cast<float>(runs) - expected + 0.5f) / root;
+    p1 = prob(kNormalZ, z1, 0, 0) / 2.0f;
+    z2 = (static_cast<float>(runs) - expected - 0.5f) / root;
+    p2 = prob(kNormalZ, z2, 0, 0) / 2.0f;
+  }
+  cross(a.calibration, a.n_cal, 3, a.cal_means, a.cal_sds, a.corr_work, 0, 0, a.list_unit);
+  const std::int32_t pos = positive, neg = negative, n_cal = a.n_cal, order = best;
+  textio::write(a.list_unit,
+                "(/t10,'Durbin-Watson Stat =',f10.4,5x'degrees-of-freedom = ',i2,'  and',i4"
+                "//t10,'Positive Residuals = ',i3,16x,'Negative Residuals = ',i3"
+                "/t10,'Expected number of runs = ',f9.2,5x,'Actual number of runs = ',i3)",
+                dw, order, n_cal, pos, neg, expected, runs);
+  textio::write(a.list_unit,
+                "(t10,'Too few runs z-score = ',f12.3,5x,'prob = ',f8.5/"
+                "t10,'Too many runs z-score = ',f11.3,5x,'prob = ',f8.5)",
+                z1, p1, z2, p2);
+  textio::write(a.list_unit, "(/t10,'Actual vs. Estimates correlation =',f13.4)",
+                a.corr_work(0, 1));
+  textio::write(a.list_unit, "(t10,'Estimates vs. Residuals correlation =',f10.4)",
+                a.corr_work(1, 2));
+  textio::write(a.list_unit, "(t10,'Actual vs. Residuals correlation =',f13.4)",
+                a.corr_work(0, 2));
+}
+
+// Reconstruction of model m over every predictor year: sy * sum of r * standardised score
+// of the entered components, plus my.
+void reconstruct(const ScreenArrays& a, std::span<const float> corr,
+                 std::span<const std::int32_t> order, int best, float my, float sy, int m) {
+  const int rows = a.n_years;
+  float* out = a.reconstruction.col(m);
+  const bool threaded = static_cast<long>(rows) * best > kThreadedWork;
+#pragma omp parallel for schedule(static) if (threaded)
+  for (int b = 0; b < rows; b += kRowBlock) {
+    const int e = std::min(b + kRowBlock, rows);
+    float acc[kRowBlock];
+    for (int t = b; t < e; ++t) acc[t - b] = 0.0f;
+    for (int step = 0; step < best; ++step) {
+      const int l = order[step];
+      const float r = corr[l];
+      const float* w = a.work.col(l);
+      for (int t = b; t < e; ++t) acc[t - b] = acc[t - b] + r * w[t];
+    }
+    for (int t = b; t < e; ++t) out[t] = sy * acc[t - b] + my;
+  }
+}
+
+}  // namespace
+
+float correlation_t(float r, float n) {
+  float unexplained = 1.0f - r * r;
+  if (unexplained < 0.0f) unexplained = 0.0f;
+  return r / std::sqrt(unexplained / (n - 2.0f));
+}
+
+bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const ScreenedPredictand& p,
+                   int& models) {
+  const int k = p.k;
+  const int n = static_cast<int>(p.list.size());
+  const int offset = a.cal_first_year - a.first_year;
+  const int offset_y = a.cal_first_year - a.predictand_first_year;
+  const bool save = a.save_flag == 'Y' || a.save_flag == 'y';
+
+  // 1. Component scores over every predictor year, and their calibration rows.
+  if (n >= 2) {
+    component_scores(a, p);
+    if (save) write_pc_scores(p.number, k, a.work, a.n_years, a.first_year);
+    for (int l = 0; l < k; ++l)
+      std::copy_n(a.work.col(l) + offset, a.n_cal, a.calibration.col(l));
+  }
+
+  // 2. The predictand beside them; all k+1 columns standardised over the calibration.
+  const float* y = a.predictands.col(p.number - 1) + offset_y;
+  std::copy_n(y, a.n_cal, a.calibration.col(k));
+  cross(a.calibration, a.n_cal, k + 1, a.cal_means, a.cal_sds, a.corr_work, 2, 0, a.list_unit);
+  const float my = a.cal_means[k];
+  const float sy = a.cal_sds[k];
+  // The scores of every year standardised with the calibration moments; a component without
+  // calibration variance is centred only, as cross does (its correlation is 0).
+  const bool threaded = static_cast<long>(a.n_years) * k > kThreadedWork;
+#pragma omp parallel for schedule(static) if (threaded)
+  for (int l = 0; l < k; ++l) {
+    const float mean = a.cal_means[l];
+    const float divisor = a.cal_sds[l] != 0.0f ? a.cal_sds[l] : 1.0f;
+    float* w = a.work.col(l);
+    for (int t = 0; t < a.n_years; ++t) w[t] = (w[t] - mean) / divisor;
+  }
+
+  // 3. Order of entry: decreasing squared correlation with the predictand.
+  std::vector<float> corr(static_cast<std::size_t>(k));
+  for (int l = 0; l < k; ++l) {
+    corr[l] = a.corr_work(l, k);
+    a.scratch[l] = corr[l] * corr[l];
+  }
+  std::span<std::int32_t> order = a.model_order.first(static_cast<std::size_t>(k));
+  if (k == 1)
+    order[0] = 0;
+  else
+    indexx(k, a.scratch, order);
+
+  // 4-5. Step table and the chosen order.
+  const Steps st = step_table(a, s, p, corr, order);
+  const int best = chosen_order(a, s, st);
+  if (best == 0) {
+    textio::write(textio::kConsole, "(/1x,'No model was selected using this criterion'/)");
+    textio::write(a.list_unit, "(/t10,'No model was selected using this criterion'/)");
+    return false;
+  }
+
+  // 6. The model.
+  const int m = models++;
+  a.model_list[m] = p.number;
+  a.model_list_copy[m] = p.number;
+  const float r2 = st.model_r2;
+  const float n_cal = static_cast<float>(a.n_cal);
+  textio::write(textio::kConsole, "(1x,'Percent variance explained: ',f6.2,' %')", 100.0f * r2);
+  textio::write(a.list_unit, "(t10,'Percent variance explained: ',f6.2,' %')", 100.0f * r2);
+  const float bf = static_cast<float>(best);
+  const float f = (r2 / bf) / ((1.0f - r2) / (n_cal - bf - 1.0f));
+  const std::int32_t df1 = best, df2 = a.n_cal - best - 1;
+  const float pf = prob(kFisherF, f, df1, df2);
+  textio::write(textio::kConsole,
+                "(1x,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f, pf,
+                df1, df2);
+  textio::write(a.list_unit,
+                "(t10,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f,
+                pf, df1, df2);
+  coefficients(a, p, corr, order, best, r2);
+  if (a.ny <= 30) write_corrs_betas(p.number, p.list, a.coords, a.corr_beta, a.var_labels);
+
+  // 7-8. Calibration estimates and the diagnostics of the fit.
+  int positive = 0, negative = 0;
+  estimates(a, s, p, corr, order, best, my, sy, positive, negative);
+  diagnostics(a, best, positive, negative);
+
+  // 9. Reconstruction over every predictor year.
+  reconstruct(a, corr, order, best, my, sy, m);
+  return true;
+}
+
+}  // namespace tavik
