@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/cases.h"
 #include "tavik/input/coords.h"
 #include "tavik/input/series.h"
 #include "tavik/input/trees.h"
@@ -59,7 +60,7 @@ int ask_data_kind(const Dialogue& dlg) {
 
 }  // namespace
 
-void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record, char orientation,
+void readit(Matrix<float>& x, Matrix<float>& work, VariableSetRecord& record, char orientation,
             int max_years, int max_vars, int data_unit, int list_unit, char replay_flag,
             Matrix<float>& coords) {
   const Dialogue dlg(replay_flag);
@@ -69,7 +70,7 @@ void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record
     refuse(list_unit, "(/t5,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)",
            "(/t10,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)", kind);
   const bool tree_rings = kind == kRingWidths || kind == kTreeRingIndices;
-  if (kind != kSeriesData && !tree_rings)
+  if (kind != kSeriesData && kind != kCasewiseData && !tree_rings)
     refuse(list_unit, "(/t5,'*** ',a,' cannot be read by this version ***'/)",
            "(/t10,'*** ',a,' cannot be read by this version ***'/)", kind);
   dlg.log(kKinds[kind - 1].answer_line, kind);
@@ -81,6 +82,12 @@ void readit(Matrix<float>& x, Matrix<float>& /*work*/, VariableSetRecord& record
     trcoords(coords, coords_file, replay_flag, max_vars, coord_option);
     trees(x, record.n_years, record.n_vars, record.first_year, record.var_labels, kind, orientation,
           data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option);
+    return;
+  }
+  if (kind == kCasewiseData) {
+    casecoords(coords, coords_file, replay_flag, max_vars, coord_option);
+    cases(x, work, record.n_years, record.n_vars, record.first_year, record.var_labels,
+          orientation, data_unit, list_unit, max_years, max_vars, replay_flag);
     return;
   }
   seriescoords(coords, coords_file, replay_flag, max_vars, coord_option);

@@ -50,7 +50,7 @@ TEST_F(ReaditMenu, KindsWithoutAReaderAreRefused) {
   const struct {
     const char* answer;
     const char* name;
-  } cases[] = {{"3", "Monthly climate data"}, {"5", "Data stored casewise"}};
+  } cases[] = {{"3", "Monthly climate data"}};
   for (const auto& c : cases) {
     const Outcome o = read_set(std::string(c.answer) + "\n", false);
     EXPECT_TRUE(o.stopped) << c.answer;
