@@ -127,10 +127,7 @@ void CaseReader::too_many_cases() {
 // Step 1. A set holds one dataset; a replayed count other than 1 (an edited log) ends the run,
 // as the reader keeps the years and values of one dataset only.
 int CaseReader::dataset_count() {
-  const Question q{.replay = "(t34,i5)",
-                   .buffer = 4,
-                   .offers = kStop,
-                   .show = [] {
+  const Question q{.replay = "(t34,i5)", .buffer = 4, .offers = kStop, .show = [] {
                      textio::write(kConsole,
                                    "(/1x,'How many casewise datasets (max = ',i3,')',"
                                    "t45,'==> ',$)",
@@ -155,10 +152,7 @@ int CaseReader::dataset_count() {
 // max_vars variables only.
 int CaseReader::variable_count() {
   const Question q = help_question(
-      {.replay = "(T35,I4)",
-       .buffer = 4,
-       .offers = kStop,
-       .show = [max = max_vars_] {
+      {.replay = "(T35,I4)", .buffer = 4, .offers = kStop, .show = [max = max_vars_] {
          textio::write(kConsole, "(/1x,'How many variables (max = ',i5,')',t45,'==> ',$)", max);
        }});
   const auto positive = [](std::int32_t v) {
@@ -195,10 +189,11 @@ int CaseReader::beginning_year(const Question& q, bool& back) {
 // Steps 4 to 6, with "B" from the format to the year and from the year to the cases; their
 // three answer lines are written together once the format is accepted.
 void CaseReader::cases_year_format() {
-  const Question cases_q = help_question({.prompt = "(1x,'How many cases (H for help)',t45,'==> ',$)",
-                                          .replay = "(T35,I4)",
-                                          .buffer = 4,
-                                          .offers = kStop});
+  const Question cases_q =
+      help_question({.prompt = "(1x,'How many cases (H for help)',t45,'==> ',$)",
+                     .replay = "(T35,I4)",
+                     .buffer = 4,
+                     .offers = kStop});
   const Question year_q{.prompt = "(1x,'Enter beginning year <RET> to skip',t45,'==> ',$)",
                         .replay = "(T35,I4)",
                         .buffer = 4,

@@ -26,9 +26,8 @@ int count_records(int data_unit) {
 // The number of lines to skip: a blank or "0" skips nothing, a digit that many lines; any
 // other answer asks again.
 int lines_to_skip() {
-  const Question q{.prompt = "(/1x,'Skip how many lines (Max = 9)',t45,'==> ',$)",
-                   .buffer = 1,
-                   .offers = kStop};
+  const Question q{
+      .prompt = "(/1x,'Skip how many lines (Max = 9)',t45,'==> ',$)", .buffer = 1, .offers = kStop};
   Text answer(1);
   for (;;) {
     ask_console(q, answer);

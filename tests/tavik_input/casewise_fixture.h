@@ -59,9 +59,8 @@ struct SetResult {
 class ReaditCasewise : public InputTest {
  protected:
   // Reads one set through readit; `r` brings the record's labels from before the call.
-  SetResult read_set(const std::string& input, bool replay, SetResult r = {},
-                     int max_years = 200, int max_vars = 3301,
-                     const std::string& old_log = "log.txt") {
+  SetResult read_set(const std::string& input, bool replay, SetResult r = {}, int max_years = 200,
+                     int max_vars = 3301, const std::string& old_log = "log.txt") {
     Matrix<float> work;
     r.outcome = run(
         input, replay,

@@ -55,10 +55,10 @@ TEST_F(ReaditCasewise, TitleInFrontAndSkippedBeginningYear) {
 
   for (const std::string& shown : std::vector<std::string>{
            "\n How many casewise datasets (max =   1)     ==> ",
-        "\n Casewise dataset   1:\n\n How many variables (max =  3301)           ==> ",
-        "\n Data title:\n Tree-ring network, three sites" + std::string(50, ' ') + "\n",
-        "\n   3 Variables and    5 cases read in\n\n Common period is    1-   5     5 cases\n\n"
-        " Is this common period okay? Y/N            ==> "}) {
+           "\n Casewise dataset   1:\n\n How many variables (max =  3301)           ==> ",
+           "\n Data title:\n Tree-ring network, three sites" + std::string(50, ' ') + "\n",
+           "\n   3 Variables and    5 cases read in\n\n Common period is    1-   5     5 cases\n\n"
+           " Is this common period okay? Y/N            ==> "}) {
     EXPECT_NE(r.outcome.console.find(shown), std::string::npos) << shown << r.outcome.console;
   }
 }
@@ -78,12 +78,9 @@ TEST_F(ReaditCasewise, NewPeriodWithBackSteps) {
   for (int v = 0; v < 3; ++v) EXPECT_EQ(r.column(v), case_values(2, 3, v)) << v;
 
   const std::vector<std::string> tail{
-      at(" Number of variables:", 35, "   3"),
-      at(" Number of cases:", 35, "   5"),
-      at(" First year:", 35, "1950"),
-      at(" Data format:", 35, "(3f6.1)"),
-      at(" Common period okay:", 38, "N"),
-      at(" New first year:", 35, "1951"),
+      at(" Number of variables:", 35, "   3"), at(" Number of cases:", 35, "   5"),
+      at(" First year:", 35, "1950"),          at(" Data format:", 35, "(3f6.1)"),
+      at(" Common period okay:", 38, "N"),     at(" New first year:", 35, "1951"),
       at(" New last year:", 35, "1953"),
   };
   const std::vector<std::string> log = rtrimmed(lines_of(read_file("log.txt")));
@@ -108,8 +105,8 @@ TEST_F(ReaditCasewise, PeriodNotCoveredLeavesNoVariables) {
 // case is read from the line after it.
 TEST_F(ReaditCasewise, TitleAmongTheCases) {
   const std::vector<std::string> lines = lines_of(case_lines(4, 2));
-  write_file("data.txt", lines[0] + "\n" + lines[1] + "\nMid-file title\n" + lines[2] + "\n" +
-                             lines[3] + "\n");
+  write_file("data.txt",
+             lines[0] + "\n" + lines[1] + "\nMid-file title\n" + lines[2] + "\n" + lines[3] + "\n");
   const SetResult r = round_trip("5\n\n1\n2\n4\n1800\n(2f6.1)\ny\n");
   EXPECT_EQ(r.record.n_years, 4);
   for (int v = 0; v < 2; ++v) EXPECT_EQ(r.column(v), case_values(1, 4, v)) << v;
@@ -162,13 +159,14 @@ TEST_F(ReaditCasewise, ZeroCases) {
   EXPECT_NE(r.outcome.console.find("   2 Variables and    0 cases read in"), std::string::npos);
 }
 
-// Lines far longer than the first line buffer are probed whole: 300 variables of 8 columns.
+// Lines far longer than the probe's first line buffer are probed whole: 300 variables of 8
+// columns, a blank in every eighth column (also at the end of the first buffer).
 TEST_F(ReaditCasewise, LongCaseLinesAreProbedWhole) {
   std::string data;
   for (int c = 0; c < 4; ++c) {
     for (int v = 0; v < 300; ++v) {
       char field[16];
-      std::snprintf(field, sizeof field, "%8.1f", static_cast<float>(c * 1000 + v));
+      std::snprintf(field, sizeof field, "%7.1f ", static_cast<float>(c * 1000 + v));
       data += field;
     }
     data += "\n";

@@ -1,0 +1,226 @@
+// readit with data stored casewise: answers refused, capacities, read failures and end of
+// file, and edited logs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "casewise_fixture.h"
+
+namespace tavik::test {
+namespace {
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// Answers that are asked again: a count of 0 or less (with its message), an answer that does
+// not convert, a negative number of cases, a year that does not convert.
+TEST_F(ReaditCasewise, AnswersAskedAgain) {
+  write_file("data.txt", case_lines(2, 1));
+  const SetResult r = round_trip(
+      "5\n\n"
+      "0\n-3\nx\n1\n"  // datasets
+      "0\nabc\n1\n"    // variables
+      "-1\nq\n2\n"     // cases
+      "19x\n1990\n(f6.1)\n\n");
+  EXPECT_EQ(r.record.first_year, 1990);
+  EXPECT_EQ(r.record.n_years, 2);
+  EXPECT_EQ(count_of(r.outcome.console, "*** Number of datasets must be >0 ***"), 2);
+  EXPECT_EQ(count_of(r.outcome.console, "How many casewise datasets"), 4);
+  EXPECT_EQ(count_of(r.outcome.console, "*** Number of variables must be >0 ***"), 1);
+  EXPECT_EQ(count_of(r.outcome.console, "How many variables"), 3);
+  EXPECT_EQ(count_of(r.outcome.console, "How many cases (H for help)"), 3);
+  EXPECT_EQ(count_of(r.outcome.console, "Enter beginning year <RET> to skip"), 2);
+}
+
+// Counts beyond the capacities end the run with their messages on the console and listing.
+TEST_F(ReaditCasewise, CapacitiesEndTheRun) {
+  write_file("data.txt", case_lines(2, 1));
+  const struct {
+    const char* input;
+    const char* console;
+    const char* listing;
+  } cases[] = {
+      {"5\n\n2\n", "    *** Number of datasets too large (>  1 sets) ***",
+       "         *** number of datasets too large (>  1 sets) ***"},
+      {"5\n\n1\n11\n", "    *** Number of variables too large (>   10 variables) ***",
+       "         *** Number of variables too large (>   10 variables) ***"},
+      {"5\n\n1\n1\n21\n", "    *** Too many cases (>  20 cases) ***",
+       "         *** Too many cases (>  20 cases) ***"},
+  };
+  for (const auto& c : cases) {
+    const SetResult r = read_set(c.input, false, {}, 20, 10);
+    EXPECT_TRUE(r.outcome.stopped) << c.input;
+    EXPECT_EQ(r.outcome.stop_text, " ");
+    EXPECT_NE(r.outcome.console.find(std::string("\n") + c.console + "\n\n"), std::string::npos)
+        << r.outcome.console;
+    EXPECT_NE(read_file("listing.txt").find(std::string("\n") + c.listing + "\n\n"),
+              std::string::npos)
+        << read_file("listing.txt");
+  }
+}
+
+// "/" ends the run at every question; "B" where it is not offered is an ordinary answer.
+TEST_F(ReaditCasewise, SlashEndsTheRun) {
+  write_file("data.txt", case_lines(2, 1));
+  for (const char* input :
+       {"5\n\n/\n", "5\n\n1\n/\n", "5\n\n1\n1\n/\n", "5\n\n1\n1\n2\n/\n", "5\n\n1\n1\n2\n\n/\n",
+        "5\n\n1\n1\n2\n\n(f6.1)\n/\n", "5\n\n1\n1\n2\n\n(f6.1)\nn\n/\n",
+        "5\n\n1\n1\n2\n\n(f6.1)\nn\n1\n/\n"}) {
+    const SetResult r = read_set(input, false);
+    EXPECT_TRUE(r.outcome.stopped) << input;
+    EXPECT_EQ(r.outcome.stop_text, " ") << input;
+    EXPECT_TRUE(read_file("log.txt").find("Number of cases") == std::string::npos ||
+                std::string(input).find("(f6.1)") != std::string::npos)
+        << "the group's lines are written only when the format is accepted: " << input;
+  }
+}
+
+// A second unreadable line in the dataset ends the run with the line and the case named; the
+// first one is the title.
+TEST_F(ReaditCasewise, SecondUnreadableLineEndsTheRun) {
+  const std::vector<std::string> lines = lines_of(case_lines(5, 2));
+  const struct {
+    std::string data;
+    int failing_case;
+    std::string failing_line;
+  } cases[] = {
+      {"Title\n" + lines[0] + "\n" + lines[1] + "\nsecond text line\n" + lines[2] + "\n", 3,
+       "second text line"},
+      {lines[0] + "\nfirst bad\nsecond bad\n" + lines[1] + "\n", 2, "second bad"},
+  };
+  for (const auto& c : cases) {
+    write_file("data.txt", c.data);
+    const SetResult r = read_set("5\n\n1\n2\n4\n\n(2f6.1)\n", false);
+    EXPECT_TRUE(r.outcome.stopped);
+    EXPECT_EQ(r.outcome.stop_text, " ");
+    char message[64];
+    std::snprintf(message, sizeof message, "*** Read format error in case %3d ***", c.failing_case);
+    EXPECT_NE(r.outcome.console.find(std::string("\n\n    ") + message + "\n\n " + c.failing_line +
+                                     std::string(80 - c.failing_line.size(), ' ') + "\n\n"),
+              std::string::npos)
+        << r.outcome.console;
+    const std::vector<std::string> listing = rtrimmed(lines_of(read_file("listing.txt")));
+    const std::vector<std::string> tail{"", std::string("         ") + message, "",
+                                        "         " + c.failing_line, ""};
+    ASSERT_GE(listing.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(listing.end() - 5, listing.end()), tail);
+    // Nothing is read into the set; the log ends with the format.
+    EXPECT_EQ(rtrimmed(lines_of(read_file("log.txt"))).back(), at(" Data format:", 35, "(2f6.1)"));
+  }
+}
+
+// A line that fails the formatted read after passing the probe is the title too, and the case
+// is read from the next line without a new probe.
+TEST_F(ReaditCasewise, LineFailingOnlyTheFormattedReadIsTheTitle) {
+  write_file("data.txt", "2*7.0\n" + case_lines(2, 2));
+  const SetResult r = round_trip("5\n\n1\n2\n2\n\n(2f6.1)\n\n");
+  EXPECT_EQ(r.label(0), "2*7.0");
+  EXPECT_EQ(r.column(1), case_values(1, 2, 1));
+}
+
+// End of file at the formatted read ends the run with its message; end of file at the probe
+// (fewer lines than cases) is a fatal I/O error.
+TEST_F(ReaditCasewise, EndOfFile) {
+  write_file("data.txt", case_lines(1, 3));
+  SetResult r = read_set("5\n\n1\n3\n1\n\n(2f6.1/f6.1)\n", false);
+  EXPECT_TRUE(r.outcome.stopped);
+  EXPECT_NE(r.outcome.console.find("\n    *** End of file encountered ***\n\n"), std::string::npos)
+      << r.outcome.console;
+  EXPECT_NE(read_file("listing.txt").find("\n         *** End of file encountered ***\n\n"),
+            std::string::npos);
+
+  write_file("data.txt", "Title\n" + case_lines(2, 3) + "\n\n");
+  r = read_set("5\n\n1\n3\n3\n\n(3f6.1)\n", false);
+  EXPECT_TRUE(r.outcome.fatal);
+  EXPECT_FALSE(r.outcome.stopped);
+}
+
+// Regression: a case line holding fewer values than variables made the probe go on into the
+// next line, and the formatted read then took that next line as the case, so the short line
+// was dropped without a word and every later case moved one year. The probe now takes one
+// line only: the short line is an unreadable line (here the second one, after the title).
+TEST_F(ReaditCasewise, ShortCaseLineIsNotReplacedByTheNextLine) {
+  const std::vector<std::string> lines = lines_of(case_lines(6, 3));
+  write_file("data.txt", "Title\n" + lines[0] + "\n  12.5        14.5\n" + lines[2] + "\n" +
+                             lines[3] + "\n" + lines[4] + "\n" + lines[5] + "\n");
+  const SetResult r = read_set("5\n\n1\n3\n3\n\n(3f6.1)\n", false);
+  EXPECT_TRUE(r.outcome.stopped);
+  EXPECT_NE(r.outcome.console.find("*** Read format error in case   2 ***\n\n   12.5        14.5"),
+            std::string::npos)
+      << r.outcome.console;
+}
+
+// Regression: a format that cannot take a value failed before it reached a line, so the line
+// before the case was taken as the title and shown as the failing line. Now the run ends
+// with the reason, and no line is taken.
+TEST_F(ReaditCasewise, FormatTakingNoValueEndsTheRunWithoutATitle) {
+  write_file("data.txt", "Title\n" + case_lines(2, 1));
+  for (const char* format : {"(10x)", "(f6.1", "f6.1"}) {
+    const SetResult r = read_set(std::string("5\n\n1\n1\n2\n\n") + format + "\n", false);
+    EXPECT_TRUE(r.outcome.stopped) << format;
+    EXPECT_NE(r.outcome.console.find("*** Read format error in case   1 ***"), std::string::npos)
+        << r.outcome.console;
+    EXPECT_EQ(r.outcome.console.find("Data title:"), std::string::npos) << format;
+  }
+}
+
+// Regression: a replayed count that the interactive questions refuse (an edited log) was used
+// as it stood, and more datasets, variables or cases than the matrices hold overran them.
+// Such counts now end the run with the question's message.
+TEST_F(ReaditCasewise, ReplayedCountsOutsideTheCapacitiesEndTheRun) {
+  write_file("data.txt", case_lines(3, 2));
+  const std::string head = at(" Casewise data option:", 35, "   5") + "\n" +
+                           at(" No casewise coordinates data:", 38, "0") + "\n" +
+                           at(" Casewise coordinates format:", 35, "None") + "\n";
+  const auto number = [](int value, int width) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%*d", width, value);
+    return std::string(buf);
+  };
+  const auto log_with = [&](int datasets, int vars, int n_cases) {
+    return head + at(" Casewise datasets:", 34, number(datasets, 5)) + "\n" +
+           at(" Number of variables:", 35, number(vars, 4)) + "\n" +
+           at(" Number of cases:", 35, number(n_cases, 4)) + "\n" + at(" First year:", 35, "   1") +
+           "\n" + at(" Data format:", 35, "(2f6.1)") + "\n" + at(" Common period okay:", 38, "Y") +
+           "\n";
+  };
+  const struct {
+    int datasets, vars, n_cases;
+    const char* message;
+  } cases[] = {
+      {2, 2, 3, "*** Number of datasets too large (>  1 sets) ***"},
+      {0, 2, 3, "*** Number of datasets must be >0 ***"},
+      {1, 11, 3, "*** Number of variables too large (>   10 variables) ***"},
+      {1, 0, 3, "*** Number of variables must be >0 ***"},
+      {1, 2, 21, "*** Too many cases (>  20 cases) ***"},
+      {1, 2, -1, "*** Number of cases must not be negative ***"},
+  };
+  for (const auto& c : cases) {
+    write_file("old.txt", log_with(c.datasets, c.vars, c.n_cases));
+    const SetResult r = read_set("", true, {}, 20, 10, "old.txt");
+    EXPECT_TRUE(r.outcome.stopped) << c.message;
+    EXPECT_NE(r.outcome.console.find(c.message), std::string::npos) << r.outcome.console;
+  }
+  // The same log with valid counts replays.
+  write_file("old.txt", log_with(1, 2, 3));
+  const SetResult ok = read_set("", true, {}, 20, 10, "old.txt");
+  EXPECT_FALSE(ok.outcome.stopped || ok.outcome.fatal) << ok.outcome.console;
+  EXPECT_EQ(ok.column(1), case_values(1, 3, 1));
+}
+
+// A replayed dataset count is read from columns 34-38.
+TEST_F(ReaditCasewise, ReplayedLineThatDoesNotConvertIsFatal) {
+  write_file("data.txt", case_lines(3, 2));
+  write_file("old.txt", at(" Casewise data option:", 35, "   5") + "\n" +
+                            at(" No casewise coordinates data:", 38, "0") + "\n" +
+                            at(" Casewise coordinates format:", 35, "None") + "\n" +
+                            at(" Casewise datasets:", 34, "one") + "\n");
+  EXPECT_TRUE(read_set("", true, {}, 200, 3301, "old.txt").outcome.fatal);
+}
+
+}  // namespace
+}  // namespace tavik::test
