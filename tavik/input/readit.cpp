@@ -6,6 +6,7 @@
 
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/cases.h"
+#include "tavik/input/climate.h"
 #include "tavik/input/coords.h"
 #include "tavik/input/series.h"
 #include "tavik/input/trees.h"
@@ -70,9 +71,6 @@ void readit(Matrix<float>& x, Matrix<float>& work, VariableSetRecord& record, ch
     refuse(list_unit, "(/t5,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)",
            "(/t10,'*** Data kind ',i4,' in the answer log is not 1 to 5 ***'/)", kind);
   const bool tree_rings = kind == kRingWidths || kind == kTreeRingIndices;
-  if (kind != kSeriesData && kind != kCasewiseData && !tree_rings)
-    refuse(list_unit, "(/t5,'*** ',a,' cannot be read by this version ***'/)",
-           "(/t10,'*** ',a,' cannot be read by this version ***'/)", kind);
   dlg.log(kKinds[kind - 1].answer_line, kind);
   record.data_kind = kind;
 
@@ -88,6 +86,13 @@ void readit(Matrix<float>& x, Matrix<float>& work, VariableSetRecord& record, ch
     casecoords(coords, coords_file, replay_flag, max_vars, coord_option);
     cases(x, work, record.n_years, record.n_vars, record.first_year, record.var_labels,
           orientation, data_unit, list_unit, max_years, max_vars, replay_flag);
+    return;
+  }
+  if (kind == kMonthlyClimate) {
+    climcoords(coords, coords_file, replay_flag, max_vars, coord_option);
+    climate(x, work, record.var_labels, record.n_years, record.n_vars, record.n_climate_datasets,
+            record.first_year, record.first_mask_position, orientation, data_unit, list_unit,
+            max_years, max_vars, replay_flag, coords.view(), coord_option);
     return;
   }
   seriescoords(coords, coords_file, replay_flag, max_vars, coord_option);

@@ -1,0 +1,126 @@
+// The monthly climate data formats: the format menu of a dataset, the conversion of a data
+// line under its format, and the header-line coordinate layouts.
+#include "tavik/input/climate_formats.h"
+
+#include <span>
+
+#include "tavik/input/snoop.h"
+#include "textio/io.h"
+
+namespace tavik {
+namespace {
+
+using textio::kConsole;
+using textio::Text;
+
+// Answer line and listing line of the format of built-in options 1 to 4.
+struct BuiltInTexts {
+  std::string_view answer;
+  std::string_view listing;
+};
+constexpr BuiltInTexts kBuiltIn[4] = {
+    {"(1x,'Selected data format:',t35,'(i4/i5,12f5.1)')",
+     "(t10,'Selected data format:',t45,'(i4/i5,12f5.1)')"},
+    {"(1x,'Selected data format:',t35,'(i4/i5,12f5.2)')",
+     "(t10,'Selected data format:',t45,'(i4/i5,12f5.2)')"},
+    {"(1x,'Selected data format:',t35,'(i4/i5,12f6.1)')",
+     "(t10,'Selected data format:',t45,'(i4/i5,12f6.1)')"},
+    {"(1x,'Selected data format:',t35,'(i5,2x,12f5.1)')",
+     "(t10,'Selected data format:',t45,'(i5,2x,12f5.1)')"},
+};
+
+// Data-line formats of options 1 to 3: year in columns 1-4, or in columns 1-5 when column 1
+// is blank.
+constexpr std::string_view kFourDigitYear[3] = {"(i4,12f5.1)", "(i4,12f5.2)", "(i4,12f6.1)"};
+constexpr std::string_view kFiveColumnYear[3] = {"(i5,12f5.1)", "(i5,12f5.2)", "(i5,12f6.1)"};
+constexpr std::string_view kGissFormat = "(i5,2x,12f5.1)";
+
+// Reads one header field; no error branch.
+float header_field(const Text& line, std::size_t first, std::size_t last, std::string_view fmt) {
+  float v = 0.0f;
+  const textio::IoResult r = textio::read_buffer(line.sub(first, last), fmt, v);
+  if (!r.ok()) textio::detail::fatal("READ", textio::kBufferText, r);
+  return v;
+}
+
+}  // namespace
+
+ClimateFormat ask_format(const Dialogue& dlg, int list_unit, int data_unit) {
+  const Question menu{
+      .before = "(/1x,'Some possible climate data formats are:')",
+      .prompt = "(3x,'1. (i4/i5,12f5.1) e.g. Temperature'/"
+                "3x,'2. (i4/i5,12f5.2) e.g. Precipitation'/"
+                "3x,'3. (i4/i5,12f6.1) e.g. Sealevel pressure'/"
+                "3x,'4. (i5,2x,12f5.1) giss Temperature data'/"
+                "3x,'5. (enter your own?) e.g. any monthly data'/"
+                "3x,'Enter format number (h for help)',t45,'==> ',$)",
+      .replay = "(t38,a)",
+      .offers = kHelp,
+      .help = [data_unit] { snoop(data_unit); }};
+  ClimateFormat f;
+  f.option = dlg.ask_char(menu).value.view();
+
+  if (dlg.replay()) {
+    dlg.replay_read("(t35,a)", f.typed);
+    textio::write(list_unit, "(t10,'Climate format option:',t45,a)", f.option);
+    // Listed as the interactive run listed it.
+    if (f.built_in())
+      textio::write(list_unit, "(t10,'Selected data format:',t45,a)", f.typed.trimmed());
+    else
+      textio::write(list_unit, "(t10,'User defined format:',t45,a)", f.typed.trimmed());
+    return f;
+  }
+
+  dlg.log("(1x,'Climate format option:',t38,a)", f.option);
+  textio::write(list_unit, "(t10,'Climate format option:',t45,a)", f.option);
+  if (f.built_in()) {
+    const BuiltInTexts& t = kBuiltIn[f.option[0] - '1'];
+    dlg.log(t.answer);
+    textio::write(list_unit, t.listing);
+  } else {
+    const Question own{.prompt = "(/t5,'Enter your own format',t45,'==> ',$)",
+                       .buffer = kClimateFormatLength,
+                       .offers = kNone};
+    ask_console(own, f.typed);
+    dlg.log("(1x,'User defined format:',t35,a)", f.typed);
+    textio::write(list_unit, "(t10,'User defined format:',t45,a)", f.typed.trimmed());
+  }
+  return f;
+}
+
+std::string_view line_format(const ClimateFormat& format, const Text& line) {
+  const char option = format.option[0];
+  if (option == '4') return kGissFormat;
+  if (option >= '1' && option <= '3') {
+    const int k = option - '1';
+    return line[0] == ' ' ? kFiveColumnYear[k] : kFourDigitYear[k];
+  }
+  return format.typed.trimmed();
+}
+
+bool convert_line(const ClimateFormat& format, const Text& line, int& year, float* months) {
+  return textio::read_buffer(line.view(), line_format(format, line), year,
+                             std::span<float>(months, 12))
+      .ok();
+}
+
+bool header_coordinates(char coord_option, const Text& line, float& longitude, float& latitude) {
+  switch (coord_option) {
+    case '1':  // van der Schrier scPDSI
+      latitude = header_field(line, 35, 39, "(f5.1)");
+      longitude = header_field(line, 44, 49, "(f6.1)");
+      return true;
+    case '2':  // Kap_ERSST_HadISST SST
+      latitude = header_field(line, 0, 7, "(f8.4)");
+      longitude = header_field(line, 8, 16, "(f9.4)");
+      return true;
+    case '3':  // Dai PDSI headers from RMV prog
+      latitude = header_field(line, 0, 8, "(f9.2)");
+      longitude = header_field(line, 9, 16, "(f8.2)");
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace tavik

@@ -1,0 +1,44 @@
+// The formats of monthly climate data lines, the format question of each dataset, and the
+// coordinates read from a dataset's header line.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "tavik/driver/dialogue.h"
+#include "textio/text.h"
+
+namespace tavik {
+
+// Length of a typed climate data format.
+inline constexpr std::size_t kClimateFormatLength = 20;
+// Characters of a data or header line that are read.
+inline constexpr std::size_t kClimateLineLength = 300;
+
+// A dataset's format: the menu option ("1" to "4" built in, anything else typed).
+struct ClimateFormat {
+  textio::Text option{1};
+  textio::Text typed{kClimateFormatLength};
+  bool built_in() const { return option[0] >= '1' && option[0] <= '4'; }
+};
+
+// The format question (console menu, answer log, listing, replay). "h" shows the data preview
+// of the file on `data_unit` and the menu again.
+ClimateFormat ask_format(const Dialogue& dlg, int list_unit, int data_unit);
+
+// The format that reads `line`: options 1 to 3 read a four-digit year in columns 1-4, or a
+// year right-justified in columns 1-5 when column 1 is blank.
+std::string_view line_format(const ClimateFormat& format, const textio::Text& line);
+
+// Converts a data line into its year and twelve monthly values; false when it does not read
+// (a header line).
+bool convert_line(const ClimateFormat& format, const textio::Text& line, int& year,
+                  float* months);
+
+// Reads a header line's longitude and latitude for the coordinate source option ("1" to "3"
+// name header layouts). Returns false for the other options (nothing read). A field that does
+// not convert is a fatal I/O error.
+bool header_coordinates(char coord_option, const textio::Text& line, float& longitude,
+                        float& latitude);
+
+}  // namespace tavik

@@ -1,0 +1,312 @@
+// season: the dataset loop of a monthly climate file (formats, masks, header lines, data
+// lines), the maximum coverage and common interval, and the retention of the datasets that
+// cover the interval.
+#include "tavik/input/season.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tavik/driver/dialogue.h"
+#include "tavik/input/climate_formats.h"
+#include "tavik/input/climate_mask.h"
+#include "tavik/input/variable_set.h"
+#include "textio/io.h"
+
+namespace tavik {
+namespace {
+
+using textio::kConsole;
+using textio::Text;
+
+// Header lines allowed in front of a dataset's data.
+constexpr int kMaxHeaderLines = 5;
+constexpr std::string_view kTooManyVariables =
+    "(/T5,'*** TOO MANY CLIMATE VARIABLES (MAX = ',I5,') ***'/)";
+
+bool is_no(const Text& t) { return t[0] == 'N' || t[0] == 'n'; }
+
+class SeasonReader {
+ public:
+  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag,
+               MatrixView<float> coords, char coord_option, int max_vars)
+      : data_unit_(data_unit),
+        list_unit_(list_unit),
+        dlg_(replay_flag),
+        coords_(coords),
+        coord_option_(coord_option),
+        max_vars_(max_vars),
+        max_per_dataset_(std::min(max_vars, slots)),
+        slots_(slots) {}
+
+  SeasonResult run(int n_asked, std::vector<Text>& var_labels);
+
+ private:
+  Text same_format(int n_asked);
+  bool read_dataset();
+  void start_dataset(const Text& line);
+  void finish_dataset(int first_data_year, int n_monthly);
+  void common_interval(int lo, int hi, int& first, int& last);
+  int new_year(std::string_view prompt, int lo, int hi, int current);
+  SeasonResult retain(int first, int last);
+  template <class... A>
+  [[noreturn]] void fail(std::string_view console_fmt, std::string_view list_fmt, const A&... a) {
+    textio::write(kConsole, console_fmt, a...);
+    textio::write(list_unit_, list_fmt, a...);
+    textio::stop(" ");
+  }
+
+  const int data_unit_;
+  const int list_unit_;
+  const Dialogue dlg_;
+  MatrixView<float> coords_;
+  const char coord_option_;
+  const int max_vars_;
+  const int max_per_dataset_;
+  const int slots_;
+
+  ClimateFormat format_;
+  ClimateMask mask_;
+  std::vector<ClimateDataset> datasets_;  // in read order
+  std::vector<float> monthly_;            // the monthly values of the dataset being read
+};
+
+// Step 1: one format and mask for every dataset? Asked only when more than one is read.
+Text SeasonReader::same_format(int n_asked) {
+  Text same(1, "y");
+  if (dlg_.replay()) {
+    dlg_.replay_read("(t38,a)", same);
+  } else if (n_asked > 1) {
+    const Question q{.prompt = "(/1x,'Same format & climate mask for all? y/n',t45,'==> ',$)",
+                     .offers = kNone};
+    for (;;) {
+      ask_console(q, same);
+      if (same.is_blank()) same = "y";
+      if (is_yes(same) || is_no(same)) break;
+    }
+  }
+  dlg_.log("(1x,'Same format & climate mask',t38,a)", same);
+  textio::write(list_unit_, "(t10,'Same format & climate mask:',t45,a)", same);
+  return same;
+}
+
+// The first header line of a dataset: its label, its coordinates, and the listing.
+void SeasonReader::start_dataset(const Text& line) {
+  const int k = static_cast<int>(datasets_.size());
+  ClimateDataset& d = datasets_.emplace_back();
+  d.label = line.view().substr(0, kLabelLength);
+  if (!header_coordinates(coord_option_, line, d.longitude, d.latitude) && k < coords_.ld()) {
+    // Coordinates from a coordinates file (or none): point k belongs to dataset k.
+    d.longitude = coords_(k, 0);
+    d.latitude = coords_(k, 1);
+  }
+  if (k == 0) textio::write(list_unit_, "(/T10,'DATA TITLE:')");
+  textio::write(list_unit_, "(T10,A)", line.trimmed());
+}
+
+// The dataset's output years and its climate variables, year by year.
+void SeasonReader::finish_dataset(int first_data_year, int n_monthly) {
+  ClimateDataset& d = datasets_.back();
+  const int number = static_cast<int>(datasets_.size());
+  const MaskYears years = mask_years(mask_, first_data_year, n_monthly);
+  d.first_year = years.first_year;
+  d.n_years = std::max(years.n_years, 0);
+  if (d.n_years == 0) return;
+  if (d.n_years > kClimateRows)
+    fail("(/t5,'*** Climate dataset ',i4,' is too long (>',i4,' years) ***'/)",
+         "(/t10,'*** Climate dataset ',i4,' is too long (>',i4,' years) ***'/)", number,
+         kClimateRows);
+  if (mask_.n_variables > max_per_dataset_)
+    fail(kTooManyVariables, kTooManyVariables, max_per_dataset_);
+  d.n_vars = mask_.n_variables;
+  d.block.assign(static_cast<std::size_t>(d.n_years) * d.n_vars, 0.0f);
+  std::vector<float> year_values(d.n_vars);
+  for (int y = 0; y < d.n_years; ++y) {
+    mask_year(mask_, &monthly_[static_cast<std::size_t>(y) * 12], year_values.data());
+    for (int v = 0; v < d.n_vars; ++v)
+      d.block[static_cast<std::size_t>(v) * d.n_years + y] = year_values[v];
+  }
+}
+
+// Reads one dataset: header lines, then data lines up to the first line that does not read
+// (left for the next dataset) or the end of the file. False when the file ended before any
+// data line of this dataset.
+bool SeasonReader::read_dataset() {
+  int headers = 0;
+  int n_monthly = 0;
+  int first_data_year = 0;
+  monthly_.clear();
+  Text line(kClimateLineLength);
+  for (;;) {
+    if (textio::try_read(data_unit_, "(a)", line).status == textio::IoStatus::End) {
+      if (n_monthly > 0) break;
+      // A header line with no data after it at the end of the file is no dataset.
+      if (headers > 0) datasets_.pop_back();
+      return false;
+    }
+    int year = 0;
+    float months[12];
+    if (convert_line(format_, line, year, months)) {
+      if (headers == 0) {
+        // Without its header line a dataset could not be told from the one before it.
+        const int number = static_cast<int>(datasets_.size()) + 1;
+        fail("(/t5,'*** Climate dataset ',i4,' has no header line ***'/)",
+             "(/t10,'*** Climate dataset ',i4,' has no header line ***'/)", number);
+      }
+      if (n_monthly == 0) first_data_year = year;
+      ++n_monthly;
+      monthly_.insert(monthly_.end(), months, months + 12);
+      continue;
+    }
+    if (n_monthly > 0) {
+      textio::backspace(data_unit_);
+      break;
+    }
+    ++headers;
+    if (headers == 1) {
+      start_dataset(line);
+    } else if (headers > kMaxHeaderLines) {
+      textio::write(kConsole, "(/t5,'*** TOO MANY READ ERRORS IN SERIES #',i3,' ***'/)",
+                    static_cast<int>(datasets_.size()));
+      textio::pause(" ");
+      textio::stop(" ");
+    }
+  }
+  finish_dataset(first_data_year, n_monthly);
+  return true;
+}
+
+// A common-interval year typed free form, asked until it lies in [lo, hi]. "/" keeps
+// `current`.
+int SeasonReader::new_year(std::string_view prompt, int lo, int hi, int current) {
+  for (;;) {
+    textio::write(kConsole, prompt);
+    textio::flush_all();
+    std::int32_t year = current;
+    const textio::IoResult r = textio::try_read_free(kConsole, year);
+    if (r.status == textio::IoStatus::End) textio::detail::fatal("READ", kConsole, r);
+    if (r.ok() && year >= lo && year <= hi) return year;
+  }
+}
+
+// Steps 5 and 6: keep or change the common interval; the years in force are logged.
+// New years must lie within the maximum coverage lo..hi.
+void SeasonReader::common_interval(int lo, int hi, int& first, int& last) {
+  const Question change_q{.prompt = "(/1x,'Change the common interval? Y/N',t45,'==> ',$)",
+                          .replay = "(T38,A)",
+                          .offers = kNone};
+  Text change = dlg_.ask_char(change_q).value;
+  if (change.is_blank()) change = "N";
+  dlg_.log("(1x,'Change common interval',t38,a)", change);
+  if (dlg_.replay()) {
+    dlg_.replay_read("(T35,I4)", first);
+    dlg_.replay_read("(T35,I4)", last);
+  } else if (!is_no(change)) {
+    first = new_year("(t5,'New first year: ',$)", lo, hi, first);
+    // A last year before the first would leave an interval of no years.
+    last = new_year("(t5,'New last year:  ',$)", std::max(lo, first), hi, last);
+  }
+  dlg_.log("(1x,'Common first year',t35,i4)", first);
+  dlg_.log("(1x,'Common last year',t35,i4)", last);
+}
+
+// Step 5 of the reader: the datasets that cover the interval, in read order, cut to it.
+SeasonResult SeasonReader::retain(int first, int last) {
+  SeasonResult out;
+  out.first_year = first;
+  out.n_years = last - first + 1;
+  out.first_mask_position = mask_.first_position;
+  textio::write(kConsole, "(1x)");
+  for (std::size_t k = 0; k < datasets_.size(); ++k) {
+    ClimateDataset& d = datasets_[k];
+    const bool covers = d.n_years > 0 && out.n_years > 0 && d.first_year <= first &&
+                        d.last_year() >= last;
+    if (!covers) {
+      const int number = static_cast<int>(k) + 1;
+      textio::write(kConsole, "(1x,'Climate record #',i2,' has been skipped')", number);
+      textio::write(kConsole, "(1x,a)", d.label.trimmed());
+      textio::write(list_unit_, "(/t10,'Climate record #',i2,' has been skipped')", number);
+      textio::write(list_unit_, "(t10,a)", d.label.trimmed());
+      continue;
+    }
+    const int offset = first - d.first_year;
+    std::vector<float> cut(static_cast<std::size_t>(out.n_years) * d.n_vars);
+    for (int v = 0; v < d.n_vars; ++v)
+      for (int r = 0; r < out.n_years; ++r)
+        cut[static_cast<std::size_t>(v) * out.n_years + r] = d.at(offset + r, v);
+    d.block = std::move(cut);
+    d.first_year = first;
+    d.n_years = out.n_years;
+    out.n_vars += d.n_vars;
+    out.kept.push_back(std::move(d));
+  }
+  const int n_kept = static_cast<int>(out.kept.size());
+  textio::write(kConsole, "(1x,'Number of datasets retained:',t43,i3)", n_kept);
+  textio::write(list_unit_, "(t10,'Number of datasets retained:',t43,i3)", n_kept);
+  if (n_kept == 0) textio::stop(" ");
+  // The kept variables must fit the series matrix.
+  if (out.n_vars > max_vars_) fail(kTooManyVariables, kTooManyVariables, max_vars_);
+  return out;
+}
+
+SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
+  const Text same = same_format(n_asked);
+  const bool per_dataset = is_no(same);
+  for (int d = 1; d <= n_asked; ++d) {
+    if (per_dataset) {
+      textio::write(kConsole, "(/1x,'Climate dataset ',i2,':'/)", d);
+      dlg_.heading("(1x,'Climate dataset ',i2,':')", d);
+      textio::write(list_unit_, "(/t10,'Climate dataset ',i2,':')", d);
+    }
+    if (d == 1 || per_dataset) {
+      format_ = ask_format(dlg_, list_unit_, data_unit_);
+      mask_ = ask_mask(dlg_, list_unit_, slots_);
+    }
+    if (!read_dataset()) break;
+  }
+
+  int first = -9999;
+  int last = 9999;
+  int lo = 9999;
+  int hi = -9999;
+  bool any_years = false;
+  for (const ClimateDataset& d : datasets_) {
+    if (d.n_years == 0) continue;
+    any_years = true;
+    lo = std::min(lo, d.first_year);
+    hi = std::max(hi, d.last_year());
+    first = std::max(first, d.first_year);
+    last = std::min(last, d.last_year());
+  }
+  textio::write(kConsole, "(/1X,'Maximum coverage: ',I4,I5,I5,' years')", lo, hi, hi - lo + 1);
+  textio::write(kConsole, "(1X,'Common interval:  ',I4,I5,I5,' years')", first, last,
+                last - first + 1);
+  // With no dataset read there is no interval to keep or change.
+  if (any_years) {
+    common_interval(lo, hi, first, last);
+    textio::write(list_unit_, "(/t10,'Common first year:',t42,i4)", first);
+    textio::write(list_unit_, "(t10,'Common last year:',t42,i4)", last);
+  }
+
+  SeasonResult out = retain(first, last);
+  ensure_labels(var_labels, static_cast<int>(out.kept.size()));
+  for (std::size_t j = 0; j < out.kept.size(); ++j) {
+    var_labels[j] = out.kept[j].label.view();
+    if (static_cast<int>(j) < coords_.ld()) {
+      coords_(static_cast<int>(j), 0) = out.kept[j].longitude;
+      coords_(static_cast<int>(j), 1) = out.kept[j].latitude;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+SeasonResult season(std::vector<Text>& var_labels, int data_unit, int list_unit,
+                    int slots_per_dataset, int n_asked, char replay_flag,
+                    MatrixView<float> coords, char coord_option, int max_vars) {
+  SeasonReader reader(data_unit, list_unit, slots_per_dataset, replay_flag, coords, coord_option,
+                      max_vars);
+  return reader.run(n_asked, var_labels);
+}
+
+}  // namespace tavik

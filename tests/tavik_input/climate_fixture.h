@@ -1,0 +1,115 @@
+// Test fixture for the monthly climate reader: data files of climate datasets, readit runs in
+// both modes and the interactive-then-replay round trip.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "input_fixture.h"
+#include "tavik/input/readit.h"
+
+namespace tavik::test {
+
+// A monthly value of dataset d (from 1), year y, month m (1 to 12): whole numbers, so that
+// "f5.1" fields read them exactly.
+inline float climate_value(int d, int y, int m) {
+  return static_cast<float>(100 * d + (y % 7) * 12 + m);
+}
+
+// One data line: the year in "i4" (or right-justified in "i5" when `five` is true) and twelve
+// values in "f5.1".
+inline std::string climate_line(int year, const std::vector<float>& v, bool five = false) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, five ? "%5d" : "%4d", year);
+  std::string line = buf;
+  for (float x : v) {
+    std::snprintf(buf, sizeof buf, "%5.1f", x);
+    line += buf;
+  }
+  return line + "\n";
+}
+
+// A dataset: its header line, then years first..last of climate_value(d, ...).
+inline std::string climate_dataset(const std::string& header, int d, int first, int last) {
+  std::string out = header + "\n";
+  for (int y = first; y <= last; ++y) {
+    std::vector<float> v;
+    for (int m = 1; m <= 12; ++m) v.push_back(climate_value(d, y, m));
+    out += climate_line(y, v);
+  }
+  return out;
+}
+
+inline std::vector<std::string> rtrimmed(std::vector<std::string> lines) {
+  for (auto& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+struct ClimateSet {
+  Outcome outcome;
+  VariableSetRecord record;
+  Matrix<float> x;
+  Matrix<float> coords;
+  std::vector<float> column(int j) const {
+    std::vector<float> v;
+    for (int i = 0; i < record.n_years; ++i) v.push_back(x(i, j));
+    return v;
+  }
+  std::string label(int j) const { return std::string(record.var_labels[j].trimmed()); }
+  bool has(const std::string& text) const {
+    return outcome.console.find(text) != std::string::npos;
+  }
+};
+
+class ClimateTest : public InputTest {
+ protected:
+  ClimateSet read_set(const std::string& input, bool replay, int max_years = 200,
+                      int max_vars = 3301, const std::string& old_log = "log.txt") {
+    ClimateSet r;
+    Matrix<float> work;
+    r.outcome = run(
+        input, replay,
+        [&] {
+          readit(r.x, work, r.record, 'c', max_years, max_vars, kDataUnit, 6, replay ? 'Y' : 'N',
+                 r.coords);
+        },
+        old_log);
+    return r;
+  }
+
+  // The interactive run, then the replay of its log: the same record, values, labels and
+  // coordinates, and the log used up exactly.
+  // The listings of the two runs are compared too unless the coordinate source differs in
+  // its replay listing lines (the header layouts).
+  ClimateSet round_trip(const std::string& input, int max_vars = 3301, bool same_listing = true) {
+    ClimateSet a = read_set(input, false, 200, max_vars);
+    EXPECT_FALSE(a.outcome.stopped) << a.outcome.console;
+    EXPECT_FALSE(a.outcome.fatal) << a.outcome.fatal_message;
+    ClimateSet b = read_set("", true, 200, max_vars);
+    EXPECT_FALSE(b.outcome.stopped) << b.outcome.console;
+    EXPECT_FALSE(b.outcome.fatal) << b.outcome.fatal_message;
+    EXPECT_FALSE(log_left_over_);
+    EXPECT_EQ(a.record.data_kind, b.record.data_kind);
+    EXPECT_EQ(a.record.first_year, b.record.first_year);
+    EXPECT_EQ(a.record.n_years, b.record.n_years);
+    EXPECT_EQ(a.record.n_vars, b.record.n_vars);
+    EXPECT_EQ(a.record.n_climate_datasets, b.record.n_climate_datasets);
+    EXPECT_EQ(a.record.first_mask_position, b.record.first_mask_position);
+    for (int j = 0; j < a.record.n_vars && j < b.record.n_vars; ++j) {
+      EXPECT_EQ(a.column(j), b.column(j)) << "variable " << j;
+      EXPECT_EQ(a.label(j), b.label(j));
+    }
+    for (int j = 0; j < a.record.n_climate_datasets && j < b.record.n_climate_datasets; ++j) {
+      EXPECT_EQ(a.coords(j, 0), b.coords(j, 0));
+      EXPECT_EQ(a.coords(j, 1), b.coords(j, 1));
+    }
+    if (same_listing) {
+      EXPECT_EQ(read_file(listing_name(false)), read_file(listing_name(true)));
+    }
+    return a;
+  }
+};
+
+}  // namespace tavik::test
