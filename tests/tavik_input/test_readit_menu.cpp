@@ -1,5 +1,4 @@
-// readit's data-kind menu: answers asked again, "/" and the kinds without a reader yet, and
-// replayed kinds.
+// readit's data-kind menu: answers asked again, "/", and replayed kinds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,33 +42,26 @@ TEST_F(ReaditMenu, AnswersOutsideTheMenuAskAgain) {
   }
 }
 
-// Kinds without a reader in this version are refused with a message, never read as another
-// kind.
-TEST_F(ReaditMenu, KindsWithoutAReaderAreRefused) {
-  write_file("data.txt", "");
-  const struct {
-    const char* answer;
-    const char* name;
-  } cases[] = {{"3", "Monthly climate data"}};
-  for (const auto& c : cases) {
-    const Outcome o = read_set(std::string(c.answer) + "\n", false);
-    EXPECT_TRUE(o.stopped) << c.answer;
-    const std::string message =
-        std::string("*** ") + c.name + " cannot be read by this version ***";
-    EXPECT_NE(o.console.find(message), std::string::npos) << o.console;
-    EXPECT_NE(read_file("listing.txt").find(message), std::string::npos);
-    EXPECT_EQ(o.console.find("Longitude/Latitude"), std::string::npos);
-  }
-}
-
-// Replay takes the code from columns 35-38 whatever the label says.
+// Replay takes the code from columns 35-38 whatever the label says: a 3 under the label of
+// data stored by series reads monthly climate data.
 TEST_F(ReaditMenu, ReplayedKindIsTakenFromItsColumns) {
-  write_file("data.txt", "");
-  write_file("old.txt", at(" Sequential data option:", 35, "   3") + "\n");
+  write_file("data.txt", "Station\n1901  1.0  2.0  3.0  4.0  5.0  6.0  7.0  8.0  9.0 10.0 11.0 12.0\n");
+  write_file("old.txt", at(" Sequential data option:", 35, "   3") + "\n" +
+                            at(" No climate coordinates data:", 38, "0") + "\n" +
+                            at(" Climate coordinates format:", 35, "None") + "\n" +
+                            at(" Number of climate datasets", 35, "   1") + "\n" +
+                            at(" Same format & climate mask", 38, "y") + "\n" +
+                            at(" Climate format option:", 38, "1") + "\n" +
+                            at(" Selected data format:", 35, "(i4/i5,12f5.1)") + "\n" +
+                            " Climate mask:\n JFMAMJJASOND\n 00001\n" +
+                            at(" Change common interval", 38, "N") + "\n" +
+                            at(" Common first year", 35, "1901") + "\n" +
+                            at(" Common last year", 35, "1901") + "\n");
   const Outcome o = read_set("", true, "old.txt");
-  EXPECT_TRUE(o.stopped);
-  EXPECT_NE(o.console.find("*** Monthly climate data cannot be read by this version ***"),
-            std::string::npos);
+  EXPECT_FALSE(o.stopped) << o.console;
+  EXPECT_FALSE(o.fatal) << o.fatal_message;
+  EXPECT_EQ(record_.data_kind, 3);
+  EXPECT_EQ(record_.n_vars, 1);
   EXPECT_EQ(o.console.find("The data format options are:"), std::string::npos);
 }
 
