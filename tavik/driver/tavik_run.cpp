@@ -1,15 +1,22 @@
 // The tavik main program: the flow of one run.
 #include "tavik/driver/tavik_run.h"
 
+#include "tavik/driver/calibration.h"
+#include "tavik/driver/read_sets.h"
 #include "tavik/driver/start_run.h"
 #include "textio/io.h"
 
 namespace tavik {
 
 void tavik_main_program() {
-  static RunStart run;  // the run's state lives for the whole run
+  // The run's state lives for the whole run (large matrices on the heap, sized to the data).
+  static RunStart run;
+  static RunSets sets;
+  static Calibration cal;
   start_of_run(run);
-  // The data files of the two variable sets come next; until then the run ends here.
+  read_variable_sets(sets, run);
+  calibrate(sets, run, cal);
+  // The regression methods come next; until then the run ends after the calibration.
   textio::stop(" ");
 }
 

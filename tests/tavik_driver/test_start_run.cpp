@@ -105,6 +105,22 @@ const std::string kShPrompt = at(" Any southern hemisphere tree rings? Y/N:", 45
 const std::string kSetPrompt = at("    predictands  (2)", 45, "==> ");
 const std::string kTitlePrompt = " Title: ";
 
+// The start of a run leads on to the predictor data file question; the scripts and logs of
+// these tests end with the title, so the run ends there with the fatal end of its input (the
+// console's, or the old log's at the file-name line).
+const std::string kPredictorFilePrompt = at(" Enter your predictor file name", 45, "==> ");
+void expect_ends_at_predictor_file(const RunResult& r, bool replay) {
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_NE(r.exit_code, 0) << r.transcript;
+  if (replay) {
+    EXPECT_EQ(count(r.transcript, kPredictorFilePrompt), 0u) << r.transcript;
+    EXPECT_NE(r.transcript.find("READ on unit 10"), std::string::npos) << r.transcript;
+  } else {
+    EXPECT_EQ(count(r.transcript, kPredictorFilePrompt), 1u) << r.transcript;
+    EXPECT_NE(r.transcript.find("end of console input"), std::string::npos) << r.transcript;
+  }
+}
+
 class TavikStart : public ::testing::Test {
  protected:
   RunResult run(const std::string& script) {
@@ -137,7 +153,7 @@ TEST_F(TavikStart, AnyOtherBannerAnswerContinues) {
 TEST_F(TavikStart, InteractiveRunDefaultsAndRefusedLogAnswer) {
   // "x" at the log question asks again; an empty save answer is n; SH answer "q" is n.
   RunResult r = run("\nx\nn\n\nq\nA short title\n");
-  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  expect_ends_at_predictor_file(r, false);
   EXPECT_EQ(count(r.transcript, kLogPrompt), 2u);
   EXPECT_NE(r.transcript.find("New log file opened: tavikosx_log.txt"), std::string::npos);
   EXPECT_EQ(count(r.transcript, kSetPrompt), 0u);
@@ -158,7 +174,7 @@ TEST_F(TavikStart, SaveAnswersAreStoredAsYesOrN) {
                {"", "n", false}, {"x", "n", false}, {" y", "n", false}};
   for (const Case& c : cases) {
     RunResult r = run(std::string("\nN\n") + c.typed + "\nn\nT\n");
-    EXPECT_EQ(r.exit_code, 0) << c.typed;
+    expect_ends_at_predictor_file(r, false);
     expect_lines(
         box_.read_file("tavikOSX_out.txt"),
         concat({kNewLogListed, {c.saved ? kSavedListed : kNotSavedListed}, title_listed("T")}),
@@ -172,7 +188,7 @@ TEST_F(TavikStart, VariableSetRefusesBadCodesAndGoesBackToTheSouthernQuestion) {
   // Set answers "0", "3", "x" are refused; "b" returns to the southern-hemisphere question,
   // where "Y" asks the set again and "2" is accepted.
   RunResult r = run("\nn\ny\ny\n0\n3\nx\nb\nY\n2\nTitle two\n");
-  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  expect_ends_at_predictor_file(r, false);
   EXPECT_EQ(count(r.transcript, kShPrompt), 2u);
   EXPECT_EQ(count(r.transcript, kSetPrompt), 5u);
   EXPECT_EQ(count(r.transcript, " Enter which variable set:\n    predictors   (1)\n"), 5u);
@@ -187,7 +203,7 @@ TEST_F(TavikStart, VariableSetRefusesBadCodesAndGoesBackToTheSouthernQuestion) {
 
 TEST_F(TavikStart, VariableSetOneTakesTheFirstCharacterOnly) {
   RunResult r = run("\nn\n\ny\n12\nT\n");
-  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  expect_ends_at_predictor_file(r, false);
   expect_lines(box_.read_file("tavikOSX_out.txt"),
                concat({kNewLogListed, {kNotSavedListed}, kSet1Listed, title_listed("T")}),
                "listing");
@@ -200,7 +216,7 @@ TEST_F(TavikStart, BackAtTheSouthernQuestionRestartsTheNewLog) {
   // First pass: save y, then "B" at the southern-hemisphere question; second pass: N again,
   // save empty (n), SH n. The log holds only the second pass; the listing both.
   RunResult r = run("\nn\ny\nB\nn\n\nn\nT\n");
-  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  expect_ends_at_predictor_file(r, false);
   EXPECT_EQ(count(r.transcript, kLogPrompt), 2u);
   expect_lines(box_.read_file("tavikOSX_log.txt"),
                {save_logged("n"), sh_logged("n"), title_logged("T")}, "log");
@@ -217,7 +233,7 @@ TEST_F(TavikStart, AbandonedNewLogIsClosedWhenReplayIsChosen) {
   box_.write_file(
       "old.txt", save_logged("Y") + "\n" + sh_logged("n") + "\n" + title_logged("Replayed") + "\n");
   RunResult r = run("\nn\ny\nB\ny\nold.txt\n");
-  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  expect_ends_at_predictor_file(r, true);
   EXPECT_EQ(box_.read_file("tavikOSX_log.txt"), save_logged("y") + "\n");
   expect_lines(box_.read_file("tavikOSX_out.txt"),
                concat({kNewLogListed,
@@ -239,7 +255,7 @@ TEST_F(TavikStart, OldLogNameIsAskedUntilOneOpens) {
                   save_logged("n") + "\n" + sh_logged("n") + "\n" + title_logged("X") + "\n");
   // A "/" is a file name here, not a stop.
   RunResult r = run("\ny\nnone.txt\n/\n\nmylog\n");
-  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  expect_ends_at_predictor_file(r, true);
   EXPECT_EQ(count(r.transcript, kOldNamePrompt), 4u);
   EXPECT_NE(r.transcript.find("Old log file opened: mylog"), std::string::npos);
   EXPECT_FALSE(box_.exists("tavikOSX_log.txt"));  // no new log in replay mode
@@ -291,7 +307,7 @@ TEST_F(TavikStart, LongTitleIsListedWith65AndLoggedWith50Characters) {
   for (int i = 0; title.size() < 70; ++i) title += static_cast<char>('a' + i % 26);
   ASSERT_EQ(title.size(), 70u);
   RunResult r = run("\nn\n\nn\n" + title + "\n");
-  EXPECT_EQ(r.exit_code, 0);
+  expect_ends_at_predictor_file(r, false);
   expect_lines(box_.read_file("tavikOSX_out.txt"),
                concat({kNewLogListed, {kNotSavedListed}, title_listed(title.substr(0, 65))}),
                "listing");
@@ -301,7 +317,7 @@ TEST_F(TavikStart, LongTitleIsListedWith65AndLoggedWith50Characters) {
   // The replay restores the first 50 characters; the other 30 are blank.
   box_.write_file("replay.txt", log);
   RunResult replay = run("\ny\nreplay.txt\n");
-  EXPECT_EQ(replay.exit_code, 0) << replay.transcript;
+  expect_ends_at_predictor_file(replay, true);
   EXPECT_NE(replay.transcript.find("\n Title: " + title.substr(0, 50)), std::string::npos)
       << replay.transcript;
   expect_lines(
@@ -320,7 +336,7 @@ TEST_F(TavikStart, ReplayOfTheAnswerLogGivesTheSameListing) {
                {"n\nn\nNo southern rings\n"}};
   for (const Case& c : cases) {
     RunResult first = run(std::string("\nn\n") + c.answers);
-    ASSERT_EQ(first.exit_code, 0) << first.transcript;
+    expect_ends_at_predictor_file(first, false);
     const std::string log = box_.read_file("tavikOSX_log.txt");
     const auto listing = lines_of(box_.read_file("tavikOSX_out.txt"));
     ASSERT_GE(listing.size(), 2u);
@@ -328,7 +344,7 @@ TEST_F(TavikStart, ReplayOfTheAnswerLogGivesTheSameListing) {
     Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
     other.write_file("run1_log.txt", log);
     RunResult replay = other.run("\nY\nrun1_log.txt\n");
-    ASSERT_EQ(replay.exit_code, 0) << replay.transcript;
+    expect_ends_at_predictor_file(replay, true);
     EXPECT_EQ(count(replay.transcript, "==> "), 2u) << replay.transcript;  // log, name
     EXPECT_FALSE(other.exists("tavikOSX_log.txt"));
     auto replayed = lines_of(other.read_file("tavikOSX_out.txt"));
@@ -358,7 +374,7 @@ TEST_F(TavikStart, ReplayTakesValuesFromTheirColumnsOnly) {
   for (const Case& c : cases) {
     box_.write_file("old", c.log);
     RunResult r = run("\ny\nold\n");
-    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    expect_ends_at_predictor_file(r, true);
     expect_lines(box_.read_file("tavikOSX_out.txt"), concat({old_log_listed("old"), c.listing}),
                  c.log.c_str());
   }

@@ -1,0 +1,118 @@
+// The two variable sets of a run: data files, readit, raw intermediate files, month labels,
+// then prewhitening, lags and cross.
+#include "tavik/driver/read_sets.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tavik/driver/dialogue.h"
+#include "tavik/driver/prewhiten_lags.h"
+#include "tavik/driver/tables.h"
+#include "tavik/input/readit.h"
+#include "tavik/kernel/cross.h"
+#include "textio/io.h"
+
+// The month labels of monthly climate sets come from heads, part of the monthly climate input.
+// Until that input is in this build, readit refuses data kind 3, so no climate set arrives.
+#if __has_include("tavik/input/heads.h")
+#include "tavik/input/heads.h"
+#define TAVIK_HAVE_HEADS 1
+#endif
+
+namespace tavik {
+
+namespace {
+
+using textio::Text;
+
+// cross's transform options of the whole-set calls: the predictors standardised, the
+// predictands left unchanged; nothing printed.
+constexpr int NORM1 = 2;
+constexpr int NORM2 = 0;
+constexpr int IPT = 0;
+
+// The data file question, repeated until a name opens on the set's data unit. Every name
+// tried is an answer line of its own, so a replay tries the same names in the same order.
+void open_data_file(VariableSet& set, const SetRole& role, const Dialogue& dlg) {
+  const Question q{.prompt = role.predictors
+                                 ? "(/1x,'Enter your predictor file name',t45,'==> ',$)"
+                                 : "(/1x,'Enter your predictand file name',t45,'==> ',$)",
+                   .replay = "(t35,a)",
+                   .buffer = 40,
+                   .offers = kNone};
+  for (;;) {
+    set.file_name = dlg.ask_text(q).value;
+    dlg.log("(1x,'File name:',t35,a)", set.file_name);
+    if (role.predictors)
+      dlg.echo("(/1x,'The predictor data:',2x,a)", set.file_name);
+    else
+      dlg.echo("(/1x,'The predictand data:',2x,a)", set.file_name);
+    if (textio::try_open(role.data_unit, set.file_name.trimmed(), textio::OpenStatus::Old).ok())
+      break;
+  }
+  if (role.predictors)
+    dlg.list("(/t10,'The predictor data file:',t45,a)", set.file_name);
+  else
+    dlg.list("(/t10,'The predictand data file:',t45,a)", set.file_name);
+}
+
+void relabel_monthly_climate([[maybe_unused]] VariableSet& set) {
+#ifdef TAVIK_HAVE_HEADS
+  heads(set.record.var_labels, set.record.n_vars, set.record.n_climate_datasets,
+        set.record.first_mask_position);
+#endif
+}
+
+// cross over the set's whole period; its means, standard deviations and correlations are not
+// used later, only the standardising of the predictors in place.
+void cross_whole_set(VariableSet& set, const SetRole& role) {
+  const int n_vars = std::max(set.record.n_vars, 0);
+  std::vector<float> means(n_vars), sds(n_vars);
+  Matrix<float> corr(n_vars, n_vars);
+  cross(set.x.view(), set.record.n_years, n_vars, means, sds, corr.view(),
+        role.predictors ? NORM1 : NORM2, IPT, kListUnit);
+}
+
+}  // namespace
+
+std::string data_kind_word(int data_kind) {
+  static constexpr std::array<const char*, 5> kWords{"ring_widths", "tr_indices", "climate",
+                                                     "series", "cases"};
+  if (data_kind < 1 || data_kind > 5) return {};
+  return kWords[data_kind - 1];
+}
+
+void read_variable_set(VariableSet& set, const SetRole& role, const RunStart& run) {
+  const Dialogue dlg(run.replay_flag);
+  open_data_file(set, role, dlg);
+
+  Matrix<float> work;  // the readers' scratch matrix: nothing in it outlives the call
+  readit(set.x, work, set.record, 'c', role.max_years, kMaxSetVars, role.data_unit, kListUnit,
+         run.replay_flag[0], set.coords);
+
+  VariableSetRecord& r = set.record;
+  if (is_yes(run.save_flag))
+    write_year_by_column_table(std::string(role.prefix) + data_kind_word(r.data_kind) + ".txt",
+                               TableTitle{}, YearField::Five, set.x.cview(), r.first_year,
+                               r.n_years, r.n_vars);
+  set.last_year = r.first_year + r.n_years - 1;
+  if (r.data_kind == kMonthlyClimate) relabel_monthly_climate(set);
+}
+
+void read_variable_sets(RunSets& sets, const RunStart& run) {
+  VariableSet& p = sets.predictors;
+  read_variable_set(p, kPredictorRole, run);
+  prewhiten_set(p, kPredictorRole, run);
+  lag_set(p, kPredictorRole, run);
+  cross_whole_set(p, kPredictorRole);
+
+  VariableSet& q = sets.predictands;
+  read_variable_set(q, kPredictandRole, run);
+  sets.raw_predictands = q.x;
+  prewhiten_set(q, kPredictandRole, run);
+  lag_set(q, kPredictandRole, run);
+  sets.actual_predictands = q.x;
+  cross_whole_set(q, kPredictandRole);
+}
+
+}  // namespace tavik
