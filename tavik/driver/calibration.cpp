@@ -22,10 +22,11 @@ constexpr int IPT = 0;
 // first year); the two answer lines are written once the period is accepted. Replay: the
 // logged years, clipped; a period still reversed ends the run.
 YearPeriod ask_calibration_period(const Dialogue& dlg, const YearPeriod& common) {
-  const Question first_q{.prompt = "(/1x,'Enter the calibration period:'/t5,'First year',t45,'==> ',$)",
-                         .replay = "(t35,i4)",
-                         .buffer = 4,
-                         .offers = kStop};
+  const Question first_q{
+      .prompt = "(/1x,'Enter the calibration period:'/t5,'First year',t45,'==> ',$)",
+      .replay = "(t35,i4)",
+      .buffer = 4,
+      .offers = kStop};
   const Question last_q{.prompt = "(t5,'Last year',t45,'==> ',$)",
                         .replay = "(t35,i4)",
                         .buffer = 4,
@@ -41,8 +42,7 @@ YearPeriod ask_calibration_period(const Dialogue& dlg, const YearPeriod& common)
   }
   dlg.log("(1x,'Calibration first year:',t35,i4)", p.first);
   dlg.log("(1x,'Calibration last year:',t35,i4)", p.last);
-  dlg.echo("(/1x,'Calibration period: ',i4,'-',i4,3x,i4,' years')", p.first, p.last,
-           p.n_years());
+  dlg.echo("(/1x,'Calibration period: ',i4,'-',i4,3x,i4,' years')", p.first, p.last, p.n_years());
   return p;
 }
 
@@ -118,8 +118,7 @@ void calibrate(RunSets& sets, const RunStart& run, Calibration& cal) {
   cross(cal.matrix.view(), cal.n_cal, cal.n_cols, cal.means, cal.sds, cal.corr.view(), NORM3, IPT,
         kListUnit);
 
-  standardise_with_calibration(p.x.view(), p.record.n_years, cal.n_predictors, cal.means,
-                               cal.sds);
+  standardise_with_calibration(p.x.view(), p.record.n_years, cal.n_predictors, cal.means, cal.sds);
 
   cal.predictand_index.resize(cal.n_predictands);
   for (int i = 0; i < cal.n_predictands; ++i) cal.predictand_index[i] = cal.n_predictors + i + 1;

@@ -25,11 +25,11 @@ struct Calibration {
   int n_cal = 0;
   int n_predictors = 0;
   int n_predictands = 0;
-  int n_cols = 0;                   // n_predictors + n_predictands
-  Matrix<float> matrix;             // n_cal rows x n_cols: predictors, then predictands
-  std::vector<float> means;         // per calibration column, before standardising
-  std::vector<float> sds;           // per calibration column (divisor N; 0 for a constant one)
-  Matrix<float> corr;               // combined correlation matrix, n_cols x n_cols
+  int n_cols = 0;                     // n_predictors + n_predictands
+  Matrix<float> matrix;               // n_cal rows x n_cols: predictors, then predictands
+  std::vector<float> means;           // per calibration column, before standardising
+  std::vector<float> sds;             // per calibration column (divisor N; 0 for a constant one)
+  Matrix<float> corr;                 // combined correlation matrix, n_cols x n_cols
   std::vector<int> predictand_index;  // calibration column (1-based) of each predictand
   Matrix<float> predictand_corr;      // predictand correlation submatrix
 };

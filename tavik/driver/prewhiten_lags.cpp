@@ -80,7 +80,8 @@ void prewhiten_set(VariableSet& set, const SetRole& role, const RunStart& run) {
   VariableSetRecord& r = set.record;
   set.ar_n_years = set.ar_last_year - set.ar_first_year + 1;
   if (role.predictors) {
-    textio::write(kConsole, "(/1x,'Autoregressive modeling of predictors:  See output for details')");
+    textio::write(kConsole,
+                  "(/1x,'Autoregressive modeling of predictors:  See output for details')");
     dlg.list("(/t10,'Autoregressive modeling of predictors:'/)");
   } else {
     textio::write(kConsole,
