@@ -4,7 +4,8 @@
 // Handbook for Automatic Computation II, 1971) in 4-byte reals; only the order in which
 // independent elements are visited differs, so that the loops run down contiguous columns,
 // vectorise and can be shared among threads without changing a bit:
-// - the reduction and the accumulation run down columns (eigen_reduce.cpp);
+// - the reduction runs down columns (eigen_reduce.cpp);
+// - the accumulation takes blocks of columns through all its steps (eigen_accumulate.cpp);
 // - the plane rotations of the QL iterations are collected and applied to blocks of rows
 //   (eigen_rotations.cpp).
 #include "tavik/kernel/eigen.h"
@@ -118,30 +119,27 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
   if (n == 0) return true;
   float* d = eigenvalues.data();
   float* e = work.data();
-  // Large matrices are worked on in a copy whose columns start on cache-line boundaries
-  // (leading dimension a multiple of 16), so that threads sharing the rows of a column in
-  // blocks of 16 never write to the same cache line.
-  const Square caller{a.data(), static_cast<std::size_t>(a.ld())};
-  std::vector<float> aligned;
-  Square s = caller;
-  if (n >= eigen_steps::kThreadedFrom) {
+  // The reduction works in a copy whose columns start on cache-line boundaries (leading
+  // dimension a multiple of 16), so that threads sharing the rows of a column in blocks of 16
+  // never write to the same cache line. The accumulation writes the caller's matrix from it.
+  const Square z{a.data(), static_cast<std::size_t>(a.ld())};
+  {
     const std::size_t ld = (static_cast<std::size_t>(n) + 15) / 16 * 16;
-    aligned.resize(ld * n + 16);
-    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(aligned.data()) % 64;
-    s = Square{aligned.data() + (misalignment ? (64 - misalignment) / sizeof(float) : 0), ld};
-    for (int c = 0; c < n; ++c) std::copy(caller.col(c) + c, caller.col(c) + n, s.col(c) + c);
+    std::vector<float> copy(ld * n + 16);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(copy.data()) % 64;
+    const Square s{copy.data() + (misalignment ? (64 - misalignment) / sizeof(float) : 0), ld};
+    for (int c = 0; c < n; ++c) std::copy(z.col(c) + c, z.col(c) + n, s.col(c) + c);
+    std::vector<float> householder(eigen_steps::packed_row(n));
+    eigen_steps::householder_reduce(s, n, d, e, householder.data());
+    eigen_steps::accumulate_transformations(s, householder.data(), z, n, d, e);
   }
-  eigen_steps::householder_reduce(s, n, d, e);
-  eigen_steps::accumulate_transformations(s, n, d, e);
-  const bool converged = ql_iterations(s, n, d, e);
-  if (converged) sort_descending(s, n, d);
-  if (s.a != caller.a)
-    for (int c = 0; c < n; ++c) std::copy(s.col(c), s.col(c) + n, caller.col(c));
+  const bool converged = ql_iterations(z, n, d, e);
+  if (converged) sort_descending(z, n, d);
   if (!converged) {
     // Nothing part-way is left behind, even if the listing line cannot be written.
     order = 0;
     std::fill(d, d + n, 0.0f);
-    for (int c = 0; c < n; ++c) std::fill(caller.col(c), caller.col(c) + n, 0.0f);
+    for (int c = 0; c < n; ++c) std::fill(z.col(c), z.col(c) + n, 0.0f);
     report_htdql_failure();
     return false;
   }

@@ -1,4 +1,4 @@
-// Householder tridiagonalisation and the accumulation of its transformations (tred2).
+// Householder tridiagonalisation (tred2's first part).
 //
 // Every element gets exactly the operations of tred2 (Wilkinson and Reinsch, Handbook for
 // Automatic Computation II, 1971) in the same order; what differs is the order in which
@@ -7,7 +7,7 @@
 //   the rank-two update of step i is made in one pass with the matrix-vector product of
 //   step i-1 (row i-1 of the updated block, which that product needs first, is formed
 //   beforehand from the same formula);
-// - the accumulation works on the transposed matrix, so its sums run down columns.
+// - the Householder vectors go to a packed store, each one contiguous.
 // Each element and each sum belongs to one thread, so the thread count changes nothing.
 #include <algorithm>
 #include <barrier>
@@ -116,11 +116,11 @@ void prepare(Step& st) {
   st.active = true;
 }
 
-// Writes what step st.i leaves in the matrix: row i (the Householder vector), the diagonal,
+// Writes what step st.i leaves: the Householder vector (packed store), the diagonal,
 // column i above the diagonal (the vector divided by h), d(i) and e(i).
-void publish(const Square& s, const Step& st, float* d, float* e) {
+void publish(const Square& s, const Step& st, float* d, float* e, float* householder) {
   const int i = st.i;
-  for (int k = 0; k < i; ++k) s(i, k) = st.u[k];
+  std::copy(st.u.begin(), st.u.begin() + i, householder + packed_row(i));
   s(i, i) = st.row[i];
   if (st.active) {
     float* ci = s.col(i);
@@ -212,10 +212,10 @@ void first_step(const Square& s, int n, Step& st, std::vector<float>* products, 
 // products[from % 2]; on return, unless step 1 was reached, `st` is step to-1 with its
 // products. Every thread of a team runs it with the same data; `writer` publishes.
 void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float>* products,
-                  float* d, float* e, bool writer, Team& team) {
+                  float* d, float* e, float* householder, bool writer, Team& team) {
   Step next;
   for (int i = from; i >= to; --i) {
-    if (writer) publish(s, st, d, e);
+    if (writer) publish(s, st, d, e, householder);
     if (i == 1) return;
     if (st.active) finish_products(st, products[i % 2].data());
     next_row(s, st, next);
@@ -235,7 +235,7 @@ void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float
 
 }  // namespace
 
-void householder_reduce(const Square& s, int n, float* d, float* e) {
+void householder_reduce(const Square& s, int n, float* d, float* e, float* householder) {
   if (n < 2) return;
   // Both triangles of the matrix: the upper one mirrors the lower one.
   for (int c = 0; c < n; ++c)
@@ -253,121 +253,14 @@ void householder_reduce(const Square& s, int n, float* d, float* e) {
       const bool writer = thread_number() == 0;
       Step mine;
       first_step(s, n, mine, products, team);
-      reduce_steps(s, mine, n - 1, kThreadedFrom + 1, products, d, e, writer, team);
+      reduce_steps(s, mine, n - 1, kThreadedFrom + 1, products, d, e, householder, writer, team);
       if (writer) st = std::move(mine);
     }
     from = kThreadedFrom;
   }
   Team alone;
   if (from == n - 1) first_step(s, n, st, products, alone);
-  reduce_steps(s, st, from, 1, products, d, e, true, alone);
-}
-
-// One pass of the accumulation on rows [j0, j1) of the transposed matrix t = a^T, columns
-// 0..i-1: the update a(k,j) = a(k,j) - g_j a(k,i) of step i (when `g` is given; v_k = a(k,i)
-// is row i of t), then the sums g'_j = sum_k a(i+1,k) a(k,j) of step i+1 (when `un`, column
-// i+1 of t, is given), each in k order; a(i,j) is 0 by then, which the last term uses.
-TAVIK_VECTOR_CLONES static void accumulate_pass(
-    const Square& t, int i, int j0, int j1, const float* g, const float* un, float* gn) {
-  if (un)
-    for (int j = j0; j < j1; ++j) gn[j] = 0.0f;
-  constexpr int kAhead = 4;  // see update_and_multiply
-  for (int k = 0; k < i; ++k) {
-    float* tk = t.col(k);
-    if (k + kAhead < i) {
-      const float* next = t.col(k + kAhead);
-      for (int j = j0; j < j1; j += 16) __builtin_prefetch(next + j, 1);
-    }
-    if (g) {
-      const float vk = t(i, k);
-#pragma omp simd
-      for (int j = j0; j < j1; ++j) tk[j] = tk[j] - g[j] * vk;
-    }
-    if (un) {
-      const float uk = un[k];
-#pragma omp simd
-      for (int j = j0; j < j1; ++j) gn[j] = gn[j] + uk * tk[j];
-    }
-  }
-  if (un) {
-    const float ui = un[i];
-    for (int j = j0; j < j1; ++j) gn[j] = gn[j] + ui * 0.0f;
-  }
-}
-
-static void transpose_square(const Square& s, int n) {
-  constexpr int kB = 32;
-#pragma omp parallel for schedule(dynamic) if (n >= kThreadedFrom)
-  for (int cb = 0; cb < n; cb += kB)
-    for (int rb = 0; rb <= cb; rb += kB)
-      for (int c = cb; c < std::min(cb + kB, n); ++c)
-        for (int r = rb; r < std::min(rb + kB, c); ++r) std::swap(s(r, c), s(c, r));
-}
-
-// Iterations i = from..to-1 of the accumulation, run alike by every thread of a team.
-// Iteration i first completes iteration i-1 (d(i-1), the unit diagonal element, row and
-// column i-1 cleared: each thread its own rows, the owner of row i-1 that row), then makes
-// one pass for the update of step i and the sums of step i+1.
-static void accumulate_steps(const Square& t, int n, int from, int to, float* d,
-                             const std::vector<char>& active, std::vector<float>* sums,
-                             bool writer, Team& team) {
-  for (int i = from; i < to; ++i) {
-    const auto [j0, j1] = my_rows(i);
-    if (i >= 1) {
-      const int p = i - 1;
-      if (j0 <= p && p < j1) {
-        d[p] = t(p, p);
-        t(p, p) = 1.0f;
-        for (int k = 0; k < p; ++k) t(p, k) = 0.0f;
-      }
-      for (int j = j0; j < std::min(j1, p); ++j) t(j, p) = 0.0f;
-    }
-    const bool update = active[i];
-    const bool multiply = i + 1 < n && active[i + 1];
-    const float* un = multiply ? t.col(i + 1) : nullptr;
-    float* gn = sums[(i + 1) % 2].data();
-    if (j0 < j1 && (update || multiply)) {
-      float* own = private_sums(i + 1);
-      accumulate_pass(t, i, j0, j1, update ? sums[i % 2].data() : nullptr, un, own);
-      if (multiply) std::copy(own + j0, own + j1, gn + j0);
-    }
-    if (multiply && writer) {
-      // Row i of step i+1's sums: row i of the accumulated block is (0, ..., 0, 1).
-      float g = 0.0f;
-      for (int k = 0; k < i; ++k) g = g + un[k] * 0.0f;
-      gn[i] = g + un[i] * 1.0f;
-    }
-    team.sync();
-  }
-}
-
-void accumulate_transformations(const Square& s, int n, float* d, float* e) {
-  transpose_square(s, n);
-  const Square& t = s;
-  d[0] = 0.0f;
-  e[0] = 0.0f;
-  std::vector<char> active(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) active[i] = d[i] != 0.0f;
-  std::vector<float> sums[2] = {std::vector<float>(n), std::vector<float>(n)};
-  const int serial_to = std::min(n, kThreadedFrom);
-  Team alone;
-  accumulate_steps(t, n, 0, serial_to, d, active, sums, true, alone);
-  if (serial_to < n) {
-    Team team;
-#pragma omp parallel
-    {
-      team.join();
-      accumulate_steps(t, n, serial_to, n, d, active, sums, thread_number() == 0, team);
-    }
-  }
-  const int p = n - 1;
-  d[p] = t(p, p);
-  t(p, p) = 1.0f;
-  for (int j = 0; j < p; ++j) {
-    t(p, j) = 0.0f;
-    t(j, p) = 0.0f;
-  }
-  transpose_square(s, n);
+  reduce_steps(s, st, from, 1, products, d, e, householder, true, alone);
 }
 
 }  // namespace tavik::eigen_steps

@@ -17,14 +17,22 @@ struct Square {
 // of waking the workers outweighs the work.
 inline constexpr int kThreadedFrom = 128;
 
-// tred2, first part: Householder reduction of the symmetric matrix (lower triangle given) to
-// tridiagonal form. On return d[i] holds h of step i, e[i] the off-diagonal element, row i
-// of the lower triangle the Householder vector of step i and column i above the diagonal
-// that vector divided by h; the diagonal holds the reduced diagonal.
-void householder_reduce(const Square& s, int n, float* d, float* e);
+// Start of the Householder vector of step i (i elements) in a packed store of n(n-1)/2 reals.
+inline std::size_t packed_row(int i) {
+  return static_cast<std::size_t>(i) * static_cast<std::size_t>(i - 1) / 2;
+}
 
-// tred2, second part: the accumulated transformations replace the matrix, d the diagonal of
-// the tridiagonal form; e[0] = 0.
-void accumulate_transformations(const Square& s, int n, float* d, float* e);
+// tred2, first part: Householder reduction of the symmetric matrix (lower triangle given) to
+// tridiagonal form. On return d[i] holds h of step i, e[i] the off-diagonal element,
+// householder[packed_row(i)..] the Householder vector of step i (tred2 keeps it in row i),
+// column i above the diagonal that vector divided by h; the diagonal holds the reduced
+// diagonal. The lower triangle is left undefined.
+void householder_reduce(const Square& s, int n, float* d, float* e, float* householder);
+
+// tred2, second part: the accumulated transformations written to z (other storage than s),
+// d the diagonal of the tridiagonal form; e[0] = 0. s and householder are as the reduction
+// left them and are not changed.
+void accumulate_transformations(const Square& s, const float* householder, const Square& z,
+                                int n, float* d, float* e);
 
 }  // namespace tavik::eigen_steps
