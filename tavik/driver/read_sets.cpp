@@ -8,16 +8,10 @@
 #include "tavik/driver/dialogue.h"
 #include "tavik/driver/prewhiten_lags.h"
 #include "tavik/driver/tables.h"
+#include "tavik/input/heads.h"
 #include "tavik/input/readit.h"
 #include "tavik/kernel/cross.h"
 #include "textio/io.h"
-
-// The month labels of monthly climate sets come from heads, part of the monthly climate input.
-// Until that input is in this build, readit refuses data kind 3, so no climate set arrives.
-#if __has_include("tavik/input/heads.h")
-#include "tavik/input/heads.h"
-#define TAVIK_HAVE_HEADS 1
-#endif
 
 namespace tavik {
 
@@ -56,13 +50,6 @@ void open_data_file(VariableSet& set, const SetRole& role, const Dialogue& dlg) 
     dlg.list("(/t10,'The predictand data file:',t45,a)", set.file_name);
 }
 
-void relabel_monthly_climate([[maybe_unused]] VariableSet& set) {
-#ifdef TAVIK_HAVE_HEADS
-  heads(set.record.var_labels, set.record.n_vars, set.record.n_climate_datasets,
-        set.record.first_mask_position);
-#endif
-}
-
 // cross over the set's whole period; its means, standard deviations and correlations are not
 // used later, only the standardising of the predictors in place.
 void cross_whole_set(VariableSet& set, const SetRole& role) {
@@ -96,7 +83,8 @@ void read_variable_set(VariableSet& set, const SetRole& role, const RunStart& ru
                                TableTitle{}, YearField::Five, set.x.cview(), r.first_year,
                                r.n_years, r.n_vars);
   set.last_year = r.first_year + r.n_years - 1;
-  if (r.data_kind == kMonthlyClimate) relabel_monthly_climate(set);
+  if (r.data_kind == kMonthlyClimate)
+    heads(r.var_labels, r.n_vars, r.n_climate_datasets, r.first_mask_position);
 }
 
 void read_variable_sets(RunSets& sets, const RunStart& run) {
