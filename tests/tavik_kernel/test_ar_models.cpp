@@ -331,6 +331,14 @@ TEST(Armodl, SubPeriodFitsOnlyItsRows) {
   EXPECT_EQ(run.order(0), 1);
   EXPECT_EQ(run.table(11, 0), 92.0f / 20.0f);
   EXPECT_NEAR(run.table(0, 0), 0.753f, 5e-4);
+  // Prewhitening covers all 30 rows: the column centred on the AR-period mean is filtered about
+  // its own whole-series mean m (here 95.4 / 3), which is then added back.
+  std::vector<float> c(30);
+  for (int i = 0; i < 30; ++i) c[i] = col[i] - 92.0f / 20.0f;
+  const double m = (10 * 95.4) / 30.0, phi = run.table(0, 0);
+  EXPECT_NEAR(run.x(0, 0), (c[0] - m) * (1 - phi * phi) + m, 1e-3);
+  for (int i = 1; i < 30; ++i)
+    EXPECT_NEAR(run.x(i, 0), (c[i] - m) - phi * (c[i - 1] - m) + m, 1e-3) << i;
 }
 
 TEST(Armodl, OrderSevenContinuesOnTheNextLineFromColumn45) {
