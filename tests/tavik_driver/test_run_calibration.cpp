@@ -121,6 +121,19 @@ const std::string kCalFirstPrompt =
     " Enter the calibration period:\n" + at("    First year", 45, "==> ");
 const std::string kArHeading = " Enter the time period used for estimating the autoregression:";
 
+// The runs go on to the method question after the calibration: an interactive run stops
+// there with "/", and a replay of a log that ends with the calibration years meets the end of
+// the old log at the method read.
+const std::string kStopAtMethod = "/\n";
+void expect_replay_ends_at_the_method_question(const RunResult& r) {
+  EXPECT_EQ(r.exit_code, 1) << r.transcript;
+  const auto lines = lines_of(r.transcript);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("Fatal I/O error in READ on unit 10"), std::string::npos)
+      << lines.back();
+  EXPECT_NE(lines.back().find("End of file"), std::string::npos) << lines.back();
+}
+
 class TavikCalibration : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -148,7 +161,7 @@ class TavikCalibration : public ::testing::Test {
 // same mask), a calibration first year before the common period.
 const std::string kFullScript = "\nn\ny\nn\nTest run\n" + kPredictorAnswers + "y\n1901\n1960\nn\n" +
                                 "nope.txt\n" + kPredictandAnswers + "\ny\nY\n00001100000\n" +
-                                "1900\n1950\n";
+                                "1900\n1950\n" + kStopAtMethod;
 
 TEST_F(TavikCalibration, WholeRunToTheCalibrationAndItsReplay) {
   RunResult r = run(kFullScript);
@@ -233,7 +246,7 @@ TEST_F(TavikCalibration, WholeRunToTheCalibrationAndItsReplay) {
   // The replay asks nothing after the log name and gives the same listing and files.
   Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
   RunResult again = replay(other, log_text);
-  ASSERT_EQ(again.exit_code, 0) << again.transcript;
+  expect_replay_ends_at_the_method_question(again);
   EXPECT_EQ(count(again.transcript, "==> "), 2u) << again.transcript;
   EXPECT_FALSE(other.exists("tavikOSX_log.txt"));
   auto replayed = lines_of(other.read_file("tavikOSX_out.txt"));
@@ -260,7 +273,7 @@ TEST_F(TavikCalibration, BackAndRefusedAnswersLeaveOnlyTheFinalLines) {
       "y\n1800\n1901\nb\n1950\n1940\nB\nx\n" + "\n" + kPredictandAnswers + "\n\n" +
       // "B" fails the first-year conversion; "b" at the last year; 1960-1930 is reversed;
       // an empty first year and 9999 give the whole common period.
-      "B\n\nb\n1960\n1930\n\n9999\n";
+      "B\n\nb\n1960\n1930\n\n9999\n" + kStopAtMethod;
   RunResult r = run(script);
   ASSERT_EQ(r.exit_code, 0) << r.transcript;
   EXPECT_EQ(count(r.transcript, kArHeading), 4u);
@@ -290,7 +303,7 @@ TEST_F(TavikCalibration, BackAndRefusedAnswersLeaveOnlyTheFinalLines) {
 
   Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
   RunResult again = replay(other, box_.read_file("tavikOSX_log.txt"));
-  ASSERT_EQ(again.exit_code, 0) << again.transcript;
+  expect_replay_ends_at_the_method_question(again);
   auto replayed = lines_of(other.read_file("tavikOSX_out.txt"));
   ASSERT_EQ(replayed.size(), listing.size());
   replayed[1] = listing[1];
@@ -299,7 +312,8 @@ TEST_F(TavikCalibration, BackAndRefusedAnswersLeaveOnlyTheFinalLines) {
 
 TEST_F(TavikCalibration, SouthernPredictandsMoveThePredictorYearsBack) {
   RunResult r =
-      run("\nn\n\ny\n2\nT\n" + kPredictorAnswers + "\n\n" + kPredictandAnswers + "\n\n\n9999\n");
+      run("\nn\n\ny\n2\nT\n" + kPredictorAnswers + "\n\n" + kPredictandAnswers + "\n\n\n9999\n" +
+          kStopAtMethod);
   ASSERT_EQ(r.exit_code, 0) << r.transcript;
   // Predictors 1900-1959, predictands 1921-1970.
   expect_blocks_in_order(lines_of(box_.read_file("tavikOSX_out.txt")),
@@ -317,7 +331,8 @@ TEST_F(TavikCalibration, SlashStopsAtEveryDriverQuestion) {
                {start + "y\n1901\n/\n", "AR last year"},
                {start + "\n/\n", "lag"},
                {start + predictands + "\n\n/\n", "calibration first year"},
-               {start + predictands + "\n\n1930\n/\n", "calibration last year"}};
+               {start + predictands + "\n\n1930\n/\n", "calibration last year"},
+               {start + predictands + "\n\n\n9999\n/\n", "method"}};
   for (const Case& c : cases) {
     RunResult r = run(c.script);
     EXPECT_EQ(r.exit_code, 0) << c.question << "\n" << r.transcript;
@@ -337,6 +352,7 @@ TEST_F(TavikCalibration, ReplayedCalibrationYearsAreClippedOrEndTheRun) {
   } cases[] = {{"1800", "9999", " Calibration period: 1922-1960     39 years"},
                {"1940", "1940", " Calibration period: 1940-1940      1 years"},
                {"1955", "1930", "error reading calibratin period"}};
+  // A clipped period is accepted and the replay goes on to the method question.
   for (const Case& c : cases) {
     log[log.size() - 2] = at(" Calibration first year:", 35, c.first);
     log[log.size() - 1] = at(" Calibration last year:", 35, c.last);
@@ -344,8 +360,16 @@ TEST_F(TavikCalibration, ReplayedCalibrationYearsAreClippedOrEndTheRun) {
     for (const auto& l : log) text += l + "\n";
     Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
     RunResult r = replay(other, text);
-    EXPECT_EQ(r.exit_code, 0) << r.transcript;
-    EXPECT_EQ(lines_of(r.transcript).back(), c.console) << c.first;
+    const auto lines = lines_of(r.transcript);
+    if (std::string(c.console).starts_with("error")) {
+      EXPECT_EQ(r.exit_code, 0) << r.transcript;
+      EXPECT_EQ(lines.back(), c.console) << c.first;
+    } else {
+      expect_replay_ends_at_the_method_question(r);
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_NE(r.transcript.find("\n" + std::string(c.console) + "\n"), std::string::npos)
+          << c.first;
+    }
   }
 }
 
