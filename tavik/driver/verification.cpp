@@ -114,7 +114,9 @@ char ask_verification_length(const Dialogue& dlg) {
       textio::backspace(kOldLogUnit);
       textio::write(kOldLogUnit, "(1x,'Verification output length:',t38,a)", c);
     } else if (r.status != textio::IoStatus::Ok) {
-      textio::read(kOldLogUnit, "(t38,a)", c);  // a failing read is fatal, as every replay read
+      // A line that does not read is fatal, as in every replay read: read it again unguarded.
+      textio::backspace(kOldLogUnit);
+      textio::read(kOldLogUnit, "(t38,a)", c);
     }
     return c[0];
   }

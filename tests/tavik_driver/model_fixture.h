@@ -95,7 +95,8 @@ struct SyntheticRun {
       ycoords(i, 0) = -100.25f - i;
       ycoords(i, 1) = 40.5f + 0.5f * i;
       for (int t = 0; t < pd_years; ++t) {
-        const int tx = pd_first + t - first;
+        // Predictand years outside the predictor years follow the predictors' years cyclically.
+        const int tx = ((pd_first + t - first) % n_years + n_years) % n_years;
         const float a = x(tx, i % nx), b = x(tx, (i + 1) % nx);
         y(t, i) = 10.0f + 3.0f * a + 0.8f * b + 0.6f * n.next();
       }

@@ -100,6 +100,21 @@ TEST_F(ModelTest, VerificationLengthQuestionAndTheAppendToAnOldLogThatLacksIt) {
   EXPECT_EQ(o.old_log, head + added);
 }
 
+// An old log whose last line has no line end: the appended line starts a line of its own.
+TEST_F(ModelTest, VerificationLengthAppendAfterALastLineWithoutLineEnd) {
+  const std::string head = at(" Calibration last year:", 35, "1950");
+  const std::string log = head;  // no line feed
+  char c = ' ';
+  const Outcome o = run("", [&] {
+    textio::Text skip(80);
+    textio::read(tavik::kOldLogUnit, "(a)", skip);
+    c = tavik::ask_verification_length(tavik::Dialogue('Y'));
+  }, &log);
+  EXPECT_FALSE(o.fatal) << o.fatal_text;
+  EXPECT_EQ(c, 's');
+  EXPECT_EQ(o.old_log, head + "\n" + at(" Verification output length:", 38, "s") + "\n");
+}
+
 TEST_F(ModelTest, VerificationPeriodBlocks) {
   struct Case {
     int common_first, common_last, cal_first, cal_last;

@@ -1,0 +1,260 @@
+// Tests of orthogonal spatial regression: the eigenvalue cutoff question, the retention rules,
+// the predictand scores with their files, and the back-transform.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model_fixture.h"
+#include "tavik/driver/models.h"
+#include "tavik/driver/osr.h"
+
+namespace {
+
+using namespace model_test;
+
+std::string prompt(std::string text) {
+  text.resize(44, ' ');
+  return text + "==> ";
+}
+const std::string kMenu =
+    "\n Enter predictand eigenvalue cutoff criterion:\n    First m eigenvectors        (0)\n"
+    "    Eigenvalue-1                (1)\n    Cumulative percent          (2)\n"
+    "    Joel Guiot PVP              (3)\n" +
+    prompt("    All m eigenvectors          (4)");
+
+TEST_F(ModelTest, EigenCutoffQuestionAndItsReplay) {
+  struct Case {
+    std::string typed;
+    int criterion, m;
+    float percent;
+    int menus, follow_ups;
+    std::string log, listing;
+  };
+  const std::vector<Case> cases{
+      {"9\nx\n0\n0\n5\n2\n", 0, 2, 0.0f, 3, 3,
+       at(" Eigenvalue cutoff option:", 38, "0") + "\n" +
+           at(" First m eigenvectors selected:", 35, "   2") + "\n",
+       "         Eigenvector selection criterion: First   2 Eigenvectors\n"},
+      {"2\n101\n-1\nx\n80\n", 2, 0, 80.0f, 1, 4,
+       at(" Eigenvalue cutoff option:", 38, "2") + "\n" + at(" Cumulative percent:", 35, " 80.") +
+           "\n",
+       "         Eigenvector selection criterion: Cumulative Percent --  80.\n"},
+      {"\n3\n", 0, 3, 0.0f, 1, 1,
+       at(" Eigenvalue cutoff option:", 38, "0") + "\n" +
+           at(" First m eigenvectors selected:", 35, "   3") + "\n",
+       "         Eigenvector selection criterion: First   3 Eigenvectors\n"},
+      {"1\n", 1, 0, 0.0f, 1, 0, at(" Eigenvalue cutoff option:", 38, "1") + "\n",
+       "         Eigenvector selection criterion: Eigenvalue-1\n"},
+      {"3\n", 3, 0, 0.0f, 1, 0, at(" Eigenvalue cutoff option:", 38, "3") + "\n",
+       "         Eigenvector selection criterion: Joel Guiot PVP\n"},
+      {"4\n", 4, 0, 0.0f, 1, 0, at(" Eigenvalue cutoff option:", 38, "4") + "\n",
+       "         Eigenvector selection criterion: All M Eigenvectors\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    tavik::EigenCutoff got;
+    const Outcome o = run(c.typed, [&] { got = tavik::ask_eigen_cutoff(tavik::Dialogue('N'), 3); });
+    ASSERT_FALSE(o.fatal) << o.fatal_text;
+    EXPECT_EQ(got.criterion, c.criterion);
+    EXPECT_EQ(got.m, c.m);
+    EXPECT_EQ(got.percent, c.percent);
+    EXPECT_EQ(count_of(o.console, kMenu), c.menus);
+    EXPECT_EQ(count_of(o.console, "==> "), c.menus + c.follow_ups);
+    EXPECT_EQ(o.log, c.log);
+    EXPECT_EQ(o.listing, c.listing);
+    // The replay of that log: the same values and listing, nothing on the console.
+    tavik::EigenCutoff again;
+    const Outcome r =
+        run("", [&] { again = tavik::ask_eigen_cutoff(tavik::Dialogue('Y'), 3); }, &o.log);
+    ASSERT_FALSE(r.fatal) << r.fatal_text;
+    EXPECT_EQ(again.criterion, got.criterion);
+    EXPECT_EQ(again.m, got.m);
+    EXPECT_EQ(again.percent, got.percent);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(r.listing, o.listing);
+  }
+  // "/" ends the run at the menu and at the follow-up question; a replayed criterion outside
+  // the menu writes no listing line.
+  for (const char* typed : {"/\n", "0\n/\n", "2\n/\n"}) {
+    const Outcome o = run(typed, [&] { tavik::ask_eigen_cutoff(tavik::Dialogue('N'), 3); });
+    EXPECT_TRUE(o.stopped) << typed;
+    EXPECT_EQ(o.stop_text, " ");
+  }
+  const std::string odd = at("", 38, "7") + "\n";
+  const Outcome o = run("", [&] { tavik::ask_eigen_cutoff(tavik::Dialogue('Y'), 3); }, &odd);
+  EXPECT_EQ(o.listing, "");
+}
+
+TEST_F(ModelTest, RetentionRules) {
+  struct Case {
+    std::vector<float> eigenvalues;
+    tavik::EigenCutoff cutoff;
+    int retained;
+  };
+  const std::vector<Case> cases{
+      // Cumulative percents 50, 75, 90, 100 with P = 80: fires at k = 3, keeps 2.
+      {{5.0f, 2.5f, 1.5f, 1.0f}, {2, 0, 80.0f}, 2},
+      // The first component alone exceeds P: found at k = 2, keeps 1.
+      {{5.0f, 2.5f, 1.5f, 1.0f}, {2, 0, 40.0f}, 1},
+      // P at the last cumulative percent: never fires.
+      {{5.0f, 2.5f, 1.5f, 1.0f}, {2, 0, 100.0f}, 0},
+      // Cumulative products 2.5, 1.5, 0.75: keeps 2 (PVP).
+      {{2.5f, 0.6f, 0.5f, 0.4f}, {3, 0, 0.0f}, 2},
+      // Eigenvalue-1: the second rescaled eigenvalue is below 1.
+      {{2.5f, 0.6f, 0.5f, 0.4f}, {1, 0, 0.0f}, 1},
+      // Eigenvalue-1 with M = 2 becomes all M.
+      {{1.9f, 0.1f}, {1, 0, 0.0f}, 2},
+      // M = 1: criteria 1 to 3 keep nothing, 4 keeps it.
+      {{1.0f}, {1, 0, 0.0f}, 0},
+      {{1.0f}, {3, 0, 0.0f}, 0},
+      {{1.0f}, {4, 0, 0.0f}, 1},
+      // First m with m larger than M keeps M; a replayed m of 0 or below keeps nothing.
+      {{2.0f, 1.0f, 1.0f}, {0, 9, 0.0f}, 3},
+      {{2.0f, 1.0f, 1.0f}, {0, 2, 0.0f}, 2},
+      {{2.0f, 1.0f, 1.0f}, {0, 0, 0.0f}, 0},
+      {{2.0f, 1.0f, 1.0f}, {0, -3, 0.0f}, 0},
+      // A replayed criterion outside the menu keeps nothing.
+      {{2.0f, 1.0f, 1.0f}, {7, 0, 0.0f}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> ev = c.eigenvalues;
+    int got = -1;
+    run("", [&] { got = tavik::analyse_eigenvalues(ev, static_cast<int>(ev.size()), c.cutoff); });
+    EXPECT_EQ(got, c.retained) << c.cutoff.criterion << " " << c.eigenvalues[0];
+  }
+  // The listing rows: component, eigenvalue, rescaled, percent, cumulative percent and product;
+  // the eigenvalue vector holds the rescaled values afterwards.
+  std::vector<float> ev{3.0f, 1.0f};
+  const Outcome o = run("", [&] { tavik::analyse_eigenvalues(ev, 2, {4, 0, 0.0f}); });
+  EXPECT_EQ(ev, (std::vector<float>{1.5f, 0.5f}));
+  const auto l = lines_of(o.listing);
+  ASSERT_EQ(l.size(), 8u);
+  EXPECT_EQ(l[2], std::string(22, ' ') + "Principal Component Analysis Of Predictands");
+  EXPECT_EQ(l[4], std::string(9, ' ') +
+                      "Component   Orig Lamda   Res Lamda   % Variance   Cumulative %   Cum Product");
+  EXPECT_EQ(l[6], std::string(9, ' ') +
+                      "     1         3.000       1.500        75.000        75.000          1.500");
+  EXPECT_EQ(l[7], std::string(9, ' ') +
+                      "     2         1.000       0.500        25.000       100.000          0.750");
+  EXPECT_NE(o.console.find("\n Component   Orig Lamda"), std::string::npos);
+}
+
+// Scores are the eigenvector sums of the standardised predictands; kept orthogonal over the
+// calibration years; all of them back-transformed reproduce the predictands.
+TEST_F(ModelTest, ScoresAndBackTransform) {
+  SyntheticRun s(3, 3, 1900, 50, 1900, 50);
+  tavik::OsrState osr;
+  const tavik::Matrix<float> y0 = s.y;
+  tavik::CalibratedRun* r = nullptr;
+  Outcome o = run("", [&] {
+    r = &s.prepare(1910, 1949);
+    r->save_flag = 'y';
+    tavik::osr_scores(*r, {4, 0, 0.0f}, osr);
+  });
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  EXPECT_EQ(osr.retained, 3);
+  EXPECT_EQ(osr.full_ny, 3);
+  EXPECT_EQ(r->ny, 3);
+  EXPECT_NE(o.console.find("\n Predictand eigenvectors have been retained:   3\n"),
+            std::string::npos);
+  // Orthonormal eigenvectors.
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      double d = 0;
+      for (int j = 0; j < 3; ++j) d += double(s.ycorr(j, a)) * s.ycorr(j, b);
+      EXPECT_NEAR(d, a == b ? 1.0 : 0.0, 1e-5);
+    }
+  for (int t = 0; t < 50; t += 7)
+    for (int k = 0; k < 3; ++k) {
+      double score = 0;
+      for (int j = 0; j < 3; ++j)
+        score += double(s.ycorr(j, k)) * (y0(t, j) - s.means[3 + j]) / s.sds[3 + j];
+      EXPECT_NEAR(s.y(t, k), score, 1e-4);
+    }
+  // Scores uncorrelated over the calibration years (the rebuilt combined correlations).
+  EXPECT_NEAR(s.corr(3, 4), 0.0f, 1e-4);
+  EXPECT_NEAR(s.corr(3, 5), 0.0f, 1e-4);
+  EXPECT_FLOAT_EQ(s.corr(4, 4), 1.0f);
+  // The save files.
+  const auto load = lines_of(o.files.at("tavikOSX_dep_eigenloadings.txt"));
+  ASSERT_EQ(load.size(), 5u);
+  EXPECT_EQ(load[0], " retained eigenvector loadings of predictands");
+  EXPECT_EQ(load[1], " var    lon    lat       1       2       3");
+  EXPECT_EQ(load[2].substr(0, 19), "   1 -100.25  40.50");
+  const auto sc = lines_of(o.files.at("tavikOSX_dep_pcscores.txt"));
+  ASSERT_EQ(sc.size(), 52u);
+  EXPECT_EQ(sc[0], " retained principal component scores of predictands");
+  EXPECT_EQ(sc[1], " year       1       2       3");
+  EXPECT_EQ(sc[2].substr(0, 5), " 1900");
+
+  // Back-transform of "reconstructions" equal to the scores: the predictands themselves.
+  tavik::Matrix<float> recon(50, 3);
+  for (int t = 0; t < 50; ++t)
+    for (int k = 0; k < 3; ++k) recon(t, k) = s.y(t, k);
+  const std::vector<std::int32_t> all{1, 2, 3};
+  o = run("", [&] { tavik::osr_back_transform(*r, recon, 3, all, osr); });
+  for (int t = 0; t < 50; ++t)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(osr.back(t, j), y0(t, j), 2e-4);
+  const auto eig = lines_of(o.files.at("tavikOSX_npw_dep_eigrecs.txt"));
+  ASSERT_EQ(eig.size(), 52u);
+  EXPECT_EQ(eig[1], " year        1        2        3");
+  // Eigenvector 2 without a model contributes nothing; the header names the eigenvectors.
+  tavik::Matrix<float> two(50, 2);
+  for (int t = 0; t < 50; ++t) two(t, 0) = s.y(t, 0), two(t, 1) = s.y(t, 2);
+  const std::vector<std::int32_t> skip{1, 3};
+  r->predictand_prewhiten = 'Y';
+  o = run("", [&] { tavik::osr_back_transform(*r, two, 2, skip, osr); });
+  for (int t = 0; t < 50; t += 5)
+    for (int j = 0; j < 3; ++j) {
+      const double sum = double(s.ycorr(j, 0)) * s.y(t, 0) + double(s.ycorr(j, 2)) * s.y(t, 2);
+      EXPECT_NEAR(osr.back(t, j), s.sds[3 + j] * sum + s.means[3 + j], 2e-4);
+    }
+  const auto w = lines_of(o.files.at("tavikOSX_wht_dep_eigrecs.txt"));
+  EXPECT_EQ(w[0], " The WHITE eigenvector reconstructions based on AR prewhitening:");
+  EXPECT_EQ(w[1], " year        1        3");
+}
+
+// Nothing retained: the run ends with "No regression models passed" before screen.
+TEST_F(ModelTest, NoEigenvectorRetainedEndsTheRun) {
+  SyntheticRun s(3, 3, 1900, 50, 1900, 50);
+  tavik::ModelResults m;
+  const Outcome o = run("2\n2\n100\n", [&] { tavik::regress_and_verify(s.prepare(1910, 1949), m); });
+  EXPECT_TRUE(o.stopped);
+  EXPECT_EQ(o.stop_text, "No regression models passed");
+  EXPECT_NE(o.console.find("\n Predictand eigenvectors have been retained:   0\n"),
+            std::string::npos);
+}
+
+// Orthogonal spatial regression through verification: pass 0 on the scores, pass 1 on the
+// back-transformed predictands; the models are then the predictands 1 to ny.
+TEST_F(ModelTest, OrthogonalVerificationPasses) {
+  SyntheticRun s(3, 3, 1900, 60, 1910, 50);
+  tavik::ModelResults m;
+  const Outcome o = run("2\n0\n2\n" + kScreenAnswers + "\n\nL\n\n\n\n\n\n", [&] {
+    tavik::regress_and_verify(s.prepare(1920, 1949), m);
+  });
+  ASSERT_FALSE(o.stopped) << o.stop_text << o.console;
+  ASSERT_FALSE(o.fatal) << o.fatal_text << o.console;
+  EXPECT_EQ(m.screen_models, 2);
+  EXPECT_EQ(m.n_models, 3);
+  EXPECT_EQ(m.predictands(), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(count_of(o.listing, "The predictand eigenvector scores:"), 2);
+  EXPECT_EQ(count_of(o.listing, "The backtransformed predictand reconstructions:"), 3);
+  EXPECT_EQ(count_of(o.console, "<ret> to continue or / to stop"), 2 + 2 + 3);
+  const std::size_t scores = o.listing.find("*** Predictand Eigenvector Scores ***");
+  const std::size_t back = o.listing.find("*** Backtransformed Predictand Reconstructions ***");
+  ASSERT_NE(scores, std::string::npos);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_LT(scores, back);
+  EXPECT_EQ(count_of(o.listing, "Calibration Period Results On Undifferenced Data\n"), 2);
+  EXPECT_EQ(m.model_list_copy[2], 3);
+  // The reconstruction matrix holds the back-transformed predictands; the summary array the
+  // last pass, with each predictand's coordinates.
+  EXPECT_FLOAT_EQ(m.results.summary(2, 0), s.ycoords(2, 0));
+  EXPECT_GT(m.results.summary(0, 2), 0.3f);
+  EXPECT_TRUE(o.files.count("tavikOSX_npw_dep_eigrecs.txt"));
+}
+
+}  // namespace
