@@ -137,6 +137,32 @@ struct ScreenCase {
   }
 };
 
+// A larger deterministic case: predictand i is a mixture of predictors i, i+1, i+2 and noise.
+inline ScreenCase mixture_case(int nx, int ny, int years, int cal_years) {
+  const int first = 1001, cal_first = first + years - cal_years;
+  ScreenCase c(nx, ny, years, first, cal_years, cal_first, cal_years, cal_first);
+  std::uint32_t s = 12345u;
+  auto normal = [&s] {
+    float v = 0.0f;
+    for (int k = 0; k < 12; ++k) {
+      s = s * 1664525u + 1013904223u;
+      v += static_cast<float>(s >> 8) / 16777216.0f;
+    }
+    return v - 6.0f;
+  };
+  for (int j = 0; j < nx; ++j)
+    for (int t = 0; t < years; ++t) c.predictors(t, j) = 5.0f + normal();
+  for (int i = 0; i < ny; ++i)
+    for (int t = 0; t < cal_years; ++t) {
+      const int row = years - cal_years + t;
+      c.predictands(t, i) = 0.7f * c.predictors(row, i % nx) -
+                            0.5f * c.predictors(row, (i + 1) % nx) +
+                            0.4f * c.predictors(row, (i + 2) % nx) + 0.6f * normal();
+    }
+  c.prepare();
+  return c;
+}
+
 // What one run of screen left behind.
 struct Outcome {
   std::string console, listing, log;

@@ -12,6 +12,7 @@
 #include "gen/screen_expected.h"
 #include "screen_fixture.h"
 #include "tavik/kernel/pc_regression.h"
+#include "tavik/kernel/screen_files.h"
 #include "thread_count.h"
 
 namespace {
@@ -28,32 +29,6 @@ ScreenCase expected_case() {
     for (int j = 0; j < ex::kNx; ++j) c.predictors(t, j) = ex::kPredictors[t][j];
   for (int t = 0; t < ex::kCal; ++t)
     for (int i = 0; i < ex::kNy; ++i) c.predictands(t, i) = ex::kPredictands[t][i];
-  c.prepare();
-  return c;
-}
-
-// A larger deterministic case: predictand i is a mixture of predictors i, i+1, i+2 and noise.
-ScreenCase mixture_case(int nx, int ny, int years, int cal_years) {
-  const int first = 1001, cal_first = first + years - cal_years;
-  ScreenCase c(nx, ny, years, first, cal_years, cal_first, cal_years, cal_first);
-  std::uint32_t s = 12345u;
-  auto normal = [&s] {
-    float v = 0.0f;
-    for (int k = 0; k < 12; ++k) {
-      s = s * 1664525u + 1013904223u;
-      v += static_cast<float>(s >> 8) / 16777216.0f;
-    }
-    return v - 6.0f;
-  };
-  for (int j = 0; j < nx; ++j)
-    for (int t = 0; t < years; ++t) c.predictors(t, j) = 5.0f + normal();
-  for (int i = 0; i < ny; ++i)
-    for (int t = 0; t < cal_years; ++t) {
-      const int row = years - cal_years + t;
-      c.predictands(t, i) = 0.7f * c.predictors(row, i % nx) -
-                            0.5f * c.predictors(row, (i + 1) % nx) +
-                            0.4f * c.predictors(row, (i + 2) % nx) + 0.6f * normal();
-    }
   c.prepare();
   return c;
 }
@@ -442,6 +417,59 @@ TEST_F(ScreenTest, ArraysTooSmallForTheCountsAreRefused) {
   d.cal_first = 1895;  // calibration years before the predictor period
   EXPECT_THROW(tavik::screen(d.arrays('N')), std::length_error);
   EXPECT_TRUE(out.str().empty());  // refused before any question
+}
+
+// File names: the stem, the predictand number without leading blanks, ".txt"; predictand
+// 1000 gives the longest name, 40 characters.
+TEST_F(ScreenTest, PerPredictandFileNamesCarryTheNumberWithoutBlanks) {
+  ScreenCase c = expected_case();
+  const std::vector<std::int32_t> list{1, 3};
+  for (int number : {7, 123, 1000}) {
+    SCOPED_TRACE(number);
+    tavik::write_screened_predictors(number, list, c.predictors.cview(), 2, 1901);
+    tavik::write_predictor_loadings(number, list, 1, c.coords.cview(), c.submatrix.cview());
+    tavik::write_pc_scores(number, 1, c.work.cview(), 2, 1901);
+    tavik::write_corrs_betas(number, list, c.coords.cview(), c.corr_beta.cview(), c.labels);
+    const std::string n = std::to_string(number);
+    for (const char* stem : {"tavikOSX_ind_screened_dep_var_", "tavikOSX_ind_eigenloads_dep_var_",
+                             "tavikOSX_ind_pcscores_dep_var_", "tavikOSX_ind_corrs_betas_"}) {
+      const std::string name = stem + n + ".txt";
+      EXPECT_LE(name.size(), 40u);
+      EXPECT_TRUE(fs::exists(name)) << name;
+    }
+  }
+  EXPECT_TRUE(fs::exists("tavikOSX_ind_eigenloads_dep_var_1000.txt"));
+  EXPECT_EQ(std::string("tavikOSX_ind_eigenloads_dep_var_1000.txt").size(), 40u);
+}
+
+// The step table against component statistics from an independent eigen-solver: the
+// components enter by decreasing r squared, with the cumulative and adjusted R squared, the
+// adjusted RE and the AIC of each step.
+TEST_F(ScreenTest, StepTableMatchesIndependentComponentStatistics) {
+  ScreenCase c = expected_case();
+  const Outcome o = run(c, kAllStepsAnswers + "\n\n");
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  std::size_t pos = 0;
+  for (int i = 0; i < ex::kNy; ++i) {
+    SCOPED_TRACE(i + 1);
+    pos = o.listing.find("Regression Model Results", pos + 1);
+    ASSERT_NE(pos, std::string::npos);
+    const auto lines = lines_of(o.listing.substr(pos));
+    const auto& steps = ex::kSteps[i];
+    ASSERT_GE(lines.size(), 4 + steps.size());
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+      const std::string& l = lines[4 + s];
+      SCOPED_TRACE(l);
+      ASSERT_GE(l.size(), 81u);
+      EXPECT_EQ(std::atoi(l.substr(9, 3).c_str()), static_cast<int>(s + 1));
+      EXPECT_NEAR(std::fabs(std::atof(l.substr(18, 8).c_str())), steps[s][0], 6e-4);
+      EXPECT_NEAR(std::atof(l.substr(42, 5).c_str()), steps[s][1], 6e-4);
+      EXPECT_NEAR(std::atof(l.substr(47, 8).c_str()), steps[s][2], 6e-4);
+      EXPECT_NEAR(std::atof(l.substr(55, 8).c_str()), steps[s][3], 6e-4);
+      EXPECT_NEAR(std::atof(l.substr(64, 8).c_str()), steps[s][4], 6e-4);
+      EXPECT_NEAR(std::atof(l.substr(72, 9).c_str()), steps[s][5], 6e-3);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// Tests of screen's principal-component retention: the eigenvalue-1 rule switching to all
+// components for the rest of the call, the cumulative percent tested again after a first
+// component that already exceeds it, more passing predictors than calibration years, and the
+// order of entry of the components by decreasing squared correlation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "screen_fixture.h"
+
+namespace {
+
+using namespace screen_test;
+
+// The retained counts that the console reports, predictand by predictand.
+std::vector<int> retained_counts(const std::string& console) {
+  const std::string label = "Predictand eigenvectors have been retained: ";
+  std::vector<int> k;
+  for (std::size_t p = console.find(label); p != std::string::npos;
+       p = console.find(label, p + 1))
+    k.push_back(std::atoi(console.c_str() + p + label.size()));
+  return k;
+}
+
+// Rows of the listing's component table of the n-th predictand (0-based) with components.
+int table_rows(const std::string& listing, int n) {
+  std::size_t p = 0;
+  for (int i = 0; i <= n; ++i) {
+    p = listing.find("Principal Component Analysis Of Predictors", p + 1);
+    if (p == std::string::npos) return -1;
+  }
+  const std::size_t end = listing.find("Regression Model Results", p);
+  const std::size_t zero = listing.find("Number of retained eigenvectors is zero", p);
+  const std::size_t stop = std::min(end, zero);
+  int rows = 0;
+  // Table rows start with nine blanks and a right-justified component number in i6.
+  for (std::size_t q = listing.find('\n', p); q < stop; q = listing.find('\n', q + 1)) {
+    const std::string line = listing.substr(q + 1, listing.find('\n', q + 1) - q - 1);
+    if (line.size() > 15 && line.compare(0, 9, "         ") == 0 &&
+        std::atoi(line.substr(9, 6).c_str()) == rows + 1)
+      ++rows;
+  }
+  return rows;
+}
+
+// Criterion 1 meeting exactly two components switches to "all components", and the switch
+// holds for every later predictand of the call, even with more predictors and eigenvalues
+// below 1. The listing still names the criterion as typed.
+TEST_F(ScreenTest, EigenvalueOneWithTwoComponentsKeepsAllForTheRestOfTheCall) {
+  ScreenCase c = mixture_case(6, 2, 80, 60);
+  // Predictand 1: predictors 1 and 2 pass; predictand 2: all six pass.
+  for (int j = 0; j < 6; ++j) {
+    c.combined(j, 6) = j < 2 ? 0.9f : 0.0f;
+    c.combined(j, 7) = 0.9f;
+  }
+  const Outcome o = run(c, "0.05\n2\n1\n1\n0\nS\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  EXPECT_EQ(retained_counts(o.console), (std::vector<int>{2, 6}));
+  EXPECT_EQ(table_rows(o.listing, 1), 6);
+  EXPECT_NE(o.listing.find("Eigenvalue-1"), std::string::npos);
+  EXPECT_EQ(o.listing.find("All Eigenvectors"), std::string::npos);
+
+  // Without a two-component predictand first, eigenvalue-1 keeps fewer than all six.
+  ScreenCase d = mixture_case(6, 1, 80, 60);
+  for (int j = 0; j < 6; ++j) d.combined(j, 6) = 0.9f;
+  const Outcome e = run(d, "0.05\n2\n1\n1\n0\nS\n\n");
+  ASSERT_FALSE(e.stopped) << e.stop_text;
+  const std::vector<int> k = retained_counts(e.console);
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_GE(k[0], 1);
+  EXPECT_LT(k[0], 6);
+}
+
+// Cumulative percent 0: the first component already exceeds it, which sets k to 0 and leaves
+// the test open; the second component then sets k to 1.
+TEST_F(ScreenTest, CumulativePercentMetByTheFirstComponentKeepsOne) {
+  ScreenCase c = mixture_case(4, 1, 80, 60);
+  for (int j = 0; j < 4; ++j) c.combined(j, 4) = 0.9f;
+  const Outcome o = run(c, "0.05\n2\n2\n0\n1\n0\nS\n\n");
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  EXPECT_EQ(retained_counts(o.console), (std::vector<int>{1}));
+  EXPECT_EQ(table_rows(o.listing, 0), 4);
+}
+
+// More passing predictors than calibration years: only N components are listed and kept, and
+// the steps whose denominators N - s - 1 or N - s - 2 are zero or negative are still
+// computed and printed.
+TEST_F(ScreenTest, MorePredictorsThanCalibrationYearsListsOnlyNComponents) {
+  ScreenCase c = mixture_case(8, 1, 40, 5);
+  const Outcome o = run(c, "1.0\n2\n4\n1\n0\nS\n\n");
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  ASSERT_FALSE(o.fatal);
+  EXPECT_EQ(table_rows(o.listing, 0), 5);
+  EXPECT_EQ(retained_counts(o.console), (std::vector<int>{5}));
+  EXPECT_NE(o.listing.find("Best order model using t-statistic: "), std::string::npos);
+}
+
+// Two components, the second with the larger squared correlation: it enters at step 1, so
+// the column "Eigen" reads 2 then 1.
+TEST_F(ScreenTest, ComponentWithTheLargerSquaredCorrelationEntersFirst) {
+  ScreenCase c = mixture_case(2, 1, 60, 60);
+  // Predictors 1 and 2 strongly correlated: component 1 is their sum, component 2 their
+  // difference; the predictand follows the difference.
+  for (int t = 0; t < 60; ++t) {
+    const float a = c.predictors(t, 0), b = 0.8f * a + 0.6f * c.predictors(t, 1);
+    c.predictors(t, 1) = b;
+    c.predictands(t, 0) = (a - b) + 0.3f * c.predictands(t, 0);
+  }
+  c.prepare();
+  const Outcome o = run(c, "1.0\n2\n4\n1\n0\nS\n\n");
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  const std::size_t h = o.listing.find("Regression Model Results");
+  ASSERT_NE(h, std::string::npos);
+  const auto lines = lines_of(o.listing.substr(h));
+  // Title, empty, heading, empty, then the steps.
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[4].substr(9, 9), "  1     2") << lines[4];
+  EXPECT_EQ(lines[5].substr(9, 9), "  2     1") << lines[5];
+}
+
+}  // namespace
