@@ -472,4 +472,22 @@ TEST_F(ScreenTest, StepTableMatchesIndependentComponentStatistics) {
   }
 }
 
+// Fault: a component without variance over the calibration years was divided by its zero
+// standard deviation, so a model that entered it (correlation 0) reconstructed NaN and
+// infinities outside the calibration years. It is centred only, as cross centres it.
+TEST_F(ScreenTest, ComponentConstantOverTheCalibrationKeepsTheReconstructionFinite) {
+  ScreenCase c = mixture_case(1, 1, 40, 30);
+  for (int t = 0; t < 40; ++t) c.predictors(t, 0) = t < 10 ? static_cast<float>(t) : 0.5f;
+  // Level 1.0 passes the predictor; a t-statistic cutoff of -1 enters its component. The
+  // constant estimates make moment pause once before the pause after the model.
+  const Outcome o = run(c, "1.0\n2\n4\n1\n-1\nS\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  ASSERT_FALSE(o.fatal) << o.console << o.listing;
+  EXPECT_EQ(c.order[0], 1);
+  double mean = 0;
+  for (int t = 0; t < 30; ++t) mean += c.predictands(t, 0);
+  mean /= 30;
+  for (int t = 0; t < 40; ++t) EXPECT_NEAR(c.recon(t, 0), mean, 1e-4) << t;
+}
+
 }  // namespace
