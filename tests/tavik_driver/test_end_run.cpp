@@ -33,6 +33,49 @@ TEST_F(ModelTest, RescalingToTheCalibrationMoments) {
   }
 }
 
+// Result files of models whose predictands skip predictand 2 (point by point), and of the
+// back-transformed predictands of orthogonal spatial regression (numbers 1 to ny).
+TEST_F(ModelTest, ResultFilesNameThePredictandOfEachModel) {
+  tavik::CalibratedRun r;
+  tavik::Matrix<float> coords(3, 2);
+  for (int j = 0; j < 3; ++j) coords(j, 0) = -100.0f - j, coords(j, 1) = 30.5f + j;
+  r.predictand_coords = coords.cview();
+  r.first_year = 1990;
+  r.n_years = 2;
+  for (const char method : {'1', '2'}) {
+    tavik::ModelResults m;
+    m.method = method;
+    m.n_models = 2;
+    m.model_list = {1, 3};
+    m.model_list_copy = {1, 3};
+    m.recon.resize(2, 2);
+    m.recon(0, 0) = 1.0f, m.recon(1, 0) = 3.0f, m.recon(0, 1) = -2.5f, m.recon(1, 1) = 0.5f;
+    m.results.resize(2);
+    m.results.recon_sd = {1.0f, 1.0f};
+    m.results.actual_sd = {1.0f, 2.0f};
+    m.results.actual_mean = {0.0f, 10.0f};
+    m.results.summary(1, 2) = 0.25f;
+    const Outcome o = run("", [&] { tavik::end_of_run(r, m); });
+    const std::string p2 = method == '1' ? "3" : "2";
+    const std::string lon2 = method == '1' ? "-102.00" : "-101.00";
+    const std::string lat2 = method == '1' ? "32.50" : "31.50";
+    EXPECT_EQ(o.files.at("tavikOSX_npw_recons_col.txt"),
+              "    1  -100.00   30.50\n    " + p2 + "  " + lon2 + "   " + lat2 +
+                  "\n The NON-PREWHITENED reconstructions (no AR prewhitening used):\n"
+                  " year        1        " + p2 + "\n"
+                  " 1990    1.000    5.000\n 1991    3.000   11.000\n")
+        << method;
+    EXPECT_EQ(o.files.at("tavikOSX_calver_npw_all.txt"),
+              "  Num    Lon    Lat     Crsq   MedRE   MedCE    Vrsq     RE      CE    MedRE   "
+              "MedCE\n"
+              "    1    0.00   0.00   0.000   0.000   0.000   0.000   0.000   0.000   0.000   "
+              "0.000\n"
+              "    " + p2 + "    0.00   0.00   0.250   0.000   0.000   0.000   0.000   0.000   "
+              "0.000   0.000\n")
+        << method;
+  }
+}
+
 // A point-by-point run over a small set, verified; returns the results for the end.
 struct Regressed {
   SyntheticRun s;

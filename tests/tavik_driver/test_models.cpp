@@ -324,6 +324,37 @@ TEST_F(ModelTest, DifferencesStayWithinTheirBlock) {
   for (int i = 0; i < tavik::kStatCount; ++i) EXPECT_EQ(res.stat(0, i, 3), st[i]) << i;
 }
 
+// Only block 2: verify gets a first block of 0 years and the long output names one block.
+TEST_F(ModelTest, LongOutputOfOneVerificationBlock) {
+  SyntheticRun s(2, 1, 1900, 60, 1900, 60);
+  tavik::CalibratedRun& r = s.prepare(1900, 1949);
+  tavik::VerificationSetup setup{&r, tavik::verification_period(r), 'L'};
+  ASSERT_EQ(setup.period.count1, 0);
+  std::vector<float> recon(60);
+  for (int t = 0; t < 60; ++t) recon[t] = s.y(t, 0) + 0.2f * std::cos(static_cast<float>(t));
+  tavik::VerificationResults res(1);
+  tavik::Matrix<float> pair = tavik::make_pair_matrix(r, setup.period);
+  const Outcome o = run("", [&] {
+    tavik::verify_model(setup, tavik::VerificationPass::Scores, 0, 4,
+                        {s.y.view().col(0), 1900, recon.data(), 1900}, pair, res);
+  });
+  const std::string listing_head =
+      "\n\n         Verification tests for predictand   4\n\n"
+      "         The predictand eigenvector scores:\n\n"
+      "         First on the calibration period data: 1900 - 1949\n\n"
+      "         undifferenced actual and reconstructed data:\n";
+  EXPECT_EQ(o.listing.substr(0, listing_head.size()), listing_head);
+  EXPECT_NE(o.listing.find("\n         Now on the verification period data: 1950 - 1959\n"),
+            std::string::npos);
+  EXPECT_EQ(o.listing.find(" and 1950"), std::string::npos);
+  EXPECT_EQ(count_of(o.listing, "1st-differenced actual and reconstructed data:"), 2);
+  EXPECT_NE(o.console.find("\n Verification tests for predictand   4\n\n First on the "
+                           "predictand eigenvector scores:\n"),
+            std::string::npos);
+  EXPECT_NE(o.console.find("\n Now on the verification period data: 1950 - 1959\n"),
+            std::string::npos);
+}
+
 TEST_F(ModelTest, SummaryTablesOnTheConsoleOnlyUpToTwentyModels) {
   for (int n : {3, 20, 21}) {
     SCOPED_TRACE(n);
