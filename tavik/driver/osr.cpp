@@ -15,6 +15,8 @@ namespace tavik {
 namespace {
 
 constexpr int kCon = textio::kConsole;
+// Multiply-adds from which the back-transform is shared among worker threads.
+constexpr long kThreadedWork = 1L << 18;
 
 void list_cutoff(const Dialogue& dlg, const EigenCutoff& c) {
   switch (c.criterion) {
@@ -193,13 +195,22 @@ void osr_back_transform(CalibratedRun& run, MatrixView<const float> recon, int n
       {white ? kWhiteEigenReconsTitle : kNonPrewhitenedEigenReconsTitle, {}},
       model_list.first(n_models), recon, run.first_year, run.n_years, n_models);
   const MatrixView<const float> v = run.predictand_corr;
-  osr.back.resize(run.n_years, osr.full_ny);
+  const int n_years = run.n_years;
+  osr.back.resize(n_years, osr.full_ny);
+  MatrixView<float> back = osr.back.view();
+  // By predictand, shared among threads: every year's sum runs over the models in their order
+  // in one thread, so the result does not depend on the number of threads.
+  const bool threaded = static_cast<long>(osr.full_ny) * n_years * n_models >= kThreadedWork;
+#pragma omp parallel for schedule(static) if (threaded)
   for (int j = 0; j < osr.full_ny; ++j) {
-    for (int t = 0; t < run.n_years; ++t) {
-      float sum = 0.0f;
-      for (int k = 0; k < n_models; ++k) sum += v(j, model_list[k] - 1) * recon(t, k);
-      osr.back(t, j) = osr.sd[j] * sum + osr.mean[j];
+    float* out = back.col(j);
+    std::fill(out, out + n_years, 0.0f);
+    for (int k = 0; k < n_models; ++k) {
+      const float w = v(j, model_list[k] - 1);
+      const float* rc = recon.col(k);
+      for (int t = 0; t < n_years; ++t) out[t] += w * rc[t];
     }
+    for (int t = 0; t < n_years; ++t) out[t] = osr.sd[j] * out[t] + osr.mean[j];
   }
   run.ny = osr.full_ny;
 }

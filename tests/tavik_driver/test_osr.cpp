@@ -10,6 +10,10 @@
 #include "tavik/driver/models.h"
 #include "tavik/driver/osr.h"
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 namespace {
 
 using namespace model_test;
@@ -214,6 +218,48 @@ TEST_F(ModelTest, ScoresAndBackTransform) {
   const auto w = lines_of(o.files.at("tavikOSX_wht_dep_eigrecs.txt"));
   EXPECT_EQ(w[0], " The WHITE eigenvector reconstructions based on AR prewhitening:");
   EXPECT_EQ(w[1], " year        1        3");
+}
+
+// The back-transform of a field large enough to be shared among threads gives the same bits
+// for any number of threads, and the sums of the serial definition.
+TEST_F(ModelTest, BackTransformDoesNotDependOnTheThreadCount) {
+  const int ny = 40, years = 200, models = 40;
+  tavik::Matrix<float> v(ny, ny), recon(years, models);
+  Noise n(3);
+  for (int j = 0; j < ny; ++j)
+    for (int k = 0; k < ny; ++k) v(j, k) = n.next();
+  for (int t = 0; t < years; ++t)
+    for (int k = 0; k < models; ++k) recon(t, k) = 3.0f * n.next();
+  std::vector<std::int32_t> list(models);
+  for (int k = 0; k < models; ++k) list[k] = ny - k;  // any eigenvector order
+  tavik::CalibratedRun r;
+  r.predictand_corr = v;
+  r.first_year = 1001;
+  r.n_years = years;
+  std::vector<tavik::Matrix<float>> out;
+  for (int threads : {1, 2, 8}) {
+#ifdef _OPENMP
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+#endif
+    tavik::OsrState osr;
+    osr.full_ny = ny;
+    osr.mean.assign(ny, 1.5f);
+    osr.sd.assign(ny, 0.75f);
+    run("", [&] { tavik::osr_back_transform(r, recon, models, list, osr); });
+    out.push_back(osr.back);
+#ifdef _OPENMP
+    omp_set_num_threads(saved);
+#endif
+    (void)threads;
+  }
+  for (int j = 0; j < ny; ++j)
+    for (int t = 0; t < years; ++t) {
+      float sum = 0.0f;
+      for (int k = 0; k < models; ++k) sum += v(j, list[k] - 1) * recon(t, k);
+      const float want = 0.75f * sum + 1.5f;
+      for (const auto& b : out) ASSERT_EQ(b(t, j), want) << j << " " << t;
+    }
 }
 
 // Nothing retained: the run ends with "No regression models passed" before screen.
