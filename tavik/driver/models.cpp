@@ -137,6 +137,9 @@ void regress_and_verify(CalibratedRun& run, ModelResults& m) {
     // screen cannot work on no predictands: nothing retained means no model.
     if (run.ny < 1) textio::stop("No regression models passed");
   }
+  // Lag masks of all "0" can leave a set without variables: with no predictor (or no
+  // predictand) no model can result.
+  if (run.nx < 1 || run.ny < 1) textio::stop("No regression models passed");
   run_screen(run, orth ? osr.full_ny : run.ny, m);
   if (orth) {
     osr_back_transform(run, m.recon, m.screen_models, m.model_list, osr);

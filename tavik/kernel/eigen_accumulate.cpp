@@ -89,7 +89,7 @@ TAVIK_VECTOR_CLONES void block_steps(float* y, int n, int j0, const Square& s,
       pass<false>(y, i, g, nullptr, v, un, next, gn);
     } else {
       // Only the columns j < i take part in step i.
-      Mask take[kVectors];
+      Mask take[kVectors] = {};
       for (int q = 0; q < kVectors; ++q)
         for (int r = 0; r < kLanes; ++r) take[q][r] = j0 + q * kLanes + r < i ? -1 : 0;
       pass<true>(y, i, g, take, v, un, next, gn);

@@ -255,3 +255,16 @@ TEST_F(TavikWholeRun, ReplayOfALogWithoutTheVerificationLengthLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lag masks of all "0" leave the predictors without variables: the run ends with the stop
+// text of a run without models instead of an internal error in screen.
+TEST_F(TavikWholeRun, NoPredictorsLeftByTheLagMasksEndsWithNoModels) {
+  RunResult r = run(kStart + kPredictorFile + "n\ny\nY\n00000000000\n" + kPredictandFile +
+                    "n\nn\n1931\n1960\n1\n");
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_EQ(lines_of(r.transcript).back(), "No regression models passed");
+}
+
+}  // namespace
