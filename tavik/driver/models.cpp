@@ -5,6 +5,7 @@
 
 #include "tavik/driver/osr.h"
 #include "tavik/kernel/screen.h"
+#include "tavik/kernel/screen_dialogue.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -134,8 +135,12 @@ void regress_and_verify(CalibratedRun& run, ModelResults& m) {
   if (orth) {
     const EigenCutoff cutoff = ask_eigen_cutoff(dlg, run.ny);
     osr_scores(run, cutoff, osr);
-    // screen cannot work on no predictands: nothing retained means no model.
-    if (run.ny < 1) textio::stop("No regression models passed");
+    // Nothing retained means no model: screen still asks (and logs) its questions, then
+    // finds no model among no scores. Its arrays need a predictand, so only its dialogue runs.
+    if (run.ny < 1) {
+      if (run.nx >= 1) screen_dialogue(dlg, run.nx, 6);
+      textio::stop("No regression models passed");
+    }
   }
   // Lag masks of all "0" can leave a set without variables: with no predictor (or no
   // predictand) no model can result.

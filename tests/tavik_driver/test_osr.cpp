@@ -266,11 +266,27 @@ TEST_F(ModelTest, BackTransformDoesNotDependOnTheThreadCount) {
 TEST_F(ModelTest, NoEigenvectorRetainedEndsTheRun) {
   SyntheticRun s(3, 3, 1900, 50, 1900, 50);
   tavik::ModelResults m;
-  const Outcome o = run("2\n2\n100\n", [&] { tavik::regress_and_verify(s.prepare(1910, 1949), m); });
+  const Outcome o = run("2\n2\n100\n" + kScreenAnswers,
+                        [&] { tavik::regress_and_verify(s.prepare(1910, 1949), m); });
   EXPECT_TRUE(o.stopped);
   EXPECT_EQ(o.stop_text, "No regression models passed");
   EXPECT_NE(o.console.find("\n Predictand eigenvectors have been retained:   0\n"),
             std::string::npos);
+}
+
+// With no eigenvector retained the run still reaches screen, which asks its questions (and
+// logs them) before it finds no model among no scores.
+TEST_F(ModelTest, NoEigenvectorRetainedStillAsksTheScreeningQuestionsBeforeTheStop) {
+  SyntheticRun s(3, 3, 1900, 50, 1900, 50);
+  tavik::ModelResults m;
+  const Outcome o = run("2\n2\n100\n" + kScreenAnswers,
+                        [&] { tavik::regress_and_verify(s.prepare(1910, 1949), m); });
+  ASSERT_FALSE(o.fatal) << o.fatal_text;
+  EXPECT_TRUE(o.stopped);
+  EXPECT_EQ(o.stop_text, "No regression models passed");
+  EXPECT_NE(o.console.find("Enter the significance level"), std::string::npos);
+  EXPECT_NE(o.log.find(" Screening Alpha Level:"), std::string::npos);
+  EXPECT_EQ(o.console.find("Predictand     1"), std::string::npos);
 }
 
 // Orthogonal spatial regression through verification: pass 0 on the scores, pass 1 on the
