@@ -38,23 +38,6 @@ inline std::vector<float> case_values(int first, int n, int v) {
   return out;
 }
 
-inline std::vector<std::string> rtrimmed(std::vector<std::string> lines) {
-  for (auto& l : lines) l.erase(l.find_last_not_of(' ') + 1);
-  return lines;
-}
-
-struct SetResult {
-  Outcome outcome;
-  VariableSetRecord record;
-  Matrix<float> x;
-  Matrix<float> coords;
-  std::vector<float> column(int j) const {
-    std::vector<float> v;
-    for (int i = 0; i < record.n_years; ++i) v.push_back(x(i, j));
-    return v;
-  }
-  std::string label(int j) const { return std::string(record.var_labels[j].trimmed()); }
-};
 
 class ReaditCasewise : public InputTest {
  protected:

@@ -42,26 +42,7 @@ inline std::string climate_dataset(const std::string& header, int d, int first, 
   return out;
 }
 
-inline std::vector<std::string> rtrimmed(std::vector<std::string> lines) {
-  for (auto& l : lines) l.erase(l.find_last_not_of(' ') + 1);
-  return lines;
-}
-
-struct ClimateSet {
-  Outcome outcome;
-  VariableSetRecord record;
-  Matrix<float> x;
-  Matrix<float> coords;
-  std::vector<float> column(int j) const {
-    std::vector<float> v;
-    for (int i = 0; i < record.n_years; ++i) v.push_back(x(i, j));
-    return v;
-  }
-  std::string label(int j) const { return std::string(record.var_labels[j].trimmed()); }
-  bool has(const std::string& text) const {
-    return outcome.console.find(text) != std::string::npos;
-  }
-};
+using ClimateSet = SetResult;
 
 class ClimateTest : public InputTest {
  protected:

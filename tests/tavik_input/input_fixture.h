@@ -35,6 +35,29 @@ inline std::string at(std::string head, int col, const std::string& value) {
   return head + value;
 }
 
+// Lines without their trailing blanks.
+inline std::vector<std::string> rtrimmed(std::vector<std::string> lines) {
+  for (auto& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+// What a readit call left: how it ended, the record, the series matrix and the coordinates.
+struct SetResult {
+  Outcome outcome;
+  VariableSetRecord record;
+  Matrix<float> x;
+  Matrix<float> coords;
+  std::vector<float> column(int j) const {
+    std::vector<float> v;
+    for (int i = 0; i < record.n_years; ++i) v.push_back(x(i, j));
+    return v;
+  }
+  std::string label(int j) const { return std::string(record.var_labels[j].trimmed()); }
+  bool has(const std::string& text) const {
+    return outcome.console.find(text) != std::string::npos;
+  }
+};
+
 class InputTest : public ::testing::Test {
  protected:
   static constexpr int kDataUnit = 3;
