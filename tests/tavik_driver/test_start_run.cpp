@@ -6,42 +6,15 @@
 #include <vector>
 
 #include "harness.h"
+#include "listing_text.h"
 
 namespace {
 
 using harness::CopyProgram;
 using harness::RunResult;
 using harness::Sandbox;
+using namespace listing_text;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
-// `left` padded with blanks to column col - 1, then `value` from column col.
-std::string at(std::string left, std::size_t col, const std::string& value) {
-  left.resize(col - 1, ' ');
-  return left + value;
-}
-// A listing text from column 10.
-std::string t10(const std::string& text) { return std::string(9, ' ') + text; }
-// `text` cut or blank-padded to n characters (an "an" edit of an 80-character text).
-std::string field(std::string text, std::size_t n) {
-  text.resize(n, ' ');
-  return text;
-}
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
 
 void expect_lines(const std::string& actual, const std::vector<std::string>& expected,
                   const char* what) {
