@@ -28,9 +28,23 @@ inline constexpr int kBufferText = -2;
 
 // ---- Ends of a run ----
 
+// Exit statuses of every program.
+inline constexpr int kExitDone = 0;         // the job is done, or the user chose to end the run
+inline constexpr int kExitFatalIo = 1;      // a fatal I/O error
+inline constexpr int kExitInternal = 2;     // an internal error
+inline constexpr int kExitStoppedEarly = 3; // a stop that ends the run early on its data, its
+                                            // answers or an empty result
+
+// How a program stop ends the run.
+enum class StopKind {
+  Done,    // the run did its job, or the user chose to end it: exit status 0
+  Failed,  // the run cannot go on because of its data, its answers or an empty result: 3
+};
+
 // A program stop: `text` is shown as a console line unless it is a single blank (or empty).
 struct ProgramStop {
   std::string text;
+  StopKind kind = StopKind::Done;
 };
 
 // A fatal I/O error: an unguarded read, write or open failed (or console input ended).
@@ -39,7 +53,11 @@ class FatalIoError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A stop of a run that did its job or that the user ended (exit status 0).
 [[noreturn]] void stop(std::string_view text = " ");
+// A stop that ends the run early because of its data, its answers or an empty result
+// (exit status 3).
+[[noreturn]] void stop_failed(std::string_view text = " ");
 
 // ---- Units ----
 
@@ -163,9 +181,9 @@ struct RunOptions {
   bool chdir_to_program = false;     // working directory becomes the program's folder
 };
 
-// Runs `body` with the console on standard input/output, catching a program stop (exit 0) and
-// a fatal I/O error (message on the console, exit 1); every unit is flushed and closed on
-// every path. `argv0` locates the program's folder.
+// Runs `body` with the console on standard input/output, catching a program stop (exit 0, or 3
+// for StopKind::Failed) and a fatal I/O error (message on the console, exit 1); every unit is
+// flushed and closed on every path. `argv0` locates the program's folder.
 int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body);
 
 }  // namespace textio

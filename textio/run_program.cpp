@@ -45,23 +45,24 @@ void console_line(const std::string& text) {
 
 int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body) {
   if (options.chdir_to_program) change_to_program_folder(argv0);
-  int status = 0;
+  int status = kExitDone;
   try {
     body();
   } catch (const ProgramStop& s) {
     if (!s.text.empty() && s.text != " ") console_line(s.text);
+    status = s.kind == StopKind::Failed ? kExitStoppedEarly : kExitDone;
   } catch (const FatalIoError& e) {
     console_line(e.what());
-    status = 1;
+    status = kExitFatalIo;
   } catch (const std::exception& e) {
     console_line(std::string(" *** The run ended on an internal error: ") + e.what());
-    status = 2;
+    status = kExitInternal;
   }
   try {
     close_all();
   } catch (const FatalIoError& e) {
     console_line(e.what());
-    status = 1;
+    status = kExitFatalIo;
   }
   if (options.press_return_at_end) {
     detail::Console& c = detail::console();

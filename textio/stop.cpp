@@ -3,6 +3,10 @@
 
 namespace textio {
 
-void stop(std::string_view text) { throw ProgramStop{std::string(text)}; }
+void stop(std::string_view text) { throw ProgramStop{std::string(text), StopKind::Done}; }
+
+void stop_failed(std::string_view text) {
+  throw ProgramStop{std::string(text), StopKind::Failed};
+}
 
 }  // namespace textio
