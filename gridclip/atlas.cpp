@@ -20,7 +20,7 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
       textio::write(textio::kConsole,
                     "(/1x,'*** More than ',i5,' grid points in the XY coordinate file ***')",
                     kMaxGridPoints);
-      textio::stop(" ");
+      textio::stop_failed(" ");
     }
     atlas.lon.push_back(lon);
     atlas.lat.push_back(lat);
@@ -45,7 +45,7 @@ void read_atlas_reconstructions(int unit, Atlas& atlas) {
       textio::write(textio::kConsole,
                     "(/1x,'*** More than ',i5,' years in the drought reconstruction file ***')",
                     kMaxAtlasYears);
-      textio::stop(" ");
+      textio::stop_failed(" ");
     }
     if (atlas.n_years == 0) atlas.first_year = year;
     atlas.values.insert(atlas.values.end(), row.begin(), row.end());

@@ -52,14 +52,14 @@ void rdtabdat(int unit, std::int32_t max_rows, std::int32_t max_cols, SeriesTabl
     if (n_rows == max_rows) {
       textio::write(textio::kConsole,
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
-      textio::stop(" ");
+      textio::stop_failed(" ");
     }
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
   }
   if (n_rows == 0) {
     textio::write(textio::kConsole, "(/1x,'*** the series table holds no years ***')");
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
 
   const std::int32_t n_series = ncol - 1;

@@ -83,7 +83,7 @@ void spline(std::int32_t n, std::span<const float> y, std::span<float> ys, float
     textio::write(textio::kConsole,
                   "(/t2,'*** series too long for spline subroutine ***'/"
                   "t2,' *** enlarge mxy parameter in subroutine ***'/)");
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   const auto un = static_cast<std::size_t>(n);
   if (y.size() < un || ys.size() < un) throw std::out_of_range("spline: series beyond its vector");

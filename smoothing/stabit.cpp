@@ -31,7 +31,7 @@ void stabit(std::span<float> y, std::span<float> work, std::int32_t n, std::int3
   for (std::size_t i = 0; i < un; ++i) {
     if (work[i] <= 0.0f) {
       flag = 1;
-      textio::stop("Spline used for variance stabilization goes negative");
+      textio::stop_failed("Spline used for variance stabilization goes negative");
     }
     y[i] = y[i] / work[i];
     if (negative[i]) y[i] = -y[i];

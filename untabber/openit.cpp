@@ -61,7 +61,7 @@ void openit(textio::Text& name, char status_letter, int unit) {
     default:
       textio::write(textio::kConsole, "(/T2,'*** INCORRECT FILE TYPE ***'/)");
       textio::pause(" ");
-      textio::stop(" ");
+      textio::stop_failed(" ");
   }
 
   for (;;) {

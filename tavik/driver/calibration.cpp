@@ -38,7 +38,7 @@ YearPeriod ask_calibration_period(const Dialogue& dlg, const YearPeriod& common)
     if (last.back()) continue;
     p.last = std::min(last.value, common.last);
     if (p.last >= p.first) break;
-    if (dlg.replay()) textio::stop("error reading calibratin period");
+    if (dlg.replay()) textio::stop_failed("error reading calibratin period");
   }
   dlg.log("(1x,'Calibration first year:',t35,i4)", p.first);
   dlg.log("(1x,'Calibration last year:',t35,i4)", p.last);

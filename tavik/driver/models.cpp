@@ -139,12 +139,12 @@ void regress_and_verify(CalibratedRun& run, ModelResults& m) {
     // finds no model among no scores. Its arrays need a predictand, so only its dialogue runs.
     if (run.ny < 1) {
       if (run.nx >= 1) screen_dialogue(dlg, run.nx, 6);
-      textio::stop("No regression models passed");
+      textio::stop_failed("No regression models passed");
     }
   }
   // Lag masks of all "0" can leave a set without variables: with no predictor (or no
   // predictand) no model can result.
-  if (run.nx < 1 || run.ny < 1) textio::stop("No regression models passed");
+  if (run.nx < 1 || run.ny < 1) textio::stop_failed("No regression models passed");
   run_screen(run, orth ? osr.full_ny : run.ny, m);
   if (orth) {
     osr_back_transform(run, m.recon, m.screen_models, m.model_list, osr);

@@ -107,7 +107,7 @@ void CaseReader::too_many_datasets() {
                 kMaxDatasets);
   textio::write(list_unit_, "(/t10,'*** number of datasets too large (>',i3,' sets) ***'/)",
                 kMaxDatasets);
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 void CaseReader::too_many_variables() {
@@ -115,13 +115,13 @@ void CaseReader::too_many_variables() {
                 max_vars_);
   textio::write(list_unit_, "(/t10,'*** Number of variables too large (>',i5,' variables) ***'/)",
                 max_vars_);
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 void CaseReader::too_many_cases() {
   textio::write(kConsole, "(/T5,'*** Too many cases (>',I4,' cases) ***'/)", max_years_);
   textio::write(list_unit_, "(/T10,'*** Too many cases (>',I4,' cases) ***'/)", max_years_);
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 // Step 1. A set holds one dataset; a replayed count other than 1 (an edited log) ends the run,
@@ -141,7 +141,7 @@ int CaseReader::dataset_count() {
   const int count = dlg_.ask_int(q, "(i4)", positive).value;
   if (dlg_.replay() && count < 1) {
     positive(count);
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   if (count > kMaxDatasets) too_many_datasets();
   dlg_.log("(1x,'Casewise datasets:',t34,i5)", count);
@@ -163,7 +163,7 @@ int CaseReader::variable_count() {
   const int count = dlg_.ask_int(q, "(I4)", positive).value;
   if (dlg_.replay() && count < 1) {
     positive(count);
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   if (count > max_vars_) too_many_variables();
   dlg_.log("(1X,'Number of variables:',T35,I4)", count);
@@ -211,7 +211,7 @@ void CaseReader::cases_year_format() {
       if (n_cases_ > max_years_) too_many_cases();
       if (n_cases_ < 0) {
         textio::write(kConsole, "(/t5,'*** Number of cases must not be negative ***'/)");
-        textio::stop(" ");
+        textio::stop_failed(" ");
       }
       group.line(0, "(1X,'Number of cases:',T35,I4)", n_cases_);
       step = 5;
@@ -291,7 +291,7 @@ void CaseReader::read_error(int c) {
   textio::write(list_unit_, "(/t10,'*** Read format error in case ',i3,' ***'/)", c);
   textio::write(list_unit_, "(T10,A70/)", line);
   textio::rewind(data_unit_);
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 // A format that cannot take a value fails before it reaches a line; no line is taken as the
@@ -302,13 +302,13 @@ void CaseReader::bad_format(const std::string& why) {
   textio::write(list_unit_, "(/t10,'*** Read format error in case ',i3,' ***'/)", 1);
   textio::write(list_unit_, "(T10,A/)", why);
   textio::rewind(data_unit_);
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 void CaseReader::end_of_file() {
   textio::write(kConsole, "(/T5,'*** End of file encountered ***'/)");
   textio::write(list_unit_, "(/T10,'*** End of file encountered ***'/)");
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 // Reads the cases into rows 0..n_cases-1 of the work matrix.

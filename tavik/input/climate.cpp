@@ -37,7 +37,7 @@ int dataset_count(const Dialogue& dlg, int list_unit, int max_vars) {
                   "(/t10,'*** Number of climate datasets in the answer log is not 1 to ',i4,"
                   "' ***'/)",
                   kMaxClimateDatasets);
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   dlg.log("(1x,'Number of climate datasets',t35,i4)", n);
   textio::write(list_unit, "(/t10,'Number of climate datasets:',t42,i4)", n);
@@ -102,7 +102,7 @@ void climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text
                   max_years);
     textio::write(list_unit, "(/t10,'*** Common interval too long (>',i4,' years) ***'/)",
                   max_years);
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
 
   // Every column gets a label (the header lines stand in labels 0 to n_datasets - 1).

@@ -120,7 +120,7 @@ ClimateMask ask_mask(const Dialogue& dlg, int list_unit, int max_variables) {
   ClimateMask mask = scan_mask(flags);
   if (!mask.selects_a_month()) {
     textio::write(kConsole, "(/t5,'*** Bad mask! no months selected! ***')");
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   return mask;
 }

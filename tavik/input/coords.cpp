@@ -112,7 +112,7 @@ char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Tex
 
   if (!textio::try_open(kCoordsUnit, file_name.trimmed(), textio::OpenStatus::Old).ok()) {
     textio::write(kConsole, t.open_error, file_name);
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   textio::write(kConsole, t.replay_file_console, file_name);
   dlg.list(t.replay_file_listing, file_name);
@@ -167,7 +167,7 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
       textio::write(list_unit, "(/t10,'*** Too many coordinates in file (>',i5,' points) ***'/)",
                     capacity);
       textio::close(unit);
-      textio::stop(" ");
+      textio::stop_failed(" ");
     }
     coords(count, 0) = lon;
     coords(count, 1) = lat;

@@ -56,7 +56,7 @@ int ask_data_kind(const Dialogue& dlg) {
     textio::write(kConsole, console_fmt, kind);
     textio::write(list_unit, list_fmt, kind);
   }
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class SeasonReader {
   [[noreturn]] void fail(std::string_view console_fmt, std::string_view list_fmt, const A&... a) {
     textio::write(kConsole, console_fmt, a...);
     textio::write(list_unit_, list_fmt, a...);
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
 
   const int data_unit_;
@@ -168,7 +168,7 @@ bool SeasonReader::read_dataset() {
       textio::write(kConsole, "(/t5,'*** TOO MANY READ ERRORS IN SERIES #',i3,' ***'/)",
                     static_cast<int>(datasets_.size()));
       textio::pause(" ");
-      textio::stop(" ");
+      textio::stop_failed(" ");
     }
   }
   finish_dataset(first_data_year, n_monthly);
@@ -242,7 +242,7 @@ SeasonResult SeasonReader::retain(int first, int last) {
   const int n_kept = static_cast<int>(out.kept.size());
   textio::write(kConsole, "(1x,'Number of datasets retained:',t43,i3)", n_kept);
   textio::write(list_unit_, "(t10,'Number of datasets retained:',t43,i3)", n_kept);
-  if (n_kept == 0) textio::stop(" ");
+  if (n_kept == 0) textio::stop_failed(" ");
   // The kept variables must fit the series matrix.
   if (out.n_vars > max_vars_) fail(kTooManyVariables, kTooManyVariables, max_vars_);
   return out;

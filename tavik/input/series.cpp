@@ -93,7 +93,7 @@ int SeriesReader::series_count() {
                   max_vars_);
     textio::write(list_unit_, "(/t10,'*** Number of series too large (>',i5,' series) ***'/)",
                   max_vars_);
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   dlg_.log("(1x,'Number of series:',t35,i5)", count);
   return count;
@@ -119,7 +119,7 @@ void SeriesReader::check_length() {
   if (last_ - first_ + 1 <= max_years_) return;
   textio::write(kConsole, "(/t5,'*** Series length too long (>',i4,' years) ***'/)", max_years_);
   textio::write(list_unit_, "(/t10,'*** Series length too long (>',i4,' years) ***'/)", max_years_);
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 // Steps 4 to 6, from `start_step` (4, or 6 when the format is asked again after failed
@@ -222,7 +222,7 @@ void SeriesReader::show_bad_format(int i, const std::string& why) {
 void SeriesReader::end_of_file() {
   textio::write(kConsole, "(/T5,'*** END OF FILE ENCOUNTERED ***'/)");
   textio::write(list_unit_, "(/T10,'*** END OF FILE ENCOUNTERED ***'/)");
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 // The line just read again as text (the file stays after it).
@@ -368,7 +368,7 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
   textio::write(list_unit_, "(/T10,'Common period of retained series: ',I4,' - ',I4)", chosen.first,
                 chosen.last);
   textio::write(list_unit_, "(T10,'Number of retained series: ',I5)", n_kept);
-  if (n_kept == 0) textio::stop(" ");
+  if (n_kept == 0) textio::stop_failed(" ");
   n_vars = n_kept;
   n_years = chosen.n_years();
   first_year = chosen.first;

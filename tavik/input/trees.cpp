@@ -132,7 +132,7 @@ ReadSeries read_all(int data_kind, int data_unit, int list_unit, int max_years, 
       textio::write(list_unit,
                     "(/t10,'*** Number of series exceeds maximum allowed (',i5,') ***'/)",
                     max_vars);
-      textio::stop(" ");
+      textio::stop_failed(" ");
     }
     const int k = counter - 1;
     s.labels.push_back(series_label(id, title));
@@ -188,7 +188,7 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
     // No period can be formed: the starting bounds -9999 and 9999 would be all there is.
     textio::write(kConsole, "(/t5,'*** No tree-ring series read from the data file ***'/)");
     textio::write(list_unit, "(/t10,'*** No tree-ring series read from the data file ***'/)");
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   if (header_coordinates(coord_option)) write_tree_coords_file(s, coords);
 

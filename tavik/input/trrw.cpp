@@ -19,7 +19,7 @@ constexpr std::size_t kLineLength = 80;
 [[noreturn]] void too_long(const Text& id) {
   textio::write(kConsole, "(/t5,'*** Series ',a,' has more than ',i7,' values ***'/)", id,
                 static_cast<std::int32_t>(kMaxSeriesValues));
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 // One decade-format data line: its ID, year and ten value fields.
@@ -93,7 +93,7 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
     if (!read_data_line(line, mode, d)) {
       ++text_lines;
       if (text_lines == title_line) title = line.view();
-      if (text_lines > kMaxTextLines) textio::stop("Sbr TRRW:  Over 25 text lines");
+      if (text_lines > kMaxTextLines) textio::stop_failed("Sbr TRRW:  Over 25 text lines");
       continue;
     }
     // The first data line gives the ID and first year and holds only the years from the

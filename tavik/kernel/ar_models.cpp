@@ -28,7 +28,7 @@ template <class... A>
   textio::write(textio::kConsole, fmt, a...);
   if (list_unit != textio::kConsole && textio::is_open(list_unit))
     textio::write(list_unit, fmt, a...);
-  textio::stop(" ");
+  textio::stop_failed(" ");
 }
 
 constexpr int kNoListing = textio::kConsole;
@@ -136,7 +136,7 @@ void bckcst(std::span<float> x, int n, int p, std::span<const float> phi, int nb
   if (dimension < n + nb) {
     textio::write(textio::kConsole, "(/1x,'*** no room in array for backcasts ***')");
     textio::pause(" ");
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
   need(n >= 0 && nb >= 0 && x.size() >= size_of(n + nb), "bckcst: n + nb exceeds the array passed");
   need(phi.size() >= size_of(p), "bckcst: order exceeds the coefficients passed");

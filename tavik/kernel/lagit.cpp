@@ -151,7 +151,7 @@ void lagit(MatrixView<const float> input, Matrix<float>& output,
       textio::write(textio::kConsole,
                     "(/4x,'*** Too many variables (',i5,') Only ',i5,' allowed ***'/)", n_new,
                     static_cast<std::int32_t>(max_vars));
-      textio::stop(" ");
+      textio::stop_failed(" ");
     }
   }
 
@@ -164,7 +164,7 @@ void lagit(MatrixView<const float> input, Matrix<float>& output,
         "', largest lead ',i1,' ***')";
     textio::write(textio::kConsole, fmt, years, lag, lead);
     textio::write(list_unit, fmt, years, lag, lead);
-    textio::stop(" ");
+    textio::stop_failed(" ");
   }
 
   // 6. The new variables, their coordinates and labels (sources copied first: a new variable

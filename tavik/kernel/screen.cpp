@@ -246,7 +246,7 @@ void screen(const ScreenArrays& a) {
     if (!pc_regression(a, s, p, models)) continue;
     if (detail && (a.replay_flag == 'N' || a.replay_flag == 'n')) pause_after_model();
   }
-  if (models == 0) textio::stop("No regression models passed");
+  if (models == 0) textio::stop_failed("No regression models passed");
   a.model_order[0] = models;
 }
 

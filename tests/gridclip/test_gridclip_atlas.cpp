@@ -222,7 +222,7 @@ TEST(GridclipAtlas, AtlasBeyondItsCapacityStopsWithAMessage) {
     for (int i = 0; i < 6001; ++i) xy += "1.0 2.0\n";
     run.write_file("Dummy_XY_Coordinates.txt", xy);
     const harness::RunResult r = run.answer({""});
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 3);
     EXPECT_TRUE(contains(
         r.transcript,
         "\n *** More than  6000 grid points in the XY coordinate file ***\n" + kPressReturn))
@@ -235,7 +235,7 @@ TEST(GridclipAtlas, AtlasBeyondItsCapacityStopsWithAMessage) {
     for (int k = 0; k < 6001; ++k) recons += "    1   1.000\n";
     run.write_file("Dummy_Reconstructions.txt", recons);
     const harness::RunResult r = run.answer({""});
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 3);
     EXPECT_TRUE(contains(
         r.transcript,
         "\n *** More than  6000 years in the drought reconstruction file ***\n" + kPressReturn))

@@ -265,7 +265,7 @@ TEST(GridclipRegion, MoreYearsThanTheSplineTakesEndTheRun) {
   Session run;
   run.install(a);
   const harness::RunResult r = run.answer(one_region({"5", "0", "5", "0"}, "Long", "y", "n"));
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 3);
   EXPECT_TRUE(contains(r.transcript,
                        "\n *** series too long for spline subroutine ***\n"
                        "  *** enlarge mxy parameter in subroutine ***\n\n" +

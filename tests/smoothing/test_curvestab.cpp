@@ -80,7 +80,7 @@ TEST(CurvestabProgram, SeriesOfThreeValuesStopsAtItsStabilisation) {
   run.write_file("table.txt", table_text());
   const harness::RunResult r =
       run.answer({"table.txt", "4", "-999", "20", "30", "10", "2", "3", ""});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(
       r.transcript,
       dialogue("2", "3") + "Spline used for variance stabilization goes negative\n" + kPressReturn);

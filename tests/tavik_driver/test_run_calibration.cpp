@@ -338,7 +338,7 @@ TEST_F(TavikCalibration, ReplayedCalibrationYearsAreClippedOrEndTheRun) {
     RunResult r = replay(other, text);
     const auto lines = lines_of(r.transcript);
     if (std::string(c.console).starts_with("error")) {
-      EXPECT_EQ(r.exit_code, 0) << r.transcript;
+      EXPECT_EQ(r.exit_code, 3) << r.transcript;
       EXPECT_EQ(lines.back(), c.console) << c.first;
     } else {
       expect_replay_ends_at_the_method_question(r);

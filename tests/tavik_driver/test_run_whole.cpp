@@ -249,7 +249,7 @@ namespace {
 TEST_F(TavikWholeRun, NoPredictorsLeftByTheLagMasksEndsWithNoModels) {
   RunResult r = run(kStart + kPredictorFile + "n\ny\nY\n00000000000\n" + kPredictandFile +
                     "n\nn\n1931\n1960\n1\n");
-  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_EQ(r.exit_code, 3) << r.transcript;
   EXPECT_EQ(lines_of(r.transcript).back(), "No regression models passed");
 }
 

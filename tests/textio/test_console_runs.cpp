@@ -16,14 +16,26 @@ harness::RunResult run_probe(const harness::Sandbox& box, const std::string& scr
   return r;
 }
 
-TEST(ProgramRuns, StopExitsZeroWithItsTextAndFlushedFiles) {
-  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
-  harness::RunResult r =
-      run_probe(box, "open 18 out.txt\nwrite 18 first\nwrite 18 second\nstop All done\n");
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.transcript,
-            "open 18 out.txt\nwrite 18 first\nwrite 18 second\nstop All done\nAll done\n");
-  EXPECT_EQ(box.read_file("out.txt"), "first\nsecond\n");
+// Each way a run ends gives its exit status; its text is shown and the files are complete.
+TEST(ProgramRuns, EachEndOfARunGivesItsExitStatusWithFlushedFiles) {
+  struct Case {
+    const char* end;    // the last command
+    const char* shown;  // the console's last line
+    int status;
+  } cases[] = {
+      {"stop All done", "All done", 0},
+      {"stopfailed No models", "No models", 3},
+      {"write 7 lost", " *** Fatal I/O error in WRITE on unit 7: unit 7 is not connected", 1},
+      {"internal", " *** The run ended on an internal error: probe fault", 2},
+  };
+  for (const Case& c : cases) {
+    harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+    const std::string start = "open 18 out.txt\nwrite 18 first\nwrite 18 second\n";
+    harness::RunResult r = run_probe(box, start + c.end + "\n");
+    EXPECT_EQ(r.exit_code, c.status) << c.end;
+    EXPECT_EQ(r.transcript, start + c.end + "\n" + c.shown + "\n");
+    EXPECT_EQ(box.read_file("out.txt"), "first\nsecond\n") << c.end;
+  }
 }
 
 TEST(ProgramRuns, FatalIoErrorExitsNonZeroNamingStatementAndUnitWithFlushedFiles) {

@@ -1,9 +1,11 @@
 // A small program on the text layer for whole-program tests of run_program: one command per
 // console line.
-//   open N NAME | write N TEXT | stop TEXT | stopblank | ask | int | pwd | pause
+//   open N NAME | write N TEXT | stop TEXT | stopfailed TEXT | stopblank | ask | int | pwd |
+//   pause | internal
 // PROBE_PRESS_RETURN=1 and PROBE_CHDIR=1 set the run options.
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "textio/io.h"
@@ -28,6 +30,10 @@ int main(int /*argc*/, char** argv) {
         textio::write(std::stoi(arg.substr(0, s2)), "(a)", arg.substr(s2 + 1));
       } else if (word == "stop") {
         textio::stop(arg);
+      } else if (word == "stopfailed") {
+        textio::stop_failed(arg);
+      } else if (word == "internal") {
+        throw std::logic_error("probe fault");
       } else if (word == "stopblank") {
         textio::stop();
       } else if (word == "ask") {

@@ -1,0 +1,60 @@
+// Exit statuses of curvestab and curvefilt: 0 when the run did its job or the user ended it,
+// 3 when a stop ends the run early because of its data, 1 on a fatal I/O error.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_run.h"
+
+namespace {
+
+using smoothing_test::contains;
+using smoothing_test::kPressReturn;
+
+// Years 1901..1930: A a smooth oscillation, B three values only.
+std::string table_text() {
+  std::string s = "year A B\n";
+  for (int i = 0; i < 30; ++i) {
+    const std::string b = (i >= 10 && i < 13) ? std::to_string(i) : "-999";
+    s += std::to_string(1901 + i) + " " + std::to_string(10 + (i * 7) % 5) + " " + b + "\n";
+  }
+  return s;
+}
+
+TEST(SmoothingExitStatus, EachStopGivesTheStatusOfHowTheRunEnded) {
+  struct Case {
+    const char* what;
+    const char* program;
+    std::string table;
+    std::initializer_list<std::string_view> answers;
+    std::string shown;  // the console's last text before "Press RETURN"
+    int status;
+  };
+  const Case cases[] = {
+      {"curvestab: '/' as the input file", CURVESTAB_PATH, table_text(), {"/", ""}, "==> /\n", 0},
+      {"curvestab: the last series done", CURVESTAB_PATH, table_text(),
+       {"t.txt", "3", "-999", "20", "30", "10", "1", "1", ""}, "==> 1\n", 0},
+      {"curvestab: stabilising spline goes negative", CURVESTAB_PATH, table_text(),
+       {"t.txt", "3", "-999", "20", "30", "10", "2", "2", ""},
+       "Spline used for variance stabilization goes negative\n", 3},
+      {"curvestab: a table without years", CURVESTAB_PATH, "year A B\n", {"t.txt", "3", "-999", ""},
+       " *** the series table holds no years ***\n", 3},
+      {"curvestab: a number that does not convert", CURVESTAB_PATH, table_text(),
+       {"t.txt", "three", ""}, "", 1},
+      {"curvefilt: '/' as the input file", CURVEFILT_PATH, table_text(), {"/", ""}, "==> /\n", 0},
+      {"curvefilt: the last series done", CURVEFILT_PATH, table_text(),
+       {"t.txt", "out.txt", "3", "-999", "10", "n", "n", "1", "2", ""}, "==> 2\n", 0},
+      {"curvefilt: a table without years", CURVEFILT_PATH, "year A B\n",
+       {"t.txt", "out.txt", "3", "-999", ""}, " *** the series table holds no years ***\n", 3},
+  };
+  for (const Case& c : cases) {
+    smoothing_test::Session run(c.program);
+    run.write_file("t.txt", c.table);
+    const harness::RunResult r = run.answer(c.answers);
+    EXPECT_FALSE(r.timed_out) << c.what;
+    EXPECT_EQ(r.exit_code, c.status) << c.what << "\n" << r.transcript;
+    EXPECT_TRUE(contains(r.transcript, c.shown + kPressReturn)) << c.what << "\n" << r.transcript;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// tavik's exit statuses: 0 when the run did its job or the user ended it, 3 when a stop ends
+// the run early because of its data, its answers or an empty result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "listing_text.h"
+
+namespace {
+
+using harness::CopyProgram;
+using harness::RunResult;
+using harness::Sandbox;
+using namespace listing_text;
+
+// Data stored by series: a title line, then ten values per line in f6.2.
+std::string data_file(const std::string& title, int n_series, int first, int n_years) {
+  std::string out;
+  for (int s = 1; s <= n_series; ++s) {
+    out += title + " " + std::to_string(s) + "\n";
+    for (int i = 0; i < n_years; ++i) {
+      char v[16];
+      std::snprintf(v, sizeof v, "%6.2f", 1.0 + 0.4 * std::sin(1.7 * (first + i) + 3.1 * s));
+      out += v;
+      out += (i % 10 == 9 || i + 1 == n_years) ? "\n" : "";
+    }
+  }
+  return out;
+}
+
+// Predictors: 3 series 1901-1960; predictands: 2 series 1921-1970.
+const std::string kStart = "\nn\ny\nn\nExit status\n";
+const std::string kPredictorFile = "pred.txt\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\n";
+const std::string kPredictandFile = "dep.txt\n4\n\n2\nY\n1921\n1970\n(10f6.2)\n\n";
+const std::string kScreen = "0.05\n2\n4\n1\n0\nS\n\n\n";
+
+struct Finished {
+  RunResult result;
+  std::string log;
+};
+
+Finished run_in_fresh_folder(const std::string& script, const std::string& old_log = {}) {
+  Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+  box.write_file("pred.txt", data_file("Predictor", 3, 1901, 60));
+  box.write_file("dep.txt", data_file("Predictand", 2, 1921, 50));
+  if (!old_log.empty()) box.write_file("old.txt", old_log);
+  Finished r{box.run(script), {}};
+  EXPECT_FALSE(r.result.timed_out);
+  if (box.exists("tavikOSX_log.txt")) r.log = box.read_file("tavikOSX_log.txt");
+  return r;
+}
+
+// The answer log of a run stopped by "/" at the predictors' lag question, after the
+// predictors' AR period 1901-1960, with its AR first year changed to `first`.
+std::string log_with_ar_first_year(const char* first) {
+  const Finished r = run_in_fresh_folder(kStart + kPredictorFile + "y\n1901\n1960\n/\n");
+  std::vector<std::string> lines = lines_of(r.log);
+  std::string out;
+  for (std::string& l : lines) {
+    if (l.starts_with(" First year for ar modeling:")) l = at(" First year for ar modeling:", 35, first);
+    out += l + "\n";
+  }
+  return out;
+}
+
+TEST(TavikExitStatus, EachStopGivesTheStatusOfHowTheRunEnded) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string old_log;
+    const char* shown;  // a text the console shows at the end of the run
+    int status;
+  } cases[] = {
+      {"'/' at the banner", "/\n", {}, "BAILOUT TIME", 0},
+      {"'/' at a question", kStart + kPredictorFile + "/\n", {}, "Prewhiten the predictors", 0},
+      {"the run's last stop",
+       kStart + kPredictorFile + "n\nn\n" + kPredictandFile + "n\nn\n1931\n1960\n1\n" + kScreen +
+           "S\n",
+       {},
+       "Finished with non-prewhitened tavikOSX reconstructions",
+       0},
+      {"fewer series in the file than stated", kStart + "pred.txt\n4\n\n4\nY\n1901\n1960\n(10f6.2)\n\n",
+       {}, "*** END OF FILE ENCOUNTERED ***", 3},
+      {"predictand series longer than 200 years",
+       kStart + kPredictorFile + "n\nn\n" + "dep.txt\n4\n\n2\nY\n1700\n1960\n(10f6.2)\n\n",
+       {}, "*** Series length too long (> 200 years) ***", 3},
+      {"no regression model", kStart + "pred.txt\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\ny\nY\n"
+       "00000000000\n" + kPredictandFile + "n\nn\n1931\n1960\n1\n",
+       {}, "No regression models passed", 3},
+      {"replayed AR period outside the series", "\ny\nold.txt\n", log_with_ar_first_year("1800"),
+       "*** AR period 1800 - 1960 lies outside the series 1901 - 1960 ***", 3},
+  };
+  for (const Case& c : cases) {
+    const Finished r = run_in_fresh_folder(c.script, c.old_log);
+    EXPECT_EQ(r.result.exit_code, c.status) << c.what << "\n" << r.result.transcript;
+    const std::string& t = r.result.transcript;
+    const std::size_t at_end = std::max<std::size_t>(t.size(), 300) - 300;
+    EXPECT_NE(t.find(c.shown, at_end), std::string::npos) << c.what << "\n" << t;
+  }
+}
+
+}  // namespace
