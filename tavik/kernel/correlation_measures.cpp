@@ -12,6 +12,8 @@ namespace tavik {
 
 namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
+// 2^31: the first float that an int cannot hold.
+constexpr float kIntLimit = 2147483648.0f;
 }  // namespace
 
 void pearsn(const float* x, const float* y, int n, float& r, float& a, float& b) {
@@ -181,8 +183,23 @@ void tutest(const float* sample1, int count1, const float* sample2, int count2, 
     return;
   }
   t = (mean1 - mean2) / std::sqrt(e1 + e2);
-  const float df = (e1 + e2) * (e1 + e2) / (e1 * e1 / static_cast<float>(count1 - 1) +
-                                            e2 * e2 / static_cast<float>(count2 - 1));
+  const float nu1 = static_cast<float>(count1 - 1);
+  const float nu2 = static_cast<float>(count2 - 1);
+  float df = (e1 + e2) * (e1 + e2) / (e1 * e1 / nu1 + e2 * e2 / nu2);
+  if (!std::isfinite(df)) {
+    // Welch-Satterthwaite degrees of freedom from each sample's share of the variance of the
+    // difference: the same value, but free of the squares of e1 and e2, which underflow to 0
+    // for values around 1e-20 (0/0).
+    const float w1 = e1 / (e1 + e2);
+    const float w2 = e2 / (e1 + e2);
+    df = 1.0f / (w1 * w1 / nu1 + w2 * w2 / nu2);
+  }
+  // A non-finite sample (or a single value) leaves t or the degrees of freedom undefined: no
+  // probability then. Otherwise df lies between the smaller and the sum of count - 1.
+  if (std::isnan(t) || !(df >= 0.0f && df < kIntLimit)) {
+    p = std::numeric_limits<float>::quiet_NaN();
+    return;
+  }
   p = prob(2, t, static_cast<int>(df), 0);
 }
 

@@ -33,7 +33,8 @@ void avevar(const float* x, int n, float& ave, float& var);
 
 // Two-sample t-test of the means for unequal variances (Welch): t and its probability on
 // the Welch-Satterthwaite degrees of freedom (truncated to an integer). Two samples without
-// any variance give t = 0, prob = 1 for equal means and t = +-inf, prob = 0 otherwise.
+// any variance give t = 0, prob = 1 for equal means and t = +-inf, prob = 0 otherwise; a NaN
+// or infinite value, or a sample of one value, gives prob NaN (undefined).
 void tutest(const float* sample1, int count1, const float* sample2, int count2, float& t,
             float& prob);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -242,6 +243,44 @@ TEST(Tutest, SamplesWithoutVariance) {
   tutest(a, 3, b, 3, t, p);
   EXPECT_TRUE(std::isinf(t) && t < 0);
   EXPECT_EQ(p, 0.0f);
+}
+
+TEST(Tutest, DegreesOfFreedomOfTinyValuesDoNotUnderflow) {
+  // Values around 1e-20 have variances near 1e-40, whose squares underflow to 0: the degrees
+  // of freedom were 0/0. They must be those of the same samples scaled up by 1e20.
+  struct Case {
+    std::vector<float> a, b;
+  } cases[] = {
+      {{1, 2, 3, 4, 5}, {3, 4, 5, 6, 7}},           // equal variances: df = 8
+      {{1, 2, 3, 4, 5}, {3, 3.5f, 7, 9, 2, 4, 8}},  // unequal counts and variances
+      {{2, 2, 2, 2}, {1, 4, 2, 6, 3}},              // one sample without variance: df = 4
+  };
+  for (const Case& c : cases) {
+    float t_ref, p_ref;
+    tutest(c.a.data(), int(c.a.size()), c.b.data(), int(c.b.size()), t_ref, p_ref);
+    std::vector<float> a = c.a, b = c.b;
+    for (float& v : a) v *= 1e-20f;
+    for (float& v : b) v *= 1e-20f;
+    float t, p;
+    tutest(a.data(), int(a.size()), b.data(), int(b.size()), t, p);
+    EXPECT_NEAR(t, t_ref, 1e-3f * std::fabs(t_ref)) << c.a.size() << " " << c.b.size();
+    EXPECT_NEAR(p, p_ref, 1e-4f) << c.a.size() << " " << c.b.size();
+  }
+}
+
+TEST(Tutest, UndefinedSamplesGiveNoProbability) {
+  // A NaN or infinite value, or a sample of one value (variance 0/0): no probability, never
+  // a degrees of freedom converted from a non-finite value.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float b[] = {3, 4, 5, 6, 7};
+  const std::vector<std::vector<float>> samples = {
+      {1, nan, 3, 4}, {1, 2, inf, 4}, {1e20f, -1e20f, 3e20f, 2}, {2}};
+  for (const std::vector<float>& a : samples) {
+    float t, p;
+    tutest(a.data(), int(a.size()), b, 5, t, p);
+    EXPECT_TRUE(std::isnan(p)) << a[0] << " " << a.size() << ": p = " << p;
+  }
 }
 
 TEST(Avevar, MeanAndVariance) {
