@@ -105,7 +105,8 @@ void curvefilt_main() {
   textio::open(kListingUnit, output_name.trimmed(), textio::OpenStatus::Unknown);
 
   SeriesTable table;
-  smoothing::rdtabdat(kTableUnit, smoothing::kTableMaxRows, smoothing::kCurvefiltMaxColumns, table);
+  smoothing::rdtabdat(kTableUnit, input_name.trimmed(), smoothing::kTableMaxRows,
+                      smoothing::kCurvefiltMaxColumns, table);
   textio::close(kTableUnit);
 
   std::int32_t period = 0;

@@ -88,7 +88,8 @@ void curvestab_main() {
   textio::open(kTableUnit, input_name.trimmed(), textio::OpenStatus::Old);
 
   SeriesTable table;
-  smoothing::rdtabdat(kTableUnit, smoothing::kTableMaxRows, smoothing::kCurvestabMaxColumns, table);
+  smoothing::rdtabdat(kTableUnit, input_name.trimmed(), smoothing::kTableMaxRows,
+                      smoothing::kCurvestabMaxColumns, table);
   textio::close(kTableUnit);
 
   Periods periods;

@@ -2,19 +2,43 @@
 #include "smoothing/rdtabdat.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
+#include <string>
 
+#include "smoothing/unusable_value.h"
 #include "textio/io.h"
 
 namespace smoothing {
 
 namespace {
 
-// The year of a record: the 8-byte value truncated toward zero. A value outside the 32-bit
-// range (or not a number) gives the most negative integer, as the machine's conversion does.
-std::int32_t year_of(double v) {
-  if (v >= -2147483648.0 && v < 2147483648.0) return static_cast<std::int32_t>(v);
-  return INT32_MIN;
+// Years are refused beyond this size, so that a year plus or minus a count of table rows (the
+// years of a series, its trimming, its listing) stays within 32-bit integers.
+constexpr double kYearLimit = 1.0e9;
+
+// The year of a record: the 8-byte value truncated toward zero (checked by check_record).
+std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
+
+// Refuses a record of the table that the programs cannot use: a year or a value that is not a
+// finite number (NaN and Inf read as numbers), a year beyond kYearLimit, or a value beyond
+// 4-byte reals (it would become an infinity in the programs' 4-byte arithmetic). A value equal
+// to the missing value flag is missing, whatever it is.
+void check_record(std::string_view file, std::int32_t record, std::span<const double> cells,
+                  double flag, const std::vector<textio::Text>& names) {
+  const ValuePlace year_place{file, record, "year column"};
+  if (!std::isfinite(cells[0])) refuse_not_finite(year_place, cells[0]);
+  if (!(std::fabs(cells[0]) < kYearLimit)) refuse_out_of_range(year_place, cells[0]);
+  for (std::size_t c = 1; c < cells.size(); ++c) {
+    const double v = cells[c];
+    if (v == flag || std::fabs(v) <= std::numeric_limits<float>::max()) continue;
+    std::string series = "series " + std::to_string(c);
+    if (!names[c].is_blank()) series += " (" + std::string(names[c].trimmed()) + ")";
+    const ValuePlace place{file, record, series};
+    if (!std::isfinite(v)) refuse_not_finite(place, v);
+    refuse_out_of_range(place, v);
+  }
 }
 
 std::int32_t ask_column_count(std::int32_t max_cols) {
@@ -30,7 +54,8 @@ std::int32_t ask_column_count(std::int32_t max_cols) {
 
 }  // namespace
 
-void rdtabdat(int unit, std::int32_t max_rows, std::int32_t max_cols, SeriesTable& table) {
+void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32_t max_cols,
+              SeriesTable& table) {
   const std::int32_t ncol = ask_column_count(max_cols);
   textio::write(textio::kConsole, "(1x,'Enter missing value flag, e.g., -999.00',t45,'==> ',$)");
   textio::read_free(textio::kConsole, table.flag);
@@ -54,6 +79,8 @@ void rdtabdat(int unit, std::int32_t max_rows, std::int32_t max_cols, SeriesTabl
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
       textio::stop_failed(" ");
     }
+    // Record 1 is the names record: year row r (from 0) is record r + 2.
+    check_record(file, n_rows + 2, record, static_cast<double>(table.flag), names);
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
   }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "textio/text.h"
@@ -40,7 +41,10 @@ struct SeriesTable {
 // widened to 8 bytes is missing. Per series: first and last year of its valid values, count
 // of the years between them, and its values of those years packed to rows 0..count-1 (missing
 // values inside the run stay in place). A table with more than max_rows year records, or
-// with none, stops the program with a console message.
-void rdtabdat(int unit, std::int32_t max_rows, std::int32_t max_cols, SeriesTable& table);
+// with none, stops the program with a console message; so does a record with a year or a
+// value the programs cannot compute with (not a finite number, or beyond their range): the
+// message names the `file`, the record and the series.
+void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32_t max_cols,
+              SeriesTable& table);
 
 }  // namespace smoothing

@@ -217,6 +217,21 @@ TEST(CurvefiltProgram, FaultsOfTheRunAreFatal) {
   }
 }
 
+// NaN or Inf in the table ends the run early on its data (exit status 3) with a message that
+// names the file, the record and the series; the listing holds nothing.
+TEST(CurvefiltProgram, NonFiniteValueInTheTableStopsTheRun) {
+  Curvefilt run;
+  run.write_file("t.txt", "year A B\n1 1 2\n2 2 3\n3 4 NaN\n4 4 5\n");
+  const harness::RunResult r = run.answer({"t.txt", "o.txt", "3", "-999", ""});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_TRUE(contains(r.transcript,
+                       asked("Enter missing value flag, e.g., -999.00", "-999") +
+                           "\n *** t.txt, record 4, series 2 (B): NaN is not a finite number ***\n" +
+                           kPressReturn))
+      << r.transcript;
+  EXPECT_EQ(run.read_file("o.txt"), "");
+}
+
 TEST(CurvefiltFullRange, TrimmedYearsShowTheMeanBeforeAndZeroAfter) {
   const std::vector<float> data = {4, 6}, ys = {4.5, 5.5};
   const smoothing::FullRangeVectors v = smoothing::full_range_vectors(data, ys, 2, 2, 5, 5.0f);

@@ -41,7 +41,7 @@ class Rdtabdat : public ::testing::Test {
     SeriesTable table;
     textio::open(kUnit, file.string(), textio::OpenStatus::Old);
     try {
-      smoothing::rdtabdat(kUnit, max_rows, max_cols, table);
+      smoothing::rdtabdat(kUnit, "table.txt", max_rows, max_cols, table);
     } catch (...) {
       transcript_ = console.output();
       throw;
@@ -183,6 +183,52 @@ TEST_F(Rdtabdat, TableLongerThanItsCapacityStopsTheProgram) {
 TEST_F(Rdtabdat, TableWithoutYearsStopsTheProgram) {
   EXPECT_THROW(read("year A\n\n", "2\n-999\n"), textio::ProgramStop);
   EXPECT_NE(transcript_.find("\n *** the series table holds no years ***\n"), std::string::npos);
+}
+
+// NaN and Inf read as numbers, a year beyond the 32-bit years (in a series without values its
+// last year was the most negative integer minus 1) and a value beyond 4-byte reals: the run
+// stops early on its data, naming the file, the record and the series.
+TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingRecordAndSeries) {
+  struct Case {
+    std::vector<std::string> rows;  // years 1901.. with series A and B
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"1 2", "NaN 3"}, "table.txt, record 3, series 1 (A): NaN is not a finite number"},
+      {{"1 2", "2 -inf"}, "table.txt, record 3, series 2 (B): -Infinity is not a finite number"},
+      {{"1 Infinity"}, "table.txt, record 2, series 2 (B): Infinity is not a finite number"},
+      {{"1 2", "3 4", "1e39 5"}, "table.txt, record 4, series 1 (A): 1.000E+39 is out of range"},
+  };
+  // The table must stop the run early on its data with the line " *** <message> ***".
+  auto expect_refused = [this](const std::string& text, const std::string& message) {
+    try {
+      read(text, "3\n-999\n");
+      ADD_FAILURE() << message << ": no stop";
+    } catch (const textio::ProgramStop& stop) {
+      EXPECT_EQ(stop.kind, textio::StopKind::Failed) << message;
+      EXPECT_NE(transcript_.find("\n *** " + message + " ***\n"), std::string::npos)
+          << transcript_;
+    }
+  };
+  for (const Case& c : cases) expect_refused(table_text("year A B", c.rows), c.message);
+  const Case years[] = {
+      {{"1901 1 -999", "nan 2 -999"}, "record 3, year column: NaN is not a finite number"},
+      {{"3e9 -999 -999", "3e9 -999 -999"}, "record 2, year column: 3.000E+09 is out of range"},
+      {{"-2147483649 -999 1"}, "record 2, year column: -2.147E+09 is out of range"},
+  };
+  for (const Case& c : years) {
+    std::string text = "year A B\n";
+    for (const std::string& row : c.rows) text += row + "\n";
+    expect_refused(text, "table.txt, " + c.message);
+  }
+}
+
+// A value equal to the missing value flag is missing, whatever it is; years up to a billion
+// are years.
+TEST_F(Rdtabdat, FlagOfInfinityAndLargeYearsAreKept) {
+  SeriesTable t = read("year A B\n999999999 inf 1\n-999999999 2 inf\n", "3\ninf\n");
+  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{-999999999, 999999999}));
+  EXPECT_EQ(t.counts, (std::vector<std::int32_t>{1, 1}));
 }
 
 TEST_F(Rdtabdat, UnreadableAnswersAndCellsAreFatal) {
