@@ -8,6 +8,7 @@
 #include "smoothing/column_range.h"
 #include "smoothing/full_range.h"
 #include "smoothing/mnsd.h"
+#include "smoothing/period_question.h"
 #include "smoothing/rdtabdat.h"
 #include "smoothing/series_plot.h"
 #include "smoothing/spline.h"
@@ -109,9 +110,8 @@ void curvefilt_main() {
                       smoothing::kCurvefiltMaxColumns, table);
   textio::close(kTableUnit);
 
-  std::int32_t period = 0;
-  textio::write(textio::kConsole, "(/1x,'Enter the 50% frequency response cutoff',t45,'==> ',$)");
-  textio::read_free(textio::kConsole, period);
+  const std::int32_t period =
+      smoothing::ask_period("(/1x,'Enter the 50% frequency response cutoff',t45,'==> ',$)");
   const char normalise = ask_option("(1x,'Normalize the input data first? y/n',t45,'==> ',$)");
   const char full_range = ask_option("(1x,'Maximum x-axis range for all plots? y/n',t45,'==> ',$)");
   const smoothing::ColumnRange columns = smoothing::ask_column_range(table.ncol);

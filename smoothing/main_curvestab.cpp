@@ -1,11 +1,11 @@
 // curvestab: for each chosen series of a series table, plots the series with its smoothing
 // spline, with its residuals from a detrending spline, and those residuals variance-stabilised.
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "smoothing/column_range.h"
 #include "smoothing/mnsd.h"
+#include "smoothing/period_question.h"
 #include "smoothing/rdtabdat.h"
 #include "smoothing/series_plot.h"
 #include "smoothing/spline.h"
@@ -19,13 +19,6 @@ using smoothing::SeriesTable;
 
 constexpr int kTableUnit = 14;
 constexpr std::size_t kNameLength = 80;
-
-std::int32_t ask_period(std::string_view prompt_format) {
-  std::int32_t period = 0;
-  textio::write(textio::kConsole, prompt_format);
-  textio::read_free(textio::kConsole, period);
-  return period;
-}
 
 struct Periods {
   std::int32_t smoothing = 0;
@@ -93,9 +86,9 @@ void curvestab_main() {
   textio::close(kTableUnit);
 
   Periods periods;
-  periods.smoothing = ask_period("(/1x,'Enter the spline cutoff for smoothing',t45,'==> ',$)");
-  periods.detrending = ask_period("(1x,'Enter the spline cutoff for detrending',t45,'==> ',$)");
-  periods.stabilising = ask_period("(1x,'Enter the spline cutoff for stabilizing',t45,'==> ',$)");
+  periods.smoothing = smoothing::ask_period("(/1x,'Enter the spline cutoff for smoothing',t45,'==> ',$)");
+  periods.detrending = smoothing::ask_period("(1x,'Enter the spline cutoff for detrending',t45,'==> ',$)");
+  periods.stabilising = smoothing::ask_period("(1x,'Enter the spline cutoff for stabilizing',t45,'==> ',$)");
   const smoothing::ColumnRange columns = smoothing::ask_column_range(table.ncol);
 
   for (std::int32_t k = columns.start - 1; k < columns.end; ++k) {

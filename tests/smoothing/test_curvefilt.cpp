@@ -217,6 +217,26 @@ TEST(CurvefiltProgram, FaultsOfTheRunAreFatal) {
   }
 }
 
+// A period of 0 or below has no spline (0 listed -9999.000 and 9999.888, a negative period
+// acted as its positive value): it is asked again, and the run goes on as with the next answer.
+TEST(CurvefiltProgram, PeriodsOfZeroOrBelowAreAskedAgain) {
+  const std::string table = "year A\n1 1\n2 2\n3 4\n4 4\n5 7\n6 5\n";
+  Curvefilt refused, direct;
+  refused.write_file("t.txt", table);
+  direct.write_file("t.txt", table);
+  const harness::RunResult r =
+      refused.answer({"t.txt", "o.txt", "2", "-999", "0", "-5", "5", "n", "n", "1", "1", ""});
+  ASSERT_EQ(direct.answer({"t.txt", "o.txt", "2", "-999", "5", "n", "n", "1", "1", ""}).exit_code,
+            0);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string cutoff = "Enter the 50% frequency response cutoff";
+  EXPECT_TRUE(contains(r.transcript, "\n" + asked(cutoff, "0") + "\n" + asked(cutoff, "-5") +
+                                         "\n" + asked(cutoff, "5") +
+                                         asked("Normalize the input data first? y/n", "n")))
+      << r.transcript;
+  EXPECT_EQ(refused.read_file("o.txt"), direct.read_file("o.txt"));
+}
+
 // NaN or Inf in the table ends the run early on its data (exit status 3) with a message that
 // names the file, the record and the series; the listing holds nothing.
 TEST(CurvefiltProgram, NonFiniteValueInTheTableStopsTheRun) {

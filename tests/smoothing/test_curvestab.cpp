@@ -75,6 +75,28 @@ TEST(CurvestabProgram, EndColumnBelowTheStartIsAskedAgain) {
       << r.transcript;
 }
 
+// Each of the three periods is asked again while it is 0 or below; the run then goes on.
+TEST(CurvestabProgram, PeriodsOfZeroOrBelowAreAskedAgain) {
+  Curvestab run;
+  run.write_file("table.txt", table_text());
+  const harness::RunResult r = run.answer(
+      {"table.txt", "4", "-999", "0", "20", "-30", "30", "0", "-1", "10", "1", "1", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string smoothing = "Enter the spline cutoff for smoothing";
+  const std::string detrending = "Enter the spline cutoff for detrending";
+  const std::string stabilizing = "Enter the spline cutoff for stabilizing";
+  EXPECT_TRUE(contains(r.transcript,
+                       "\n" + asked(smoothing, "0") + "\n" + asked(smoothing, "20") +
+                           asked(detrending, "-30") + asked(detrending, "30") +
+                           asked(stabilizing, "0") + asked(stabilizing, "-1") +
+                           asked(stabilizing, "10") +
+                           asked("What column to start? Range 1 -    3", "1")))
+      << r.transcript;
+  EXPECT_TRUE(contains(r.transcript, asked("What column to end?   Range 1 -    3", "1") +
+                                         kPressReturn))
+      << r.transcript;
+}
+
 TEST(CurvestabProgram, SeriesOfThreeValuesStopsAtItsStabilisation) {
   Curvestab run;
   run.write_file("table.txt", table_text());
