@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace gridclip {
@@ -16,7 +17,7 @@ inline constexpr std::int32_t kMaxGridPoints = 6000;
 inline constexpr std::int32_t kMaxAtlasYears = 6000;
 
 // The atlas as read, kept unchanged for every region. Grid point i (0-based here) has grid
-// number i + 1; row k stands for the year first_year + k whatever its own year field holds.
+// number i + 1; row k stands for the year first_year + k.
 struct Atlas {
   std::vector<float> lon;  // decimal degrees, west negative
   std::vector<float> lat;  // decimal degrees, south negative
@@ -40,10 +41,14 @@ struct Atlas {
 // of file ends the list. More than kMaxGridPoints points stop the run with a message.
 void read_atlas_coordinates(int unit, Atlas& atlas);
 
-// Reads an atlas reconstruction file on `unit`: line 1 is ignored, then each line that reads
-// under "(i5,12000f8.3)" becomes one row of the year and n_points values; lines that do not
-// read are skipped; end of file ends the table. More than kMaxAtlasYears rows stop the run
-// with a message.
-void read_atlas_reconstructions(int unit, Atlas& atlas);
+// Reads the atlas reconstruction file `file` open on `unit`: line 1 is ignored, then each line
+// that reads under "(i5,12000f8.3)" becomes one row of n_points values; lines that do not read
+// are skipped; end of file ends the table. The first row's year field gives the first year;
+// every later row with a year field stands for that year, years left out before it becoming
+// rows of missing values (a row with a blank year field follows the row before it). These
+// stop the run with a message: a year that does not follow the row before it (the record and
+// year named), a value that is not a finite number (the record and grid point named), more
+// than kMaxAtlasYears rows.
+void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas);
 
 }  // namespace gridclip

@@ -51,7 +51,7 @@ Atlas read_atlas() {
        "(/1x,'Input drought file name',t45,'==> ',$)",
        "Finding the Velm recon file is a problem."});
   textio::open(kAtlasUnit, recon_name.trimmed(), textio::OpenStatus::Old);
-  gridclip::read_atlas_reconstructions(kAtlasUnit, atlas);
+  gridclip::read_atlas_reconstructions(kAtlasUnit, recon_name.trimmed(), atlas);
   textio::write(textio::kConsole, "(/1x,'Velm scPDSI recons read in: ',3i6)", atlas.first_year,
                 atlas.first_year + atlas.n_years - 1, atlas.n_years);
   textio::close(kAtlasUnit);

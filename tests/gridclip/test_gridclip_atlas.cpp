@@ -2,6 +2,7 @@
 // coordinates and reconstruction files, and the checked limits of the atlas.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@ TestAtlas small_atlas() {
 std::vector<std::string_view> whole_region() {
   std::vector<std::string_view> s = {"90", "-90", "180", "-180"};
   for (std::string_view a : region_answers("All", "n", "n", "5")) s.push_back(a);
+  s.push_back("n");
+  s.push_back("");
+  return s;
+}
+
+// The answers of one region over the box 20/0/10/-10 (name and frozen answer given, no
+// normalising, period 5), then the end.
+std::vector<std::string_view> south_region(std::string_view name, std::string_view frozen) {
+  std::vector<std::string_view> s = {"20", "0", "10", "-10"};
+  for (std::string_view a : region_answers(name, frozen, "n", "5")) s.push_back(a);
   s.push_back("n");
   s.push_back("");
   return s;
@@ -132,9 +143,10 @@ TEST(GridclipAtlas, CoordinatesFileReadingRules) {
   EXPECT_EQ(xy[4], "     6.50    42.50        3");
 }
 
-// The first line is never data; a heading among the rows takes no row and the years after it
-// count on from the first year; a short line reads its missing fields as 0.0; values beyond
-// the grid points are ignored; a field without a point gets one before its last 3 digits.
+// The first line is never data; a heading among the rows takes no row; each row keeps the year
+// of its year field (years left out are missing everywhere); a row with a blank year field
+// follows the row before; a short line reads its missing fields as 0.0; values beyond the grid
+// points are ignored; a field without a point gets one before its last 3 digits.
 TEST(GridclipAtlas, ReconstructionFileReadingRules) {
   Session run;
   run.write_file("Dummy_XY_Coordinates.txt", "1 1\n2 2\n3 3\n");
@@ -143,18 +155,98 @@ TEST(GridclipAtlas, ReconstructionFileReadingRules) {
                  " 1801   1.000   2.000   3.000\n"
                  " YEAR       1       2       3\n"
                  " 1805   4.000   5.000   6.000   7.000\n"
-                 " 1806   1.500\n"
+                 "        1.500\n"
                  " 1807    2500   3.000  -1.000\n");
   const harness::RunResult r = run.answer(whole_region());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.transcript, "\n Velm scPDSI recons read in:   1801  1804     4\n"))
+  EXPECT_TRUE(contains(r.transcript, "\n Velm scPDSI recons read in:   1801  1807     7\n"))
       << r.transcript;
   const std::vector<std::string> all = lines_of(run.read_file("All_ALL.txt"));
   ASSERT_EQ(all.size(), 6u);
   EXPECT_EQ(all[2], " 1801   1.000   2.000   3.000");
-  EXPECT_EQ(all[3], " 1802   4.000   5.000   6.000");
-  EXPECT_EQ(all[4], " 1803   1.500   0.000   0.000");
-  EXPECT_EQ(all[5], " 1804   2.500   3.000  -1.000");
+  EXPECT_EQ(all[3], " 1805   4.000   5.000   6.000");
+  EXPECT_EQ(all[4], " 1806   1.500   0.000   0.000");
+  EXPECT_EQ(all[5], " 1807   2.500   3.000  -1.000");
+}
+
+// A region file that left out years (here the frozen answer drops the year in which one of
+// its points is missing) reads back with every row on its own year: the region series and
+// average files of the second extraction show the years of the first, none shifted.
+TEST(GridclipAtlas, RegionFileWithYearsLeftOutReadsBackOnItsYears) {
+  Session run;
+  TestAtlas a;
+  a.points = {{-3.0, 10.0}, {4.0, 12.0}};
+  for (int k = 0; k < 6; ++k) a.rows.push_back({0.5 * k, k == 2 ? -99.999 : 1.0 - 0.25 * k});
+  run.install(a);
+  ASSERT_EQ(run.answer(south_region("Frozen", "y")).exit_code, 0);
+  const std::string series = run.read_file("Frozen_ALL.txt");
+  ASSERT_FALSE(contains(series, "\n 1902 "));
+
+  Session again;
+  again.write_file("Frozen_XY.txt", run.read_file("Frozen_XY.txt"));
+  again.write_file("Frozen_ALL.txt", series);
+  const harness::RunResult r =
+      again.answer(after({"Frozen_XY.txt", "Frozen_ALL.txt"}, whole_region()));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.transcript, "\n Velm scPDSI recons read in:   1900  1905     6\n"))
+      << r.transcript;
+  const std::vector<std::string> all = lines_of(again.read_file("All_ALL.txt"));
+  const std::vector<std::string> original = lines_of(series);
+  ASSERT_EQ(all.size(), original.size());
+  for (std::size_t i = 2; i < all.size(); ++i) EXPECT_EQ(all[i], original[i]);
+  const std::vector<std::string> avg = lines_of(again.read_file("All_AVG.txt"));
+  ASSERT_EQ(avg.size(), 7u);
+  for (std::size_t i = 2; i < avg.size(); ++i) {
+    EXPECT_EQ(avg[i].substr(0, 5), original[i].substr(0, 5)) << avg[i];
+  }
+}
+
+// Runs gridclip on the two atlas files and expects the run to end early on its data (exit
+// status 3) with the line " *** Dummy_Reconstructions.txt, <message> ***".
+void expect_refused(const std::string& xy, const std::string& recons, const std::string& message) {
+  Session run;
+  run.write_file("Dummy_XY_Coordinates.txt", xy);
+  run.write_file("Dummy_Reconstructions.txt", recons);
+  const harness::RunResult r = run.answer({""});
+  EXPECT_EQ(r.exit_code, 3) << message;
+  EXPECT_TRUE(contains(r.transcript,
+                       "\n *** Dummy_Reconstructions.txt, " + message + " ***\n" + kPressReturn))
+      << r.transcript;
+}
+
+// A row whose year does not follow the row before stops the run, naming the file, the record
+// and the years (exit status 3: ended early on its data).
+TEST(GridclipAtlas, YearThatDoesNotFollowStopsTheRun) {
+  struct Case {
+    std::string rows;
+    std::string message;
+  };
+  const Case cases[] = {
+      {" 1901   1.000\n 1901   2.000\n", "record 3: year 1901 does not follow year 1901"},
+      {" 1901   1.000\n 1902   2.000\n 1900   3.000\n",
+       "record 4: year 1900 does not follow year 1902"},
+      {" 1901   1.000\n        2.000\n title\n 1000   3.000\n",
+       "record 5: year 1000 does not follow year 1902"},
+  };
+  for (const Case& c : cases) expect_refused("1.0 2.0\n", "title\n" + c.rows, c.message);
+}
+
+// NaN and Inf read as numbers (an overflowing field reads as Inf): the run stops early on its
+// data, naming the file, the record and the grid point.
+TEST(GridclipAtlas, NonFiniteValueStopsTheRun) {
+  struct Case {
+    std::string row;
+    std::string message;
+  };
+  const Case cases[] = {
+      {" 1901   1.000     NaN", "record 3, grid point 2: NaN is not a finite number"},
+      {" 1901    -Inf   1.000", "record 3, grid point 1: -Infinity is not a finite number"},
+      {" 1901   1.000 1.00E39", "record 3, grid point 2: Infinity is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    expect_refused("1.0 2.0\n3.0 4.0\n", "title\n 1900   1.000   2.000\n" + c.row + "\n",
+                   c.message);
+  }
 }
 
 // A region's coordinate and series files form an atlas that gridclip reads again.
@@ -164,11 +256,7 @@ TEST(GridclipAtlas, RegionFilesReadBackAsAnAtlas) {
   a.points = {{-3.0, 10.0}, {0.0, 50.0}, {4.0, 12.0}};
   for (int k = 0; k < 5; ++k) a.rows.push_back({0.1 * k, 7.0, k == 2 ? -99.999 : -0.2 * k});
   run.install(a);
-  std::vector<std::string_view> first = {"20", "0", "10", "-10"};
-  for (std::string_view s : region_answers("South", "n", "n", "5")) first.push_back(s);
-  first.push_back("n");
-  first.push_back("");
-  ASSERT_EQ(run.answer(first).exit_code, 0);
+  ASSERT_EQ(run.answer(south_region("South", "n")).exit_code, 0);
   const std::string xy = run.read_file("South_XY.txt");
   const std::string series = run.read_file("South_ALL.txt");
 
@@ -231,9 +319,25 @@ TEST(GridclipAtlas, AtlasBeyondItsCapacityStopsWithAMessage) {
   {
     Session run;
     run.write_file("Dummy_XY_Coordinates.txt", "1.0 2.0\n");
+    char row[32];
     std::string recons = "title\n";
-    for (int k = 0; k < 6001; ++k) recons += "    1   1.000\n";
+    for (int k = 0; k < 6001; ++k) {
+      std::snprintf(row, sizeof row, "%5d   1.000\n", k + 1);
+      recons += row;
+    }
     run.write_file("Dummy_Reconstructions.txt", recons);
+    const harness::RunResult r = run.answer({""});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_TRUE(contains(
+        r.transcript,
+        "\n *** More than  6000 years in the drought reconstruction file ***\n" + kPressReturn))
+        << r.transcript;
+  }
+  {
+    // Years left out count too: two rows 6001 years apart.
+    Session run;
+    run.write_file("Dummy_XY_Coordinates.txt", "1.0 2.0\n");
+    run.write_file("Dummy_Reconstructions.txt", "title\n    1   1.000\n 6001   1.000\n");
     const harness::RunResult r = run.answer({""});
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_TRUE(contains(
