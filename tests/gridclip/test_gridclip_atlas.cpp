@@ -202,15 +202,14 @@ TEST(GridclipAtlas, RegionFileWithYearsLeftOutReadsBackOnItsYears) {
 }
 
 // Runs gridclip on the two atlas files and expects the run to end early on its data (exit
-// status 3) with the line " *** Dummy_Reconstructions.txt, <message> ***".
+// status 3) with the line " *** <message> ***".
 void expect_refused(const std::string& xy, const std::string& recons, const std::string& message) {
   Session run;
   run.write_file("Dummy_XY_Coordinates.txt", xy);
   run.write_file("Dummy_Reconstructions.txt", recons);
   const harness::RunResult r = run.answer({""});
   EXPECT_EQ(r.exit_code, 3) << message;
-  EXPECT_TRUE(contains(r.transcript,
-                       "\n *** Dummy_Reconstructions.txt, " + message + " ***\n" + kPressReturn))
+  EXPECT_TRUE(contains(r.transcript, "\n *** " + message + " ***\n" + kPressReturn))
       << r.transcript;
 }
 
@@ -228,7 +227,9 @@ TEST(GridclipAtlas, YearThatDoesNotFollowStopsTheRun) {
       {" 1901   1.000\n        2.000\n title\n 1000   3.000\n",
        "record 5: year 1000 does not follow year 1902"},
   };
-  for (const Case& c : cases) expect_refused("1.0 2.0\n", "title\n" + c.rows, c.message);
+  for (const Case& c : cases) {
+    expect_refused("1.0 2.0\n", "title\n" + c.rows, "Dummy_Reconstructions.txt, " + c.message);
+  }
 }
 
 // NaN and Inf read as numbers (an overflowing field reads as Inf): the run stops early on its
@@ -245,7 +246,7 @@ TEST(GridclipAtlas, NonFiniteValueStopsTheRun) {
   };
   for (const Case& c : cases) {
     expect_refused("1.0 2.0\n3.0 4.0\n", "title\n 1900   1.000   2.000\n" + c.row + "\n",
-                   c.message);
+                   "Dummy_Reconstructions.txt, " + c.message);
   }
 }
 
@@ -304,47 +305,19 @@ TEST(GridclipAtlas, LongRecordsOfThousandsOfGridPoints) {
 // Beyond 6000 grid points or 6000 years the run stops with a message instead of overrunning
 // the atlas' capacity.
 TEST(GridclipAtlas, AtlasBeyondItsCapacityStopsWithAMessage) {
-  {
-    Session run;
-    std::string xy;
-    for (int i = 0; i < 6001; ++i) xy += "1.0 2.0\n";
-    run.write_file("Dummy_XY_Coordinates.txt", xy);
-    const harness::RunResult r = run.answer({""});
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_TRUE(contains(
-        r.transcript,
-        "\n *** More than  6000 grid points in the XY coordinate file ***\n" + kPressReturn))
-        << r.transcript;
+  std::string xy;
+  for (int i = 0; i < 6001; ++i) xy += "1.0 2.0\n";
+  expect_refused(xy, "", "More than  6000 grid points in the XY coordinate file");
+  char row[32];
+  std::string recons = "title\n";
+  for (int k = 0; k < 6001; ++k) {
+    std::snprintf(row, sizeof row, "%5d   1.000\n", k + 1);
+    recons += row;
   }
-  {
-    Session run;
-    run.write_file("Dummy_XY_Coordinates.txt", "1.0 2.0\n");
-    char row[32];
-    std::string recons = "title\n";
-    for (int k = 0; k < 6001; ++k) {
-      std::snprintf(row, sizeof row, "%5d   1.000\n", k + 1);
-      recons += row;
-    }
-    run.write_file("Dummy_Reconstructions.txt", recons);
-    const harness::RunResult r = run.answer({""});
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_TRUE(contains(
-        r.transcript,
-        "\n *** More than  6000 years in the drought reconstruction file ***\n" + kPressReturn))
-        << r.transcript;
-  }
-  {
-    // Years left out count too: two rows 6001 years apart.
-    Session run;
-    run.write_file("Dummy_XY_Coordinates.txt", "1.0 2.0\n");
-    run.write_file("Dummy_Reconstructions.txt", "title\n    1   1.000\n 6001   1.000\n");
-    const harness::RunResult r = run.answer({""});
-    EXPECT_EQ(r.exit_code, 3);
-    EXPECT_TRUE(contains(
-        r.transcript,
-        "\n *** More than  6000 years in the drought reconstruction file ***\n" + kPressReturn))
-        << r.transcript;
-  }
+  const std::string years = "More than  6000 years in the drought reconstruction file";
+  expect_refused("1.0 2.0\n", recons, years);
+  // Years left out count too: two rows 6001 years apart.
+  expect_refused("1.0 2.0\n", "title\n    1   1.000\n 6001   1.000\n", years);
 }
 
 }  // namespace
