@@ -235,7 +235,7 @@ void FileUnit::put(std::string_view record, bool line_end) {
 }
 
 bool FileUnit::flush() {
-  if (wbuf_.empty()) return !write_failed_;
+  if (wbuf_.empty()) return write_error_.empty();
   off_t at = pos_ - static_cast<off_t>(wbuf_.size());
   std::size_t done = 0;
   while (done < wbuf_.size()) {
@@ -251,7 +251,7 @@ bool FileUnit::flush() {
     done += static_cast<std::size_t>(n);
   }
   wbuf_.clear();
-  return !write_failed_;
+  return write_error_.empty();
 }
 
 void FileUnit::rewind() {
@@ -313,13 +313,14 @@ void FileUnit::backspace() {
 
 bool FileUnit::close() {
   if (fd_ < 0) return write_error_.empty();
-  bool ok = flush();
-  if (::close(fd_) != 0 && ok) {
+  flush();
+  // A unit whose writes already failed is not reported again for its close.
+  if (::close(fd_) != 0 && !write_failed_) {
     write_error_ = system_message("close failed on '" + path_ + "'", errno);
-    ok = false;
+    write_failed_ = true;
   }
   fd_ = -1;
-  return ok;
+  return write_error_.empty();
 }
 
 }  // namespace textio::detail

@@ -39,10 +39,13 @@ class FileUnit final : public RecordSource, public RecordSink {
   void put(std::string_view record, bool line_end) override;
 
   // Writes the output buffer to the file. false (and write_error()) when the system refuses.
+  // A write error is reported once: after clear_errors() the unit's later writes are dropped
+  // and neither flush() nor close() reports that error again.
   bool flush();
   void rewind();
   void backspace();
-  // Flushes and closes; false when the final flush or close failed (write_error() says why).
+  // Flushes and closes; false when the final flush or close failed with an error not yet
+  // reported (write_error() says why).
   bool close();
 
   const std::string& path() const { return path_; }

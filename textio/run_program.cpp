@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "textio/console.h"
@@ -46,10 +47,11 @@ void console_line(const std::string& text) {
 int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body) {
   if (options.chdir_to_program) change_to_program_folder(argv0);
   int status = kExitDone;
+  std::optional<ProgramStop> stop;
   try {
     body();
   } catch (const ProgramStop& s) {
-    if (!s.text.empty() && s.text != " ") console_line(s.text);
+    stop = s;
     status = s.kind == StopKind::Failed ? kExitStoppedEarly : kExitDone;
   } catch (const FatalIoError& e) {
     console_line(e.what());
@@ -58,11 +60,17 @@ int run_program(const char* argv0, const RunOptions& options, const std::functio
     console_line(std::string(" *** The run ended on an internal error: ") + e.what());
     status = kExitInternal;
   }
+  // The units are closed before the stop text is shown: a write that fails at the close is
+  // reported, and a stop text that says the job was done is not shown after it.
   try {
     close_all();
   } catch (const FatalIoError& e) {
     console_line(e.what());
     status = kExitFatalIo;
+  }
+  if (stop && !stop->text.empty() && stop->text != " " &&
+      (status != kExitFatalIo || stop->kind == StopKind::Failed)) {
+    console_line(stop->text);
   }
   if (options.press_return_at_end) {
     detail::Console& c = detail::console();

@@ -112,12 +112,13 @@ void untabber_main() {
         }
         ++n_rows;
       } else if (r.status == textio::IoStatus::End) {
+        // Closed first: a write that fails at the close is reported instead of the success.
+        textio::close(kInput);
+        textio::close(kOutput);
         textio::write(textio::kConsole,
                       "(/1X,'Data file with ',I3,' columns and ',I4,"
                       "' rows has been detabbed'/)",
                       n_columns, n_rows);
-        textio::close(kInput);
-        textio::close(kOutput);
         textio::stop(" ");
       } else {
         textio::write(textio::kConsole, "(/1X,'An error has been encountered reading line: ',I4)",

@@ -2,6 +2,8 @@
 // select nothing or use few years, region names, and a second region.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -273,6 +275,22 @@ TEST(GridclipRegion, MoreYearsThanTheSplineTakesEndTheRun) {
       << r.transcript;
   EXPECT_FALSE(contains(r.transcript, "plot options menu"));
   EXPECT_EQ(lines_of(run.read_file("Long_ALL.txt")).size(), 2u + 5001u);
+}
+
+// A region file on a full device: the write error is reported once, with its reason and the
+// file's name, and the run ends with exit status 1.
+TEST(GridclipRegion, RegionFileOnAFullDeviceIsReportedOnce) {
+  for (const char* file : {"R_XY.txt", "R_ALL.txt", "R_AVG.txt"}) {
+    Session run;
+    run.install(gappy_atlas());
+    ASSERT_EQ(::symlink("/dev/full", (run.dir() / file).c_str()), 0);
+    const harness::RunResult r = run.answer(one_region({"10", "0", "10", "0"}, "R", "n", "n"));
+    EXPECT_EQ(r.exit_code, 1) << file;
+    const std::string error = "(file '" + std::string(file) + "'): write failed on '" + file +
+                              "': No space left on device\n";
+    EXPECT_TRUE(contains(r.transcript, error + kPressReturn)) << r.transcript;
+    EXPECT_EQ(r.transcript.find("Fatal I/O error"), r.transcript.rfind("Fatal I/O error")) << file;
+  }
 }
 
 }  // namespace

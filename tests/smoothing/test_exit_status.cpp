@@ -1,6 +1,9 @@
 // Exit statuses of curvestab and curvefilt: 0 when the run did its job or the user ended it,
-// 3 when a stop ends the run early because of its data, 1 on a fatal I/O error.
+// 3 when a stop ends the run early because of its data, 1 on a fatal I/O error (a write error
+// reported once, with its reason).
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 
@@ -46,10 +49,16 @@ TEST(SmoothingExitStatus, EachStopGivesTheStatusOfHowTheRunEnded) {
        {"t.txt", "out.txt", "3", "-999", "10", "n", "n", "1", "2", ""}, "==> 2\n", 0},
       {"curvefilt: a table without years", CURVEFILT_PATH, "year A B\n",
        {"t.txt", "out.txt", "3", "-999", ""}, " *** the series table holds no years ***\n", 3},
+      {"curvefilt: the listing on a full device", CURVEFILT_PATH, table_text(),
+       {"t.txt", "full.txt", "3", "-999", "10", "n", "n", "1", "2", ""},
+       "==> 2\n *** Fatal I/O error in CLOSE on unit 15 (file 'full.txt'): write failed on "
+       "'full.txt': No space left on device\n",
+       1},
   };
   for (const Case& c : cases) {
     smoothing_test::Session run(c.program);
     run.write_file("t.txt", c.table);
+    ASSERT_EQ(::symlink("/dev/full", (run.dir() / "full.txt").c_str()), 0);
     const harness::RunResult r = run.answer(c.answers);
     EXPECT_FALSE(r.timed_out) << c.what;
     EXPECT_EQ(r.exit_code, c.status) << c.what << "\n" << r.transcript;

@@ -47,6 +47,38 @@ TEST(ProgramRuns, FatalIoErrorExitsNonZeroNamingStatementAndUnitWithFlushedFiles
   EXPECT_EQ(box.read_file("listing.txt"), "kept\n");
 }
 
+// A write to a full device is reported once, with its reason, naming the statement, unit and
+// file, before any stop text that says the job was done; a stop text of a failed run stays.
+TEST(ProgramRuns, WriteErrorIsReportedOnceBeforeTheStopText) {
+  const std::string close_error =
+      " *** Fatal I/O error in CLOSE on unit 18 (file '/dev/full'): write failed on '/dev/full': "
+      "No space left on device\n";
+  const std::string write_error =
+      " *** Fatal I/O error in WRITE on unit 18 (file '/dev/full'): write failed on '/dev/full': "
+      "No space left on device\n";
+  struct Case {
+    const char* what;
+    std::string commands;
+    std::string shown;  // the console after the commands
+  } cases[] = {
+      {"a short file, failing at its close by the stop", "write 18 line\nstop All done\n",
+       close_error},
+      {"a short file, failing at its close by the program", "write 18 line\nclose 18\n",
+       close_error},
+      {"a failed run's stop text stays", "write 18 line\nstopfailed No models\n",
+       close_error + "No models\n"},
+      {"a long file, failing at a write", "many 40000 18 " + std::string(70, 'x') + "\n",
+       write_error},
+  };
+  for (const Case& c : cases) {
+    harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+    const std::string script = "open 18 /dev/full\n" + c.commands;
+    harness::RunResult r = run_probe(box, script);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.transcript, script + c.shown) << c.what;
+  }
+}
+
 TEST(ProgramRuns, WriteToAnUnconnectedUnitIsFatal) {
   harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
   harness::RunResult r = run_probe(box, "write 7 lost\n");

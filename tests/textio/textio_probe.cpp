@@ -1,7 +1,7 @@
 // A small program on the text layer for whole-program tests of run_program: one command per
 // console line.
-//   open N NAME | write N TEXT | stop TEXT | stopfailed TEXT | stopblank | ask | int | pwd |
-//   pause | internal
+//   open N NAME | close N | write N TEXT | many COUNT N TEXT (COUNT records of TEXT on unit N) |
+//   stop TEXT | stopfailed TEXT | stopblank | internal | ask | int | pwd | pause
 // PROBE_PRESS_RETURN=1 and PROBE_CHDIR=1 set the run options.
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +30,14 @@ int main(int /*argc*/, char** argv) {
         textio::write(std::stoi(arg.substr(0, s2)), "(a)", arg.substr(s2 + 1));
       } else if (word == "stop") {
         textio::stop(arg);
+      } else if (word == "close") {
+        textio::close(std::stoi(arg));
+      } else if (word == "many") {
+        std::size_t s2 = arg.find(' ');
+        std::size_t s3 = arg.find(' ', s2 + 1);
+        const int count = std::stoi(arg.substr(0, s2));
+        const int unit = std::stoi(arg.substr(s2 + 1, s3 - s2 - 1));
+        for (int i = 0; i < count; ++i) textio::write(unit, "(a)", arg.substr(s3 + 1));
       } else if (word == "stopfailed") {
         textio::stop_failed(arg);
       } else if (word == "internal") {

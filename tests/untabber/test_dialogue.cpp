@@ -2,6 +2,8 @@
 // faults of the dialogue (same file twice, column counts out of range, end of console input).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "untabber_run.h"
@@ -223,6 +225,23 @@ TEST(UntabberCounts, EndOfConsoleInputEndsTheRun) {
   EXPECT_NE(r.exit_code, 0);
   EXPECT_EQ(count_of(r.transcript, "\n An error has been encountered reading line:    0\n"), 2);
   EXPECT_EQ(count_of(r.transcript, prompt("Enter your groovy format now")), 3);
+}
+
+// Fault mended: output on a full device printed the success text, then the error at the
+// close. The error comes once, with its reason, and the success text never shows.
+TEST(UntabberWriteErrors, OutputOnAFullDeviceIsReportedInsteadOfTheSuccess) {
+  Session run;
+  run.write_file("in.txt", "1988\t1.5\n1989\t-1\n");
+  ASSERT_EQ(::symlink("/dev/full", (run.dir() / "out.txt").c_str()), 0);
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "2", "(I5,F7.2)", "y", ""});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.transcript,
+                       asked("Is the first data column INTEGER? Y/N", "y") +
+                           " *** Fatal I/O error in CLOSE on unit 11 (file 'out.txt'): write failed "
+                           "on 'out.txt': No space left on device\n" +
+                           kPressReturn))
+      << r.transcript;
+  EXPECT_FALSE(contains(r.transcript, "has been detabbed"));
 }
 
 }  // namespace
