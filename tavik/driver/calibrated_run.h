@@ -39,7 +39,8 @@ struct CalibratedRun {
   MatrixView<float> actual_predictands;
 
   // The predictands' prewhitening: answer, AR period and AR table (kArTableRows rows, one
-  // column per variable prewhitened; later columns count as order 0 with mean 0).
+  // column per predictand; a lagged or led predictand has the model of the predictand it was
+  // made from; columns beyond the table count as order 0 with mean 0).
   char predictand_prewhiten = 'N';
   int ar_first_year = 0;
   int ar_n_years = 0;

@@ -70,6 +70,19 @@ void ask_prewhitening(VariableSet& set, const SetRole& role, const Dialogue& dlg
   group.commit();
 }
 
+// The AR table of a prewhitened set after its lags: every lagged or led variable takes the
+// AR model of the variable it was made from, so that the reddening at the end of the run
+// puts back that variable's persistence.
+Matrix<float> ar_table_of_lags(const Matrix<float>& table, const std::vector<Text>& lag_mask,
+                               int n_read) {
+  const std::vector<int> sources = lag_sources(lag_mask, n_read);
+  Matrix<float> lagged(kArTableRows, static_cast<int>(sources.size()));
+  for (std::size_t k = 0; k < sources.size(); ++k)
+    std::copy_n(table.cview().col(sources[k]), kArTableRows,
+                lagged.view().col(static_cast<int>(k)));
+  return lagged;
+}
+
 }  // namespace
 
 void prewhiten_set(VariableSet& set, const SetRole& role, const RunStart& run) {
@@ -130,8 +143,10 @@ void lag_set(VariableSet& set, const SetRole& role, const RunStart& run) {
   // lagit reads the set from a copy and writes the new variables into the set's own matrix.
   VariableSetRecord& r = set.record;
   const Matrix<float> copy = set.x;
+  const int n_read = r.n_vars;
   lagit(copy.cview(), set.x, set.lag_mask, r.n_vars, r.n_years, r.first_year, 'c', kListUnit,
         role.max_years, kMaxSetVars, run.replay_flag[0], set.coords, r.var_labels);
+  if (is_yes(set.prewhiten)) set.ar_table = ar_table_of_lags(set.ar_table, set.lag_mask, n_read);
 
   if (is_yes(run.save_flag))
     write_year_by_column_table(std::string(role.prefix) + data_kind_word(r.data_kind) + "_lag.txt",

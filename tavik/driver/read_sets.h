@@ -41,7 +41,8 @@ struct VariableSet {
   int ar_first_year = 0;
   int ar_last_year = 0;
   int ar_n_years = 0;
-  Matrix<float> ar_table;  // kArTableRows rows, one column per variable
+  Matrix<float> ar_table;  // kArTableRows rows, one column per variable (after lags: the
+                           // model of the variable each lagged or led one was made from)
   // Lags and leads (Y or y: the set was replaced by its lagged and led variables).
   textio::Text lag_answer{1};
   std::vector<textio::Text> lag_mask;

@@ -96,6 +96,14 @@ textio::Text replay_masks(const Dialogue& dlg, std::vector<textio::Text>& lag_ma
 
 }  // namespace
 
+std::vector<int> lag_sources(std::span<const textio::Text> lag_mask, int n_vars) {
+  std::vector<int> sources;
+  for (int v = 0; v < n_vars && static_cast<std::size_t>(v) < lag_mask.size(); ++v)
+    for (int i = 0; i < kLagPositions && static_cast<std::size_t>(i) < lag_mask[v].size(); ++i)
+      if (selected(lag_mask[v][i])) sources.push_back(v);
+  return sources;
+}
+
 void lagit(MatrixView<const float> input, Matrix<float>& output,
            std::vector<textio::Text>& lag_mask, int& n_vars, int& n_years, int& first_year,
            char orientation, int list_unit, int max_years, int max_vars, char replay_flag,

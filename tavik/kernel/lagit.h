@@ -2,6 +2,7 @@
 // variable per selected position of every variable, over the period where all have values.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "tavik/kernel/matrix.h"
@@ -34,5 +35,9 @@ void lagit(MatrixView<const float> input, Matrix<float>& output,
            std::vector<textio::Text>& lag_mask, int& n_vars, int& n_years, int& first_year,
            char orientation, int list_unit, int max_years, int max_vars, char replay_flag,
            Matrix<float>& coords, std::vector<textio::Text>& var_labels);
+
+// The variable each new variable of lagit was made from (0-based), in lagit's order: for
+// every variable v = 0..n_vars-1, one entry v per position that lag_mask[v] selects.
+std::vector<int> lag_sources(std::span<const textio::Text> lag_mask, int n_vars);
 
 }  // namespace tavik

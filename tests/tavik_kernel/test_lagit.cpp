@@ -186,6 +186,8 @@ TEST_F(LagitTest, SameMaskLagsTwoVariables) {
     EXPECT_EQ(set.coords(k, 1), 30.0f + source);
     for (int r = 0; r < 28; ++r) EXPECT_EQ(set.output(r, k), set.value(source, 1902 + r - lag));
   }
+  // The source of every new variable, as the driver finds it from the masks.
+  EXPECT_EQ(tavik::lag_sources(set.masks, 2), (std::vector<int>{0, 0, 0, 1, 1, 1}));
   EXPECT_EQ(o.console,
             at(" Same lag mask for each series? Y/N", 45, "==> ") + kLegendConsole + " Var   1 >");
   EXPECT_EQ(o.log, same_line("y") + kLegendLog + " Var All  00011100000\n");
@@ -214,6 +216,7 @@ TEST_F(LagitTest, SeparateMasksWithLargestLagAndLead) {
     for (int r = 0; r < 30; ++r)
       EXPECT_EQ(set.output(r, k), set.value(expected[k].source, 1905 + r + expected[k].shift));
   }
+  EXPECT_EQ(tavik::lag_sources(set.masks, 2), (std::vector<int>{0, 0, 1, 1}));
   EXPECT_EQ(o.console, at(" Same lag mask for each series? Y/N", 45, "==> ") + kLegendConsole +
                            " Var   1 > Var   2 >");
   EXPECT_EQ(o.log, same_line("n") + kLegendLog + " Var   1  00000100001\n Var   2  10000100000\n");
