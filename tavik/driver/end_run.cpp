@@ -58,6 +58,18 @@ void redden_and_verify(CalibratedRun& run, ModelResults& m) {
   const int pred_last = run.first_year + run.n_years - 1;
   if (run.ar_first_year + run.ar_n_years - 1 > pred_last)
     run.ar_n_years = pred_last - run.ar_first_year + 1;
+  // It must also lie in the years that both the reconstructions and the actual predictands
+  // hold: it was chosen on the predictands as read, before the predictor years were moved
+  // for the southern hemisphere and before the lags and leads shortened the predictands.
+  const int present_first = std::max(run.first_year, run.predictand_first_year);
+  const int present_last = run.predictand_first_year + run.predictand_n_years - 1;
+  const bool cut = run.ar_first_year < present_first ||
+                   run.ar_first_year + run.ar_n_years - 1 > present_last;
+  if (cut) {
+    const int last = std::min(run.ar_first_year + run.ar_n_years - 1, present_last);
+    run.ar_first_year = std::max(run.ar_first_year, present_first);
+    run.ar_n_years = last - run.ar_first_year + 1;
+  }
   const int ar_last = run.ar_first_year + run.ar_n_years - 1;
   const int rrow_first = run.ar_first_year - run.first_year;
   const int rrow_last = ar_last - run.first_year;
@@ -68,6 +80,9 @@ void redden_and_verify(CalibratedRun& run, ModelResults& m) {
                 "(//1x,'Final prewhitening of reconstructions prior to adding persistence:  ',"
                 "'See output for details'/)");
   textio::write(6, "(//t10,'Final prewhitening of reconstructions prior to adding persistence'/)");
+  if (cut)
+    textio::write(6, "(t10,'Autoregression period cut to the years present: ',i4,' - ',i4/)",
+                  run.ar_first_year, ar_last);
   const int n = m.n_models;
   Matrix<float> recon_ar(kArTableRows, std::max(n, 1));
   const int work_len = std::max({run.n_years, run.predictand_n_years, run.ar_n_years, 1}) +

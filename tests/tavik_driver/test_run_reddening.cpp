@@ -224,6 +224,10 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 const std::vector<Case> kCases{
     {"lagged; AR period inside the lagged years",
      "n\n",    true,  {1905, 1955}, 1901, 1902, {1905, 1955}, false},
+    {"lagged; AR period over the whole set",
+     "n\n",    true,  {1901, 1960}, 1901, 1902, {1902, 1959}, true},
+    {"southern predictors; AR period over the whole set",
+     "y\n1\n", false, {1901, 1960}, 1902, 1901, {1902, 1960}, true},
     {"southern predictands; AR period cut at the predictor last year",
      "y\n2\n", false, {1901, 1960}, 1900, 1901, {1901, 1959}, false},
 };
