@@ -8,6 +8,7 @@
 #include "tavik/driver/tables.h"
 #include "tavik/kernel/cross.h"
 #include "tavik/kernel/eigen.h"
+#include "tavik/kernel/screen.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -108,7 +109,7 @@ int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff)
         if (r < 1.0f) retained = k - 1;
         break;
       case 2:
-        if (cum_percent > cutoff.percent) retained = k - 1;
+        if (cumulative_percent_exceeds(cum_percent, k == M, cutoff.percent)) retained = k - 1;
         break;
       case 3:
         if (cum_product < 1.0f) retained = k - 1;

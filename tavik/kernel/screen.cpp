@@ -154,7 +154,7 @@ int principal_components(const ScreenArrays& a, ScreenSettings& s, int i,
           if (e < 1.0f) k = j - 1;
           break;
         case 2:
-          if (cum_percent > s.percent) k = j - 1;
+          if (cumulative_percent_exceeds(cum_percent, j == u, s.percent)) k = j - 1;
           break;
         case 3:
           if (cum_product < 1.0f) k = j - 1;

@@ -73,4 +73,13 @@ struct ScreenArrays {
 // text on "/" at a question or at the pause after a model.
 void screen(const ScreenArrays& a);
 
+// The cumulative-percent rule of principal-component retention: whether the cumulative
+// percent of the components up to this one (`last`: the last of them) exceeds `percent`.
+// The components' percents sum to exactly 100, so the last cumulative percent counts as 100
+// whatever the 4-byte running sum gives, and no cumulative percent exceeds 100: with a
+// percent of 100 the rule never fires.
+inline bool cumulative_percent_exceeds(float cum_percent, bool last, float percent) {
+  return percent < 100.0f && (last || cum_percent > percent);
+}
+
 }  // namespace tavik

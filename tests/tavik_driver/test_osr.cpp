@@ -104,6 +104,10 @@ TEST_F(ModelTest, RetentionRules) {
       {{5.0f, 2.5f, 1.5f, 1.0f}, {2, 0, 40.0f}, 1},
       // P at the last cumulative percent: never fires.
       {{5.0f, 2.5f, 1.5f, 1.0f}, {2, 0, 100.0f}, 0},
+      // Three equal eigenvalues: the 4-byte sum of the percents ends at 100.00001, which
+      // still counts as 100; below 100 the rule fires at the last component.
+      {{1.0f, 1.0f, 1.0f}, {2, 0, 100.0f}, 0},
+      {{1.0f, 1.0f, 1.0f}, {2, 0, 99.0f}, 2},
       // Cumulative products 2.5, 1.5, 0.75: keeps 2 (PVP).
       {{2.5f, 0.6f, 0.5f, 0.4f}, {3, 0, 0.0f}, 2},
       // Eigenvalue-1: the second rescaled eigenvalue is below 1.

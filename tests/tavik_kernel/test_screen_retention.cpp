@@ -85,6 +85,39 @@ TEST_F(ScreenTest, CumulativePercentMetByTheFirstComponentKeepsOne) {
   EXPECT_EQ(table_rows(o.listing, 0), 4);
 }
 
+// Three uncorrelated passing predictors: each component holds a third of the variance, and the
+// 4-byte running sum of the percents ends at 100.00001. A cumulative percent never exceeds
+// 100, so P = 100 keeps no component (the predictand gets no model); below 100 the rule
+// fires at the last component as before.
+TEST_F(ScreenTest, CumulativePercentOfOneHundredKeepsNoComponent) {
+  struct Case {
+    const char* percent;
+    std::vector<int> retained;
+  };
+  const std::vector<Case> cases{{"100", {}}, {"99", {2}}, {"60", {1}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.percent);
+    ScreenCase c = mixture_case(3, 1, 80, 60);
+    for (int j = 0; j < 3; ++j) {
+      for (int b = 0; b < 3; ++b) c.combined(j, b) = j == b ? 1.0f : 0.0f;
+      c.combined(j, 3) = c.combined(3, j) = 0.9f;
+    }
+    const Outcome o = run(c, "0.05\n2\n2\n" + std::string(k.percent) + "\n1\n0\nS\n\n");
+    ASSERT_FALSE(o.fatal);
+    EXPECT_EQ(retained_counts(o.console), k.retained);
+    // The last row of the table: a third of the variance, cumulative percent 100.
+    EXPECT_NE(o.listing.find("        33.333       100.000"), std::string::npos);
+    if (k.retained.empty()) {
+      EXPECT_TRUE(o.stopped);
+      EXPECT_EQ(o.stop_text, "No regression models passed");
+      EXPECT_NE(o.listing.find("Number of retained eigenvectors is zero for predictand    1"),
+                std::string::npos);
+    } else {
+      EXPECT_FALSE(o.stopped) << o.stop_text;
+    }
+  }
+}
+
 // More passing predictors than calibration years: only N components are listed and kept, and
 // the steps whose denominators N - s - 1 or N - s - 2 are zero or negative are still
 // computed and printed.
