@@ -119,6 +119,18 @@ TEST(Verify, ShortSeriesMatchesIndependentComputation) {
                  "five years");
 }
 
+// Every t statistic of these pairs lies in 0.69 < |t| < 1, where F = t squared falls below
+// the median of Paulson's approximation and the tail is the larger part.
+TEST(Verify, TProbabilitiesInsidePaulsonsLowerBandMatchIndependentComputation) {
+  for (const verify_expected::BandPair& b : verify_expected::kBandPairs) {
+    SCOPED_TRACE(b.n);
+    const auto years = static_cast<std::ptrdiff_t>(b.n);
+    VerifyRun v(std::vector<float>(b.actual.begin(), b.actual.begin() + years),
+                std::vector<float>(b.estimate.begin(), b.estimate.begin() + years));
+    expect_matches(v.run(verify_expected::kRefMean, b.n, 1901), b.stats, "band pair");
+  }
+}
+
 TEST(Verify, PairMatrixOnExit) {
   const auto actual = to_vector(verify_expected::kActual);
   const auto estimate = to_vector(verify_expected::kEstimate);
