@@ -12,6 +12,7 @@
 #include "tavik/input/snoop.h"
 #include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
+#include "tavik/input/year_checks.h"
 #include "textio/freeform.h"
 #include "textio/io.h"
 
@@ -361,12 +362,15 @@ void CaseReader::chosen_period(int& first, int& last) {
       group.line(0, "(1X,'New first year:',T35,I4)", first);
       step = 9;
     } else {
-      const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)");
+      const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)", [&](std::int32_t v) {
+        return last_year_in_order(dlg_, list_unit_, first, v);
+      });
       if (a.back()) {
         step = 8;
         continue;
       }
       last = a.value;
+      if (dlg_.replay()) last_year_in_order(dlg_, list_unit_, first, last);
       group.line(1, "(1X,'New last year:',T35,I4)", last);
       step = 0;
     }

@@ -10,6 +10,7 @@
 #include "tavik/input/climate_formats.h"
 #include "tavik/input/climate_mask.h"
 #include "tavik/input/variable_set.h"
+#include "tavik/input/year_checks.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -200,6 +201,8 @@ void SeasonReader::common_interval(int lo, int hi, int& first, int& last) {
   if (dlg_.replay()) {
     dlg_.replay_read("(T35,I4)", first);
     dlg_.replay_read("(T35,I4)", last);
+    // Typed years came in order; after N the logged years are the common interval as it was.
+    if (!is_no(change)) last_year_in_order(dlg_, list_unit_, first, last);
   } else if (!is_no(change)) {
     first = new_year("(t5,'New first year: ',$)", lo, hi, first);
     // A last year before the first would leave an interval of no years.

@@ -10,6 +10,7 @@
 #include "tavik/input/series_period.h"
 #include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
+#include "tavik/input/year_checks.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -87,7 +88,13 @@ int SeriesReader::series_count() {
                      return false;
                    })
           .value;
-  // A replayed count is checked too: the matrix has room for max_vars series only.
+  // A replayed count is checked too: the question refuses 0 or less, and the matrix has room
+  // for max_vars series only.
+  if (count < 1) {
+    textio::write(kConsole, "(/t5,'*** Number of series in the answer log must be >0 ***'/)");
+    textio::write(list_unit_, "(/t10,'*** Number of series in the answer log must be >0 ***'/)");
+    textio::stop_failed(" ");
+  }
   if (count > max_vars_) {
     textio::write(kConsole, "(/t5,'*** Number of series too large (>',i5,' series) ***'/)",
                   max_vars_);
@@ -151,12 +158,15 @@ void SeriesReader::years_and_format(int start_step) {
       group.line(0, "(1X,'First year:',T35,I4)", first_);
       step = 5;
     } else if (step == 5) {
-      const Answer<std::int32_t> a = dlg_.ask_int(last_q, "(I4)");
+      const Answer<std::int32_t> a = dlg_.ask_int(last_q, "(I4)", [&](std::int32_t v) {
+        return last_year_in_order(dlg_, list_unit_, first_, v);
+      });
       if (a.back()) {
         step = 4;
         continue;
       }
       last_ = a.value;
+      if (dlg_.replay()) last_year_in_order(dlg_, list_unit_, first_, last_);
       check_length();
       group.line(1, "(1x,'Last year:',t35,i4)", last_);
       step = 6;
@@ -304,12 +314,15 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
       group.line(0, "(1X,'NEW FIRST YEAR:',T35,I4)", chosen.first);
       step = 9;
     } else {
-      const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)");
+      const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)", [&](std::int32_t v) {
+        return last_year_in_order(dlg_, list_unit_, chosen.first, v);
+      });
       if (a.back()) {
         step = 8;
         continue;
       }
       chosen.last = a.value;
+      if (dlg_.replay()) last_year_in_order(dlg_, list_unit_, chosen.first, chosen.last);
       group.line(1, "(1X,'NEW LAST YEAR:',T35,I4)", chosen.last);
       step = 0;
     }

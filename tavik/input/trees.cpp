@@ -11,6 +11,7 @@
 #include "tavik/input/series_period.h"
 #include "tavik/input/trrw.h"
 #include "tavik/input/variable_set.h"
+#include "tavik/input/year_checks.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -29,8 +30,9 @@ struct PeriodAnswer {
   int last = 0;
 };
 
-// Asks the common-period questions (interactive) or reads their answer lines (replay).
-PeriodAnswer ask_period(const Dialogue& dlg) {
+// Asks the common-period questions (interactive) or reads their answer lines (replay). A new
+// last year before the new first year is asked again, or ends a replay.
+PeriodAnswer ask_period(const Dialogue& dlg, int list_unit) {
   const Question okay_q{.prompt = "(/1x,'Is this common period okay? y/n',t45,'==> ',$)",
                         .replay = "(T38,A)",
                         .offers = kStop};
@@ -56,12 +58,15 @@ PeriodAnswer ask_period(const Dialogue& dlg) {
       first_step = false;
       continue;
     }
-    const Answer<std::int32_t> last = dlg.ask_int(last_q, "(i4)");
+    const Answer<std::int32_t> last = dlg.ask_int(last_q, "(i4)", [&](std::int32_t v) {
+      return last_year_in_order(dlg, list_unit, a.first, v);
+    });
     if (last.back()) {
       first_step = true;
       continue;
     }
     a.last = last.value;
+    if (dlg.replay()) last_year_in_order(dlg, list_unit, a.first, a.last);
     group.line(1, "(1x,'New last year:',t35,i4)", a.last);
     break;
   }
@@ -179,7 +184,7 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
   const Dialogue dlg(replay_flag);
   // A replay reads the common-period answers before the data.
   PeriodAnswer answer;
-  if (dlg.replay()) answer = ask_period(dlg);
+  if (dlg.replay()) answer = ask_period(dlg, list_unit);
 
   ReadSeries s =
       read_all(data_kind, data_unit, list_unit, max_years, max_vars, coords, coord_option);
@@ -197,7 +202,7 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
   textio::write(kConsole, "(1x,'Full common period: ',t27,i4,'-',i4,2x,i4,' years')", full.first,
                 full.last, full.n_years());
 
-  if (!dlg.replay()) answer = ask_period(dlg);
+  if (!dlg.replay()) answer = ask_period(dlg, list_unit);
   const YearSpan chosen = is_no(answer.okay) ? YearSpan{answer.first, answer.last} : full;
   textio::write(kConsole, "(1x,'Selected common period: 't27,i4,'-',i4,2x,i4,' years')",
                 chosen.first, chosen.last, chosen.n_years());

@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "listing_text.h"
+#include "run_series_data.h"
 
 namespace {
 
@@ -17,31 +18,7 @@ using harness::CopyProgram;
 using harness::RunResult;
 using harness::Sandbox;
 using namespace listing_text;
-
-std::string fmt(const char* f, double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
-
-// A predictor value of series `seed` in year `y`.
-double predictor(int seed, int y) {
-  return 1.0 + 0.4 * std::sin(1.7 * y + 3.1 * seed) + 0.25 * std::cos(0.37 * y * (seed + 1) + 1.0);
-}
-// Predictand j (1-based) follows predictor j, with a little of its own.
-double predictand(int j, int y) { return 2.0 + 0.5 * predictor(j, y) + 0.08 * std::sin(0.9 * y + j); }
-
-// Data stored by series: a title line, then ten values per line in f6.2.
-std::string data_file(const std::string& title, int n_series, int first, int n_years,
-                      double (*value)(int, int)) {
-  std::string out;
-  for (int s = 1; s <= n_series; ++s) {
-    out += title + " " + std::to_string(s) + "\n";
-    for (int i = 0; i < n_years; ++i)
-      out += fmt("%6.2f", value(s, first + i)) + ((i % 10 == 9 || i + 1 == n_years) ? "\n" : "");
-  }
-  return out;
-}
+using namespace run_series_data;
 
 // Predictors: 3 series 1901-1960; predictands: 2 series 1921-1970; common period 1921-1960.
 const std::string kStart = "\nn\ny\nn\nWhole run\n";

@@ -25,6 +25,7 @@ struct Outcome {
   std::string console;
   bool stopped = false;  // a program stop
   std::string stop_text;
+  textio::StopKind stop_kind = textio::StopKind::Done;  // Failed: the run ends with status 3
   bool fatal = false;  // a fatal I/O error
   std::string fatal_message;
 };
@@ -116,6 +117,7 @@ class InputTest : public ::testing::Test {
     } catch (const textio::ProgramStop& s) {
       o.stopped = true;
       o.stop_text = s.text;
+      o.stop_kind = s.kind;
     } catch (const textio::FatalIoError& e) {
       o.fatal = true;
       o.fatal_message = e.what();

@@ -224,14 +224,15 @@ TEST_F(ReaditTreeRings, YearsAskedAgainAndStops) {
   }
 }
 
-// A typed first year after the typed last year: no rows, every series covering both years
-// still counted as retained.
-TEST_F(ReaditTreeRings, TypedPeriodOfNoYears) {
+// A typed last year before the typed first year would leave a period of no years: it is asked
+// again.
+TEST_F(ReaditTreeRings, TypedPeriodOfNoYearsIsAskedAgain) {
   write_file("data.txt", three_pell_series());
-  const SetResult r = round_trip("1\n0\nn\n1900\n1800\n");
-  EXPECT_EQ(r.record.n_years, -99);
+  const SetResult r = round_trip("1\n0\nn\n1900\n1800\n1980\n");
+  EXPECT_EQ(r.record.n_years, 81);
   EXPECT_EQ(r.record.n_vars, 3);
-  EXPECT_TRUE(console_has(r, at(" Selected common period:", 27, "1900-1800   -99 years")));
+  EXPECT_TRUE(console_has(r, "*** Last year must not be before the first year ***"));
+  EXPECT_TRUE(console_has(r, at(" Selected common period:", 27, "1900-1980    81 years")));
 }
 
 // A series longer than the set's years keeps its last max_years values; the listing line

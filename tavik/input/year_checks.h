@@ -1,0 +1,14 @@
+// Checks of typed and logged years that the readers share.
+#pragma once
+
+#include "tavik/driver/dialogue.h"
+
+namespace tavik {
+
+// True when `last` is not before `first`. Otherwise, for a typed answer (`dlg` interactive) a
+// console line says so and false has the question asked again; for an answer read from the
+// old log (`dlg` in replay mode) the console and the listing say so and the run ends (exit
+// status 3): a period whose last year precedes its first has no years to read or keep.
+bool last_year_in_order(const Dialogue& dlg, int list_unit, int first, int last);
+
+}  // namespace tavik

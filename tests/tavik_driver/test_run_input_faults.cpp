@@ -1,0 +1,76 @@
+// Whole-program runs of tavik on answers and data files that the series input refuses: years
+// out of order, typed or replayed from an edited log, end the run with a message and exit
+// status 3 instead of an internal error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "listing_text.h"
+#include "run_series_data.h"
+
+namespace {
+
+using harness::CopyProgram;
+using harness::RunResult;
+using harness::Sandbox;
+using namespace listing_text;
+using namespace run_series_data;
+
+// Predictors: 3 series 1901-1960; predictands: 2 series 1921-1970.
+const std::string kStart = "\nn\ny\nn\nInput faults\n";
+const std::string kPredictandsToTheEnd =
+    "dep.txt\n4\n\n2\nY\n1921\n1970\n(10f6.2)\n\nn\nn\n1931\n1960\n1\n"
+    "0.05\n2\n4\n1\n0\nS\n\n\nS\n";
+const std::string kDone = "Finished with non-prewhitened tavikOSX reconstructions";
+
+class TavikInputFaults : public ::testing::Test {
+ protected:
+  static void put_data(const Sandbox& box) {
+    box.write_file("pred.txt", data_file("Predictor", 3, 1901, 60, predictor));
+    box.write_file("dep.txt", data_file("Predictand", 2, 1921, 50, predictand));
+  }
+  void SetUp() override { put_data(box_); }
+  // Replays `log` in a fresh folder holding the same data files.
+  static RunResult replay(const std::string& log) {
+    Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(other);
+    other.write_file("old.txt", log);
+    RunResult r = other.run("\ny\nold.txt\n");
+    EXPECT_FALSE(r.timed_out);
+    listing_ = other.exists("tavikOSX_out.txt") ? other.read_file("tavikOSX_out.txt") : "";
+    return r;
+  }
+  static std::string listing_;
+  Sandbox box_{harness::bin_path("tavik"), CopyProgram::No};
+};
+std::string TavikInputFaults::listing_;
+
+// The predictors' last year typed before their first year (and then blank, which reads as 0)
+// is asked again; the log keeps only the year accepted. The same log edited to hold the
+// reversed year ends its replay with a message (exit 3), where it once ended on an internal
+// error of cross.
+TEST_F(TavikInputFaults, LastYearBeforeFirstYear) {
+  const RunResult r = box_.run(kStart + "pred.txt\n4\n\n3\nY\n1901\n1800\n\n1960\n(10f6.2)\n\nn\nn\n" +
+                               kPredictandsToTheEnd);
+  ASSERT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_EQ(lines_of(r.transcript).back(), kDone);
+  EXPECT_EQ(count(r.transcript, "*** Last year must not be before the first year ***"), 2u);
+  const std::string log = box_.read_file("tavikOSX_log.txt");
+  const std::string good = at(" Last year:", 35, "1960") + "\n";
+  ASSERT_EQ(count(log, good), 1u);
+  std::string edited = log;
+  edited.replace(edited.find(good), good.size(), at(" Last year:", 35, "1800") + "\n");
+
+  const RunResult again = replay(edited);
+  EXPECT_EQ(again.exit_code, 3) << again.transcript;
+  const std::string message = "*** Last year 1800 in the answer log is before the first year 1901 ***";
+  EXPECT_NE(again.transcript.find("\n    " + message + "\n"), std::string::npos) << again.transcript;
+  EXPECT_EQ(again.transcript.find("internal error"), std::string::npos);
+  EXPECT_NE(listing_.find("\n" + t10(message) + "\n"), std::string::npos);
+  // The unedited log still replays to the end.
+  EXPECT_EQ(replay(log).exit_code, 0);
+}
+
+}  // namespace
