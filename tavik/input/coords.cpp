@@ -35,8 +35,8 @@ const CoordOptionTexts* noted_option(const CoordTexts& t, char digit) {
 
 bool free_form(const Text& format) { return format[0] == '*' || format[0] == ' '; }
 
-// The menu answer: '/' stops, a blank is '0', a digit beyond the menu shows it again. The
-// conversion has no error branch: an answer that is not a digit is a fatal I/O error.
+// The typed menu answer: '/' stops, a blank is '0'; a digit beyond the menu, or an answer that
+// is not a digit (a letter or "-" typed by mistake), shows the menu again.
 char menu_answer(const CoordTexts& t) {
   const Question q{
       .before = "(/1x,'Longitude/Latitude data to read?')", .prompt = t.menu, .offers = kStop};
@@ -45,8 +45,7 @@ char menu_answer(const CoordTexts& t) {
     ask_console(q, answer);
     if (answer.is_blank()) answer = "0";
     int code = 0;
-    textio::IoResult r = textio::read_buffer(answer.view(), "(i1)", code);
-    if (!r.ok()) textio::detail::fatal("READ", textio::kBufferText, r);
+    if (!textio::read_buffer(answer.view(), "(i1)", code).ok()) continue;
     if (code >= 0 && code <= t.file_digit - '0') return answer[0];
   }
 }

@@ -1,6 +1,6 @@
-// Whole-program runs of tavik on answers and data files that the series input refuses: years
-// out of order, typed or replayed from an edited log, end the run with a message and exit
-// status 3 instead of an internal error.
+// Whole-program runs of tavik on answers and data files that once ended the run badly: years
+// out of order, typed or replayed from an edited log, and a coordinate menu answer that is not
+// a digit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +71,16 @@ TEST_F(TavikInputFaults, LastYearBeforeFirstYear) {
   EXPECT_NE(listing_.find("\n" + t10(message) + "\n"), std::string::npos);
   // The unedited log still replays to the end.
   EXPECT_EQ(replay(log).exit_code, 0);
+}
+
+// A letter or "-" typed at the coordinate menu by mistake shows the menu again; the run goes
+// on to its end and its log replays.
+TEST_F(TavikInputFaults, CoordinateMenuAnswerThatIsNotADigit) {
+  const RunResult r = box_.run(kStart + "pred.txt\n4\nx\n-\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n" +
+                               kPredictandsToTheEnd);
+  ASSERT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_EQ(count(r.transcript, "Longitude/Latitude data to read?"), 4u);
+  EXPECT_EQ(replay(box_.read_file("tavikOSX_log.txt")).exit_code, 0);
 }
 
 }  // namespace

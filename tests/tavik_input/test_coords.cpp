@@ -110,8 +110,8 @@ TEST_F(Coords, TypedStarIsLoggedAloneAndReadsFreeForm) {
   EXPECT_EQ(rtrim(log()[1]), at(" Series coords read format:", 35, "*"));
 }
 
-// Blank selects "0" (logged in column 38); a digit beyond the menu shows it again; "/" stops
-// without a text; a letter is a fatal I/O error.
+// Blank selects "0" (logged in column 38); a digit beyond the menu, a letter or "-" shows it
+// again; "/" stops without a text.
 TEST_F(Coords, MenuAnswers) {
   Outcome o = call(seriescoords, "\n", false);
   EXPECT_EQ(option_, '0');
@@ -120,20 +120,31 @@ TEST_F(Coords, MenuAnswers) {
   EXPECT_EQ(l[0], at(" No series coordinates data:", 38, "0"));
   EXPECT_EQ(l[1], at(" Series coordinates format:", 35, "None"));
 
-  o = call(seriescoords, "2\n0\n", false);
-  EXPECT_EQ(option_, '0');
-  std::size_t menus = 0;
-  for (std::size_t p = o.console.find("Longitude/Latitude data to read?"); p != std::string::npos;
-       p = o.console.find("Longitude/Latitude data to read?", p + 1))
-    ++menus;
-  EXPECT_EQ(menus, 2u);
+  const struct {
+    Reader reader;
+    const char* input;
+    char option;
+    std::size_t menus;
+  } again[] = {{seriescoords, "2\n0\n", '0', 2},
+               {casecoords, "x\n-\n1\npts.txt\n\n", '1', 3},
+               {trcoords, "-1\nB\n2\n", '2', 3},
+               {climcoords, "a\n5\n3\n", '3', 3}};
+  write_file("pts.txt", "1 2\n");
+  for (const auto& c : again) {
+    o = call(c.reader, c.input, false);
+    ASSERT_FALSE(o.stopped || o.fatal) << c.input << o.fatal_message;
+    EXPECT_EQ(option_, c.option) << c.input;
+    std::size_t menus = 0;
+    for (std::size_t p = o.console.find("Longitude/Latitude data to read?");
+         p != std::string::npos; p = o.console.find("Longitude/Latitude data to read?", p + 1))
+      ++menus;
+    EXPECT_EQ(menus, c.menus) << c.input;
+    EXPECT_EQ(log().size(), 2u) << c.input;
+  }
 
   o = call(seriescoords, "/\n", false);
   EXPECT_TRUE(o.stopped);
   EXPECT_EQ(o.stop_text, " ");
-
-  o = call(casecoords, "x\n", false);
-  EXPECT_TRUE(o.fatal);
 }
 
 // The tree-ring and climate members: their header layouts are noted, not read, and replayed.
