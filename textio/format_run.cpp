@@ -134,10 +134,11 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
     std::size_t w = nd.w < 0 ? s.size() : static_cast<std::size_t>(nd.w);
     char* out = rec.field(w);
     if (!out) return overflow = true;
+    // An empty text may have no characters at all (a null data pointer): nothing is copied.
     if (w > s.size()) {  // right-justified
       std::memset(out, ' ', w - s.size());
-      std::memcpy(out + (w - s.size()), s.data(), s.size());
-    } else {  // the leftmost w characters
+      if (!s.empty()) std::memcpy(out + (w - s.size()), s.data(), s.size());
+    } else if (w > 0) {  // the leftmost w characters
       std::memcpy(out, s.data(), w);
     }
     return true;

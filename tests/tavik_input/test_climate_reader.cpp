@@ -2,6 +2,7 @@
 // formats, header lines, the common interval, retention, missing values and heads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,20 @@ TEST_F(Climate, SixthHeaderLineEndsTheRun) {
   ClimateSet six = read_set("3\n0\n1\n1\n00001111\n\n", false);
   EXPECT_TRUE(six.outcome.stopped);
   EXPECT_TRUE(six.has("\n    *** TOO MANY READ ERRORS IN SERIES #  1 ***\n\n"));
+}
+
+// A blank own format (option 5, then Enter) is listed as an empty text; no line reads under
+// it, so the header-line limit ends the run.
+TEST_F(Climate, BlankOwnFormat) {
+  write_file("data.txt", climate_dataset("Station", 1, 1901, 1910));
+  ClimateSet r = read_set("3\n0\n1\n5\n\n00001\n\n", false);
+  EXPECT_TRUE(r.outcome.stopped);
+  EXPECT_TRUE(r.has("*** TOO MANY READ ERRORS IN SERIES #  1 ***")) << r.outcome.console;
+  const std::vector<std::string> log = rtrimmed(lines_of(read_file("log.txt")));
+  EXPECT_EQ(log[6], " User defined format:");
+  const std::vector<std::string> listing = rtrimmed(lines_of(read_file("listing.txt")));
+  EXPECT_NE(std::find(listing.begin(), listing.end(), "         User defined format:"),
+            listing.end());
 }
 
 // A blank line after the data reads as a year of zeros (blank fields are 0).

@@ -151,6 +151,15 @@ TEST(FormatWrite, TextFields) {
   EXPECT_EQ(write_text("(2(a,'|'))", labels).text, "ab |cde|;");
 }
 
+// An empty text (a blank answer trimmed to nothing, whose view holds no characters at all)
+// writes an empty field under "a", blanks under "aw".
+TEST(FormatWrite, EmptyTextFields) {
+  const Text blank(20);
+  EXPECT_EQ(blank.trimmed().data(), nullptr);
+  EXPECT_EQ(write_text("(t10,'Format:',a)", blank.trimmed()).text, "         Format:;");
+  EXPECT_EQ(write_text("(a3,'|')", blank.trimmed()).text, "   |;");
+}
+
 TEST(FormatWrite, LiteralsAndPositions) {
   struct Case {
     const char* fmt;
