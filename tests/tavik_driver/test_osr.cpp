@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "gen/osr_expected.h"
+#include "harness.h"
 #include "model_fixture.h"
 #include "tavik/driver/models.h"
 #include "tavik/driver/osr.h"
@@ -321,6 +325,122 @@ TEST_F(ModelTest, OrthogonalVerificationPasses) {
   EXPECT_FLOAT_EQ(m.results.summary(2, 0), s.ycoords(2, 0));
   EXPECT_GT(m.results.summary(0, 2), 0.3f);
   EXPECT_TRUE(o.files.count("tavikOSX_npw_dep_eigrecs.txt"));
+}
+
+// ---- the whole chain against an independent computation (gen/gen_osr_expected.py) ----
+
+namespace ex = osr_expected;
+
+// A data file stored by series: a title line, then ten values per line in f6.2.
+template <std::size_t S, std::size_t N>
+std::string series_file(const char* title, const double (&series)[S][N]) {
+  std::string out;
+  char buf[16];
+  for (std::size_t s = 0; s < S; ++s) {
+    out += std::string(title) + " " + std::to_string(s + 1) + "\n";
+    for (std::size_t i = 0; i < N; ++i) {
+      std::snprintf(buf, sizeof buf, "%6.2f", series[s][i]);
+      out += buf;
+      if (i % 10 == 9 || i + 1 == N) out += "\n";
+    }
+  }
+  return out;
+}
+
+// The fields of width `width` from column `from` (1-based) of the data lines of a file:
+// the lines whose first `head` characters hold a number of at least `min_head`.
+std::vector<std::vector<double>> fields(const std::string& text, std::size_t head, int min_head,
+                                        std::size_t from, std::size_t width, int count) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& l : lines_of(text)) {
+    const std::string h = l.substr(0, head);
+    if (h.find_first_not_of(" -0123456789") != std::string::npos || std::atoi(h.c_str()) < min_head)
+      continue;
+    std::vector<double> v;
+    for (int k = 0; k < count; ++k)
+      v.push_back(std::atof(l.substr(from - 1 + width * k, width).c_str()));
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+// A whole orthogonal spatial regression run: the loadings (with their signs), the scores,
+// the screening of each score, the regressions, the eigenvector reconstructions, the
+// back-transform, the verification and the rescaled result files all agree with an
+// independent 8-byte computation from the data files.
+TEST(OrthogonalSpatialRegressionRun, WholeChainMatchesIndependentComputation) {
+  harness::Sandbox box(harness::bin_path("tavik"), harness::CopyProgram::No);
+  box.write_file("pred.txt", series_file("Predictor", ex::kPredictors));
+  box.write_file("dep.txt", series_file("Predictand", ex::kPredictands));
+  // Save flag y; no prewhitening or lags; calibration 1921-1950; method 2 with the
+  // cumulative percent; screen: level 0.05, two tails, all predictor components, t-statistic
+  // cutoff 0, short output; a pause after each of the two score models; short verification.
+  const std::string script =
+      "\nn\ny\nn\nOSR chain\n"
+      "pred.txt\n4\n\n3\nY\n1901\n1950\n(10f6.2)\n\nn\nn\n"
+      "dep.txt\n4\n\n4\nY\n1911\n1950\n(10f6.2)\n\nn\nn\n"
+      "1921\n1950\n2\n2\n" +
+      std::to_string(ex::kPercent) + "\n0.05\n2\n4\n1\n0\nS\n\n\nS\n";
+  const harness::RunResult r = box.run(script);
+  ASSERT_FALSE(r.timed_out);
+  ASSERT_EQ(r.exit_code, 0) << r.transcript;
+  ASSERT_EQ(lines_of(r.transcript).back(),
+            "Finished with non-prewhitened tavikOSX reconstructions");
+  const int kept = ex::kRetained;
+
+  // Loadings: one line per predictand, "(i4,f8.2,f7.2,10000f8.3)".
+  const auto load = fields(box.read_file("tavikOSX_dep_eigenloadings.txt"), 4, 1, 20, 8, kept);
+  ASSERT_EQ(load.size(), static_cast<std::size_t>(ex::kNy));
+  for (int j = 0; j < ex::kNy; ++j)
+    for (int k = 0; k < kept; ++k)
+      EXPECT_NEAR(load[j][k], ex::kLoadings[j][k], 0.0015)
+          << "predictand " << j + 1 << " vector " << k + 1;
+  // Scores of every predictand year, "(1x,i4,10000f8.3)".
+  const auto sc = fields(box.read_file("tavikOSX_dep_pcscores.txt"), 5, 1000, 6, 8, kept);
+  ASSERT_EQ(sc.size(), static_cast<std::size_t>(ex::kPredictandYears));
+  for (int t = 0; t < ex::kPredictandYears; ++t)
+    for (int k = 0; k < kept; ++k)
+      EXPECT_NEAR(sc[t][k], ex::kScores[k][t], 0.0015) << "year " << ex::kPredictandFirst + t;
+
+  // Screening of each score and the percent variance of each model.
+  const std::string listing = box.read_file("tavikOSX_out.txt");
+  for (int k = 0; k < kept; ++k) {
+    char line[80];
+    std::snprintf(line, sizeof line, "\n         %4d Predictors passed for predictand %5d\n",
+                  ex::kPassCounts[k], k + 1);
+    EXPECT_NE(listing.find(line), std::string::npos) << line;
+  }
+  std::size_t at_line = 0;
+  for (int m = 0; m < ex::kModels; ++m) {
+    const std::string label = "Percent variance explained: ";
+    at_line = listing.find(label, at_line + 1);
+    ASSERT_NE(at_line, std::string::npos);
+    EXPECT_NEAR(std::atof(listing.substr(at_line + label.size(), 6).c_str()),
+                ex::kPercentVariance[0][m], 0.011);
+  }
+  // The score reconstructions, headed by the eigenvector numbers of the models.
+  const std::string eig = box.read_file("tavikOSX_npw_dep_eigrecs.txt");
+  std::string head = " year";
+  for (int m = 0; m < ex::kModels; ++m) head += "        " + std::to_string(ex::kModelList[m]);
+  EXPECT_EQ(lines_of(eig)[1], head);
+  const auto er = fields(eig, 5, 1000, 6, 9, ex::kModels);
+  ASSERT_EQ(er.size(), static_cast<std::size_t>(ex::kPredictorYears));
+  for (int t = 0; t < ex::kPredictorYears; ++t)
+    for (int m = 0; m < ex::kModels; ++m)
+      EXPECT_NEAR(er[t][m], ex::kScoreRecons[m][t], 0.0015) << "year " << ex::kPredictorFirst + t;
+
+  // The back-transformed reconstructions, rescaled, and their verification.
+  const auto rec = fields(box.read_file("tavikOSX_npw_recons_col.txt"), 5, 1000, 6, 9, ex::kNy);
+  ASSERT_EQ(rec.size(), static_cast<std::size_t>(ex::kPredictorYears));
+  for (int t = 0; t < ex::kPredictorYears; ++t)
+    for (int j = 0; j < ex::kNy; ++j)
+      EXPECT_NEAR(rec[t][j], ex::kRecons[j][t], 0.0015) << "year " << ex::kPredictorFirst + t;
+  const auto sum = fields(box.read_file("tavikOSX_calver_npw_all.txt"), 5, 1, 21, 8, 8);
+  ASSERT_EQ(sum.size(), static_cast<std::size_t>(ex::kNy));
+  for (int j = 0; j < ex::kNy; ++j)
+    for (int c = 0; c < 8; ++c)
+      EXPECT_NEAR(sum[j][c], ex::kSummary[j][c], 0.0015)
+          << "predictand " << j + 1 << " column " << c + 4;
 }
 
 }  // namespace
