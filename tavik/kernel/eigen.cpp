@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "tavik/kernel/eigen_failure.h"
+#include "tavik/kernel/eigen_pipeline.h"
 #include "tavik/kernel/eigen_rotations.h"
 #include "tavik/kernel/eigen_steps.h"
+#include "tavik/kernel/kernel_threads.h"
 
 namespace tavik {
 namespace {
@@ -27,17 +29,25 @@ namespace {
 // Relative precision of 4-byte reals (tql2's macheps): 2^-24.
 constexpr float kEps = 5.9604645e-8f;
 
+// Rotations applied to the eigenvectors (n^3 multiply-adds, about) at which a team of threads
+// starts to pay.
+constexpr double kRotationsThreadedFrom = 400.0 * 400.0 * 400.0;
+
+using eigen_rotations::Panels;
+using eigen_rotations::RotationBatch;
+using eigen_rotations::RotationPipeline;
 using eigen_steps::Square;
 
-// Steps 3 and 4: QL iterations with implicit shifts (tql2). The rotations go to `rot` and
-// reach the eigenvectors in batches. Returns false when an eigenvalue needs more than
-// kHtdqlMaxIterations iterations.
-bool ql_iterations(const Square& z, int n, float* d, float* e) {
+
+// Steps 3 and 4: QL iterations with implicit shifts (tql2) on d and e. The rotations, which
+// only the eigenvectors need, go to the pipeline in batches. Returns false when an eigenvalue
+// needs more than kHtdqlMaxIterations iterations.
+bool ql_iterations(int n, float* d, float* e, RotationPipeline& pipe) {
   for (int i = 1; i < n; ++i) e[i - 1] = e[i];
   e[n - 1] = 0.0f;
   float f = 0.0f;
   float b = 0.0f;
-  RotationBatch rot(n);
+  RotationBatch* rot = &pipe.next_batch();
   for (int l = 0; l < n; ++l) {
     int iterations = 0;
     const float h0 = kEps * (std::fabs(d[l]) + std::fabs(e[l]));
@@ -58,7 +68,7 @@ bool ql_iterations(const Square& z, int n, float* d, float* e) {
         p = d[m];
         float c = 1.0f;
         float s = 0.0f;
-        rot.begin_sweep(m, l);
+        rot->begin_sweep(m, l);
         for (int i = m - 1; i >= l; --i) {
           g = c * e[i];
           h = c * p;
@@ -77,22 +87,28 @@ bool ql_iterations(const Square& z, int n, float* d, float* e) {
           }
           p = c * d[i] - s * g;
           d[i + 1] = h + s * (c * g + s * d[i]);
-          rot.add(c, s);
+          rot->add(c, s);
         }
         e[l] = s * p;
         d[l] = c * p;
-        if (rot.full()) rot.apply(z.a, z.ld);
+        if (pipe.full()) {
+          pipe.publish();
+          rot = &pipe.next_batch();
+        }
       } while (!(std::fabs(e[l]) <= b));
     }
     d[l] = d[l] + f;
   }
-  rot.apply(z.a, z.ld);
+  pipe.publish();
   return true;
 }
 
 // Step 5: selection sort into descending order; among equal largest values the one with the
-// highest index comes first. Eigenvector columns move with their eigenvalues.
-void sort_descending(const Square& z, int n, float* d) {
+// highest index comes first. Returns the column of the eigenvectors that each position takes:
+// the columns move with their eigenvalues.
+std::vector<int> sort_descending(int n, float* d) {
+  std::vector<int> perm(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) perm[i] = i;
   for (int l = 0; l < n - 1; ++l) {
     float p = d[l];
     int k = l;
@@ -104,9 +120,41 @@ void sort_descending(const Square& z, int n, float* d) {
     if (k != l) {
       d[k] = d[l];
       d[l] = p;
-      std::swap_ranges(z.col(l), z.col(l) + n, z.col(k));
+      std::swap(perm[l], perm[k]);
     }
   }
+  return perm;
+}
+
+// Steps 3 to 5 on the eigenvectors z (the accumulated transformations on entry): the QL
+// iterations on one thread, their rotations applied to z held in panels (shared among the
+// threads when the work pays for them), and the descending sort. Returns false as
+// ql_iterations does.
+bool ql_and_sort(const Square& z, int n, float* d, float* e) {
+  Panels panels(z, n);
+  const std::size_t batch = std::max<std::size_t>(4096, static_cast<std::size_t>(n) * 32);
+  const double work = static_cast<double>(n) * n * n;
+  const int threads = loop_threads(work, kRotationsThreadedFrom);
+  RotationPipeline pipe(panels, batch, threads);
+  bool converged = true;
+  if (threads > 1) {
+#pragma omp parallel num_threads(threads)
+    {
+      const int t = thread_number();
+      if (t == 0) {
+        converged = ql_iterations(n, d, e, pipe);
+        pipe.finish();
+      }
+      pipe.work(t);
+    }
+  } else {
+    converged = ql_iterations(n, d, e, pipe);
+    pipe.finish();
+    pipe.work(0);
+  }
+  if (!converged) return false;
+  panels.copy_out(z, sort_descending(n, d));
+  return true;
 }
 
 }  // namespace
@@ -133,9 +181,7 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
     eigen_steps::householder_reduce(s, n, d, e, householder.data());
     eigen_steps::accumulate_transformations(s, householder.data(), z, n, d, e);
   }
-  const bool converged = ql_iterations(z, n, d, e);
-  if (converged) sort_descending(z, n, d);
-  if (!converged) {
+  if (!ql_and_sort(z, n, d, e)) {
     // Nothing part-way is left behind, even if the listing line cannot be written.
     order = 0;
     std::fill(d, d + n, 0.0f);

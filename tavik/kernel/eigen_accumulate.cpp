@@ -11,9 +11,11 @@
 // operations in the same order as in tred2, whatever the thread count.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "tavik/kernel/eigen_steps.h"
+#include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/vector_clones.h"
 
 namespace tavik::eigen_steps {
@@ -21,11 +23,11 @@ namespace {
 
 // Columns per block: the block's buffer (n rows of kWidth reals) stays in the level-2 cache,
 // and the sums of one step fit in vector registers.
-constexpr int kLanes = 8;
-constexpr int kVectors = 4;
+constexpr int kLanes = 16;
+constexpr int kVectors = 2;
 constexpr int kWidth = kLanes * kVectors;
 
-// Eight reals side by side; element-wise arithmetic only (no contraction, no reordering).
+// Sixteen reals side by side; element-wise arithmetic only (no contraction, no reordering).
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(4), may_alias));
 
 typedef int Mask __attribute__((vector_size(kLanes * sizeof(int))));
@@ -111,16 +113,20 @@ void accumulate_transformations(const Square& s, const float* householder, const
     d[i] = s(i, i);
   }
   const int n_blocks = (n + kWidth - 1) / kWidth;
+  const int threads = loop_threads(static_cast<double>(n), kAccumulationThreadedFrom);
   // The first blocks go through the most steps: handed out in order, they start first.
-#pragma omp parallel if (n >= kThreadedFrom)
+#pragma omp parallel num_threads(threads) if (threads > 1)
   {
-    std::vector<float> buffer(static_cast<std::size_t>(n) * kWidth);
-    float* y = buffer.data();
+    // Rows of the block's buffer start on cache-line boundaries.
+    const std::size_t size = static_cast<std::size_t>(n) * kWidth;
+    std::vector<float> buffer(size + 16);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer.data()) % 64;
+    float* y = buffer.data() + (misalignment ? (64 - misalignment) / sizeof(float) : 0);
 #pragma omp for schedule(dynamic)
     for (int b = 0; b < n_blocks; ++b) {
       const int j0 = b * kWidth;
       const int w = std::min(kWidth, n - j0);
-      std::fill(buffer.begin(), buffer.end(), 0.0f);
+      std::fill(y, y + size, 0.0f);
       for (int jj = 0; jj < w; ++jj) y[static_cast<std::size_t>(j0 + jj) * kWidth + jj] = 1.0f;
       block_steps(y, n, j0, s, householder, active.data());
       for (int jj = 0; jj < w; ++jj) {

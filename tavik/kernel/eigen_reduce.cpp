@@ -17,11 +17,8 @@
 #include <utility>
 #include <vector>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include "tavik/kernel/eigen_steps.h"
+#include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/vector_clones.h"
 
 namespace tavik::eigen_steps {
@@ -29,21 +26,6 @@ namespace {
 
 // The smallest sum of squares worth a Householder step (tred2's tol): 2^-100.
 constexpr float kTol = 7.888609e-31f;
-
-int thread_count() {
-#ifdef _OPENMP
-  return omp_get_num_threads();
-#else
-  return 1;
-#endif
-}
-int thread_number() {
-#ifdef _OPENMP
-  return omp_get_thread_num();
-#else
-  return 0;
-#endif
-}
 
 // The threads of a parallel region meeting after every step. The waiting threads spin only
 // briefly and then sleep, so that a thread that lags (another program took its processor)
@@ -65,7 +47,7 @@ class Team {
 
 // Rows [j0, j1) of `rows` rows for this thread, in multiples of 16.
 std::pair<int, int> my_rows(int rows) {
-  const int nt = rows >= kThreadedFrom ? thread_count() : 1;
+  const int nt = rows >= kReductionThreadedFrom ? thread_count() : 1;
   const int t = thread_number();
   if (t >= nt) return {0, 0};
   const int chunk = ((rows + nt - 1) / nt + 15) / 16 * 16;
@@ -243,20 +225,22 @@ void householder_reduce(const Square& s, int n, float* d, float* e, float* house
   std::vector<float> products[2] = {std::vector<float>(n), std::vector<float>(n)};
   Step st;
   int from = n - 1;
-  if (n - 1 > kThreadedFrom) {
+  const int threads = loop_threads(static_cast<double>(n - 1), kReductionThreadedFrom + 1);
+  if (threads > 1) {
     // The large steps with a team of threads, each following the same steps and sharing
     // the rows of every pass; the small ones after it on one thread.
     Team team;
-#pragma omp parallel
+#pragma omp parallel num_threads(threads)
     {
       team.join();
       const bool writer = thread_number() == 0;
       Step mine;
       first_step(s, n, mine, products, team);
-      reduce_steps(s, mine, n - 1, kThreadedFrom + 1, products, d, e, householder, writer, team);
+      reduce_steps(s, mine, n - 1, kReductionThreadedFrom + 1, products, d, e, householder,
+                   writer, team);
       if (writer) st = std::move(mine);
     }
-    from = kThreadedFrom;
+    from = kReductionThreadedFrom;
   }
   Team alone;
   if (from == n - 1) first_step(s, n, st, products, alone);

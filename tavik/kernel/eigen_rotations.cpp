@@ -1,150 +1,149 @@
-// Plane rotations of the QL iterations, collected and applied to the eigenvectors in batches.
+// Plane rotations of the QL iterations: the eigenvectors in panels of rows, batches of sweeps,
+// and the application of a batch to a panel as a wavefront of sweeps.
 #include "tavik/kernel/eigen_rotations.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "tavik/kernel/vector_clones.h"
 
-namespace tavik {
+namespace tavik::eigen_rotations {
 namespace {
 
-// Rows per block: one block's slices of all columns (copied side by side) stay in the level-2
-// cache while the whole batch passes over them; its carried column fits in vector registers.
-constexpr int kLanes = 8;
-constexpr int kVectors = 2;
-constexpr int kBlockRows = kLanes * kVectors;
+// One column slice of a panel: kPanelRows reals, one cache line; element-wise arithmetic only
+// (no contraction, no reordering), so every clone gives the same bits.
+typedef float Slice __attribute__((vector_size(kPanelRows * sizeof(float)), aligned(64)));
 
-// Eight reals of one column, loaded and stored without alignment; element-wise arithmetic
-// (no contraction, no reordering).
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(4), may_alias));
+using Sweep = RotationBatch::Sweep;
+using Wave = RotationBatch::Wave;
 
-struct SweepView {
-  int m, l;
-  const float* c;
-  const float* s;
-};
+// One rotation of sweep j of a wave at time tau: columns i and i+1, skipped when column i is
+// not one of the sweep's own.
+[[gnu::always_inline]] inline void turn(Slice* z, int i, float c, float s) {
+  const Slice x = z[i];
+  const Slice h = z[i + 1];
+  z[i + 1] = s * x + c * h;
+  z[i] = c * x - s * h;
+}
 
-// Applies the sweeps to rows k0..k0+kBlockRows-1. Within a sweep the new column i is carried
-// to the next rotation in registers instead of being stored and loaded again.
-TAVIK_VECTOR_CLONES void apply_full_block(
-    float* z, std::size_t ld, int k0, const SweepView* sweeps, std::size_t n_sweeps) {
-  for (std::size_t w = 0; w < n_sweeps; ++w) {
-    const SweepView& sw = sweeps[w];
-    const float* zm = z + static_cast<std::size_t>(sw.m) * ld + k0;
-    Lanes carry[kVectors];
-    for (int v = 0; v < kVectors; ++v) carry[v] = *reinterpret_cast<const Lanes*>(zm + v * kLanes);
-    std::size_t idx = 0;
-    for (int i = sw.m - 1; i >= sw.l; --i, ++idx) {
-      const float c = sw.c[idx];
-      const float s = sw.s[idx];
-      float* zi = z + static_cast<std::size_t>(i) * ld + k0;
-      float* zi1 = zi + ld;
-      for (int v = 0; v < kVectors; ++v) {
-        const Lanes h = carry[v];
-        const Lanes x = *reinterpret_cast<const Lanes*>(zi + v * kLanes);
-        *reinterpret_cast<Lanes*>(zi1 + v * kLanes) = s * x + c * h;
-        carry[v] = c * x - s * h;
-      }
+// Times t0..t1 of W sweeps f[0..W-1] of a wave, each rotation checked against its sweep's
+// columns (the start and end of a wave).
+template <int W>
+[[gnu::always_inline]] inline void wave_edge(Slice* z, const Sweep* f, const float* cs,
+                                             const float* ss, int top, int t0, int t1) {
+  for (int tau = t0; tau <= t1; ++tau) {
+#pragma GCC unroll 8
+    for (int j = 0; j < W; ++j) {
+      const int i = top - 1 - tau + 2 * j;
+      if (i < f[j].l || i >= f[j].m) continue;
+      const std::size_t idx = f[j].first + static_cast<std::size_t>(f[j].m - 1 - i);
+      turn(z, i, cs[idx], ss[idx]);
     }
-    float* zl = z + static_cast<std::size_t>(sw.l) * ld + k0;
-    for (int v = 0; v < kVectors; ++v) *reinterpret_cast<Lanes*>(zl + v * kLanes) = carry[v];
   }
 }
 
-// The same for the last, partial block of `rows` rows.
-void apply_partial_block(float* z, std::size_t ld, int k0, int rows, const SweepView* sweeps,
-                         std::size_t n_sweeps) {
-  float carry[kBlockRows];
-  for (std::size_t w = 0; w < n_sweeps; ++w) {
-    const SweepView& sw = sweeps[w];
-    const float* zm = z + static_cast<std::size_t>(sw.m) * ld + k0;
-    for (int r = 0; r < rows; ++r) carry[r] = zm[r];
-    std::size_t idx = 0;
-    for (int i = sw.m - 1; i >= sw.l; --i, ++idx) {
-      const float c = sw.c[idx];
-      const float s = sw.s[idx];
-      float* zi = z + static_cast<std::size_t>(i) * ld + k0;
-      float* zi1 = zi + ld;
-      for (int r = 0; r < rows; ++r) {
-        const float h = carry[r];
-        const float x = zi[r];
-        zi1[r] = s * x + c * h;
-        carry[r] = c * x - s * h;
-      }
-    }
-    float* zl = z + static_cast<std::size_t>(sw.l) * ld + k0;
-    for (int r = 0; r < rows; ++r) zl[r] = carry[r];
+// Sweeps f[0..W-1] over one panel together. At time tau sweep j is at column
+// i = top-1-tau+2j: two columns behind sweep j-1, whose rotations at columns i and i-1 (the
+// last ones that touch columns i and i+1) were made at earlier times. Within a time the
+// sweeps touch disjoint pairs of columns, all in the first level of cache, and the sweeps'
+// rotations are independent of one another, so they keep the vector units busy.
+template <int W>
+[[gnu::always_inline]] inline void wave(Slice* z, const Wave& w, const Sweep* f, const float* cs,
+                                        const float* ss, const float* packed) {
+  if (w.lo > w.hi) {
+    wave_edge<W>(z, f, cs, ss, w.top, 0, w.last);
+    return;
   }
+  wave_edge<W>(z, f, cs, ss, w.top, 0, w.lo - 1);
+  const float* p = packed + w.packed;
+  Slice* zt = z + (w.top - 1 - w.lo);
+  for (int tau = w.lo; tau <= w.hi; ++tau) {
+#pragma GCC unroll 8
+    for (int j = 0; j < W; ++j) turn(zt, 2 * j, p[2 * j], p[2 * j + 1]);
+    p += 2 * W;
+    --zt;
+  }
+  wave_edge<W>(z, f, cs, ss, w.top, w.hi + 1, w.last);
 }
 
-// Copies one column slice of a block (a whole one with vector moves, not a library call).
-inline void copy_slice(const float* from, float* to, int rows) {
-  if (rows == kBlockRows) {
-    for (int v = 0; v < kVectors; ++v)
-      *reinterpret_cast<Lanes*>(to + v * kLanes) = *reinterpret_cast<const Lanes*>(from + v * kLanes);
-  } else {
-    for (int r = 0; r < rows; ++r) to[r] = from[r];
+TAVIK_VECTOR_CLONES void apply_waves(Slice* z, const RotationBatch& b) {
+  for (const Wave& w : b.waves)
+    wave<kWave>(z, w, b.sweeps.data() + w.first, b.c.data(), b.s.data(), b.packed.data());
+  // The sweeps after the last whole wave, one at a time.
+  const int n_sweeps = static_cast<int>(b.sweeps.size());
+  for (int j = static_cast<int>(b.waves.size()) * kWave; j < n_sweeps; ++j) {
+    const Sweep& f = b.sweeps[j];
+    wave_edge<1>(z, &f, b.c.data(), b.s.data(), f.m, 0, f.m - 1 - f.l);
   }
 }
 
 }  // namespace
 
-RotationBatch::RotationBatch(int n)
-    : n_(n), capacity_(std::max<std::size_t>(4096, static_cast<std::size_t>(n) * 32)) {
-  c_.reserve(capacity_ + static_cast<std::size_t>(n));
-  s_.reserve(capacity_ + static_cast<std::size_t>(n));
-}
-
-void RotationBatch::begin_sweep(int m, int l) { sweeps_.push_back({m, l, c_.size()}); }
-
-void RotationBatch::apply(float* z, std::size_t ld) {
-  if (sweeps_.empty()) return;
-  std::vector<SweepView> views;
-  views.reserve(sweeps_.size());
-  for (const Sweep& sw : sweeps_) views.push_back({sw.m, sw.l, &c_[sw.first], &s_[sw.first]});
-  // Columns the batch touches.
-  int first = n_;
-  int last = -1;
-  for (const Sweep& sw : sweeps_) {
-    first = std::min(first, sw.l);
-    last = std::max(last, sw.m);
-  }
-  const int width = last - first + 1;
-  for (SweepView& v : views) {  // columns counted from `first` in the buffer
-    v.m -= first;
-    v.l -= first;
-  }
-  const int n_blocks = (n_ + kBlockRows - 1) / kBlockRows;
-#pragma omp parallel if (n_blocks > 2)
-  {
-    // Each block of rows is copied into a contiguous buffer (its column slices side by
-    // side), so that a sweep walks through consecutive memory rather than one page per
-    // column, then copied back.
-    std::vector<float> buffer(static_cast<std::size_t>(width) * kBlockRows);
-    float* base = buffer.data();
-#pragma omp for schedule(dynamic)
-    for (int b = 0; b < n_blocks; ++b) {
-      const int k0 = b * kBlockRows;
-      const int rows = std::min(kBlockRows, n_ - k0);
-      for (int c = 0; c < width; ++c) {
-        const float* from = z + static_cast<std::size_t>(first + c) * ld + k0;
-        float* to = base + static_cast<std::size_t>(c) * kBlockRows;
-        copy_slice(from, to, rows);
-      }
-      if (rows == kBlockRows)
-        apply_full_block(base, kBlockRows, 0, views.data(), views.size());
-      else
-        apply_partial_block(base, kBlockRows, 0, rows, views.data(), views.size());
-      for (int c = 0; c < width; ++c) {
-        const float* from = base + static_cast<std::size_t>(c) * kBlockRows;
-        float* to = z + static_cast<std::size_t>(first + c) * ld + k0;
-        copy_slice(from, to, rows);
-      }
+Panels::Panels(const eigen_steps::Square& z, int n)
+    : n_(n), count_((n + kPanelRows - 1) / kPanelRows) {
+  const std::size_t size = static_cast<std::size_t>(count_) * panel_size();
+  storage_.reset(new float[size + 64 / sizeof(float)]);
+  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(storage_.get()) % 64;
+  base_ = storage_.get() + (misalignment ? (64 - misalignment) / sizeof(float) : 0);
+  for (int b = 0; b < count_; ++b) {
+    const int k0 = b * kPanelRows;
+    const int rows = std::min(kPanelRows, n - k0);
+    float* p = panel(b);
+    for (int c = 0; c < n; ++c) {
+      const float* from = z.col(c) + k0;
+      float* to = p + static_cast<std::size_t>(c) * kPanelRows;
+      std::copy(from, from + rows, to);
+      std::fill(to + rows, to + kPanelRows, 0.0f);
     }
   }
-  sweeps_.clear();
-  c_.clear();
-  s_.clear();
 }
 
-}  // namespace tavik
+void Panels::copy_out(const eigen_steps::Square& z, const std::vector<int>& perm) const {
+  for (int b = 0; b < count_; ++b) {
+    const int k0 = b * kPanelRows;
+    const int rows = std::min(kPanelRows, n_ - k0);
+    const float* p = panel(b);
+    for (int l = 0; l < n_; ++l) {
+      const float* from = p + static_cast<std::size_t>(perm[l]) * kPanelRows;
+      std::copy(from, from + rows, z.col(l) + k0);
+    }
+  }
+}
+
+void RotationBatch::reserve(std::size_t rotations, std::size_t n_sweeps) {
+  sweeps.reserve(n_sweeps);
+  c.reserve(rotations);
+  s.reserve(rotations);
+  waves.reserve(n_sweeps / kWave + 1);
+  packed.reserve(2 * rotations);
+}
+
+void RotationBatch::seal() {
+  const int n_waves = static_cast<int>(sweeps.size()) / kWave;
+  for (int k = 0; k < n_waves; ++k) {
+    const Sweep* f = sweeps.data() + k * kWave;
+    Wave w{k * kWave, 0, 0, 0, 0, packed.size()};
+    for (int j = 0; j < kWave; ++j) w.top = std::max(w.top, f[j].m);
+    w.hi = w.last = w.top - 1 - f[0].l;
+    for (int j = 0; j < kWave; ++j) {
+      // Sweep j's first rotation (column m-1) and its last (column l).
+      w.lo = std::max(w.lo, w.top - f[j].m + 2 * j);
+      w.hi = std::min(w.hi, w.top - 1 - f[j].l + 2 * j);
+      w.last = std::max(w.last, w.top - 1 - f[j].l + 2 * j);
+    }
+    for (int tau = w.lo; tau <= w.hi; ++tau)
+      for (int j = 0; j < kWave; ++j) {
+        const std::size_t idx =
+            f[j].first + static_cast<std::size_t>(f[j].m - w.top + tau - 2 * j);
+        packed.push_back(c[idx]);
+        packed.push_back(s[idx]);
+      }
+    waves.push_back(w);
+  }
+}
+
+void apply(const RotationBatch& batch, float* panel) {
+  apply_waves(reinterpret_cast<Slice*>(panel), batch);
+}
+
+}  // namespace tavik::eigen_rotations

@@ -13,9 +13,12 @@ struct Square {
   float* col(int c) const { return a + static_cast<std::size_t>(c) * ld; }
 };
 
-// Steps on an active block of fewer columns than this run on one thread: below it the cost
-// of waking the workers outweighs the work.
-inline constexpr int kThreadedFrom = 128;
+// Orders from which the steps are shared among threads: below them waking the workers costs
+// more than they save (measured with bench_htdql, also on a busy machine). The reduction
+// shares the steps whose active block has more rows than kReductionThreadedFrom; the
+// accumulation shares its blocks of columns from order kAccumulationThreadedFrom on.
+inline constexpr int kReductionThreadedFrom = 128;
+inline constexpr int kAccumulationThreadedFrom = 128;
 
 // Start of the Householder vector of step i (i elements) in a packed store of n(n-1)/2 reals.
 inline std::size_t packed_row(int i) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavik/kernel/component_scores.h"
 #include "tavik/kernel/cross.h"
 #include "tavik/kernel/moments.h"
 #include "tavik/kernel/prob.h"
@@ -27,23 +28,7 @@ std::string_view mark(bool on) { return on ? "*" : " "; }
 // Component scores of every predictor year: score(t, l) = sum over q of
 // predictor(t, list(q)) * V(q, l), summed in q order, into work columns 0..k-1.
 void component_scores(const ScreenArrays& a, const ScreenedPredictand& p) {
-  const int n = static_cast<int>(p.list.size());
-  const int k = p.k;
-  const int rows = a.n_years;
-  const bool threaded = static_cast<long>(rows) * n * k > kThreadedWork;
-#pragma omp parallel for schedule(static) if (threaded)
-  for (int b = 0; b < rows; b += kRowBlock) {
-    const int e = std::min(b + kRowBlock, rows);
-    for (int l = 0; l < k; ++l) {
-      float* w = a.work.col(l);
-      for (int t = b; t < e; ++t) w[t] = 0.0f;
-      for (int q = 0; q < n; ++q) {
-        const float* x = a.predictors.col(p.list[q] - 1);
-        const float v = a.submatrix(q, l);
-        for (int t = b; t < e; ++t) w[t] = w[t] + x[t] * v;
-      }
-    }
-  }
+  tavik::component_scores(a.predictors, p.list, a.submatrix, p.k, a.n_years, a.work);
 }
 
 // Step-table statistics and the four criteria's best orders.
