@@ -1,10 +1,13 @@
-// htdql at n = 500, 1000, 2000 beside OpenBLAS's ssyev (all eigenvalues and eigenvectors) on
-// the same matrices in the same run, 1 and 8 threads.
+// htdql on correlation matrices of 200-year series at n = 130, 240, 500, 1000, 2000 and 3301
+// beside LAPACK's ssyev from OpenBLAS (all eigenvalues and eigenvectors of the same matrix) in
+// the same run, on 1 and N threads (N: the processors of the machine), with the load of the
+// machine. Compare the times within one run.
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <map>
 #include <vector>
 
+#include "bench/tavik_kernel/bench_data.h"
 #include "bench/tavik_kernel/bench_threads.h"
 #include "tavik/kernel/eigen.h"
 
@@ -16,22 +19,18 @@ extern "C" void ssyev_(const char* jobz, const char* uplo, const int* n, float* 
 
 namespace {
 
-// A random symmetric matrix with unit diagonal, the same for every benchmark of order n.
-tavik::Matrix<float> test_matrix(int n) {
-  tavik::Matrix<float> a(n, n);
-  std::mt19937 gen(static_cast<unsigned>(n));
-  std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-  for (int j = 0; j < n; ++j) {
-    a(j, j) = 1.0f;
-    for (int i = j + 1; i < n; ++i) a(i, j) = a(j, i) = dist(gen);
-  }
-  return a;
+const tavik::Matrix<float>& test_matrix(int n) {
+  static std::map<int, tavik::Matrix<float>> cache;
+  auto it = cache.find(n);
+  if (it == cache.end()) it = cache.emplace(n, tavik_bench::correlation_matrix(n)).first;
+  return it->second;
 }
 
 void BM_htdql(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  tavik_bench::set_threads(static_cast<int>(state.range(1)));
-  const tavik::Matrix<float> a0 = test_matrix(n);
+  const int threads = static_cast<int>(state.range(1));
+  const tavik::Matrix<float>& a0 = test_matrix(n);
+  tavik_bench::set_threads(threads);
   tavik::Matrix<float> a = a0;
   std::vector<float> d(n), e(n);
   for (auto _ : state) {
@@ -42,13 +41,15 @@ void BM_htdql(benchmark::State& state) {
     if (!tavik::htdql(order, d, e, a.view())) state.SkipWithError("htdql failed");
     benchmark::DoNotOptimize(a.data());
   }
+  tavik_bench::report(state, threads);
 }
 
 #ifdef HAVE_OPENBLAS
 void BM_ssyev(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
-  tavik_bench::set_baseline_threads(static_cast<int>(state.range(1)));
-  const tavik::Matrix<float> a0 = test_matrix(n);
+  const int threads = static_cast<int>(state.range(1));
+  const tavik::Matrix<float>& a0 = test_matrix(n);
+  tavik_bench::set_baseline_threads(threads);
   tavik::Matrix<float> a = a0;
   std::vector<float> w(n);
   int lwork = -1, info = 0;
@@ -64,13 +65,16 @@ void BM_ssyev(benchmark::State& state) {
     if (info != 0) state.SkipWithError("ssyev failed");
     benchmark::DoNotOptimize(a.data());
   }
+  tavik_bench::report(state, threads);
 }
 #endif
 
+// Each size with 1 and N threads for htdql, then the same for ssyev, so that the ratios of
+// one size are measured close together.
 void eigen_args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"n", "threads"});
-  for (int n : {500, 1000, 2000})
-    for (int t : {1, 2, 4, 8}) b->Args({n, t});
+  for (int n : {130, 240, 500, 1000, 2000, 3301})
+    for (int t : tavik_bench::thread_counts()) b->Args({n, t});
   b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 }
 

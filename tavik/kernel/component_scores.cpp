@@ -19,9 +19,9 @@ constexpr int kSlices = 2;
 constexpr int kBlockRows = kLanes * kSlices;
 // Components summed together: their running sums of a block stay in vector registers.
 constexpr int kGroup = 8;
-// Multiply-adds from which the blocks are shared among threads (measured with bench_screen;
-// below it waking the workers costs more than they save, also on a busy machine).
-constexpr double kThreadedFrom = 2.0e7;
+// Multiply-adds from which the blocks are shared among threads: a few milliseconds on one
+// thread (some 50 multiply-adds a nanosecond); below it waking the workers costs more.
+constexpr double kThreadedFrom = 1.0e8;
 
 // kLanes reals side by side; element-wise arithmetic only (no contraction, no reordering).
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(64)));

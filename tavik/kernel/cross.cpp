@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavik/kernel/cross_listing.h"
+#include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/vector_clones.h"
 
 namespace tavik {
@@ -17,6 +18,9 @@ namespace {
 // kTileCols columns of kTileRows elements each.
 constexpr int kTileCols = 16;
 constexpr int kTileRows = 256;
+// Rows times columns squared from which the loops are shared among threads: a few
+// milliseconds of cross-products on one thread (below it waking the workers costs more).
+constexpr double kThreadedFrom = 3.0e7;
 
 // Adds the cross-products of every row to one tile of the lower triangle (rows j >= column
 // k) of `c`. dev holds the deviations d_j of row r at dev[r * m + j], wgt[r] the divisor
@@ -87,8 +91,9 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
   }
   const int n_tiles = static_cast<int>(tiles.size());
   // Small matrices stay on one thread: waking the workers would cost more than the sums.
-  const bool threaded = static_cast<double>(m) * m * n > 1e6;
-#pragma omp parallel for schedule(dynamic) if (threaded)
+  const int threads = loop_threads(static_cast<double>(m) * m * n, kThreadedFrom);
+  const bool threaded = threads > 1;
+#pragma omp parallel for schedule(dynamic) num_threads(threads) if (threaded)
   for (int t = 0; t < n_tiles; ++t) {
     const Tile& tl = tiles[t];
     for (int k = tl.k0; k < tl.k1; ++k)
@@ -121,7 +126,7 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
   // Correlations C(j,k) / N / (s_k * s_j) in the lower triangle; a zero-variance column
   // correlates 0 with every other column. Then the upper triangle mirrors the lower one.
   const std::vector<float> sd_copy(sds.begin(), sds.begin() + m);
-#pragma omp parallel for schedule(dynamic, 16) if (threaded)
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads) if (threaded)
   for (int k = 0; k < m; ++k) {
     float* ck = c + k * ldc;
     for (int j = k; j < m; ++j) {
@@ -132,7 +137,7 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
     }
   }
   constexpr int kBlock = 64;
-#pragma omp parallel for schedule(dynamic) if (threaded)
+#pragma omp parallel for schedule(dynamic) num_threads(threads) if (threaded)
   for (int kb = 0; kb < m; kb += kBlock)
     for (int jb = kb; jb < m; jb += kBlock)
       for (int k = kb; k < std::min(kb + kBlock, m); ++k)
@@ -144,7 +149,7 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
 
   // Centre or standardise in place; values at or below -99 pass untouched.
   if (transform_option != 0) {
-#pragma omp parallel for schedule(static) if (threaded)
+#pragma omp parallel for schedule(static) num_threads(threads) if (threaded)
     for (int j = 0; j < m; ++j) {
       const float divisor = (transform_option == 2 && !flat[j]) ? sds[j] : 1.0f;
       const float mean = means[j];

@@ -32,6 +32,8 @@ constexpr float kEps = 5.9604645e-8f;
 // Rotations applied to the eigenvectors (n^3 multiply-adds, about) at which a team of threads
 // starts to pay.
 constexpr double kRotationsThreadedFrom = 400.0 * 400.0 * 400.0;
+// Elements from which gmas shares its columns among threads (a few milliseconds of work).
+constexpr double kGmasThreadedFrom = 4.0e6;
 
 using eigen_rotations::Panels;
 using eigen_rotations::RotationBatch;
@@ -132,10 +134,9 @@ std::vector<int> sort_descending(int n, float* d) {
 // ql_iterations does.
 bool ql_and_sort(const Square& z, int n, float* d, float* e) {
   Panels panels(z, n);
-  const std::size_t batch = std::max<std::size_t>(4096, static_cast<std::size_t>(n) * 32);
   const double work = static_cast<double>(n) * n * n;
   const int threads = loop_threads(work, kRotationsThreadedFrom);
-  RotationPipeline pipe(panels, batch, threads);
+  RotationPipeline pipe(panels, n, threads);
   bool converged = true;
   if (threads > 1) {
 #pragma omp parallel num_threads(threads)
@@ -195,7 +196,9 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
 void gmas(MatrixView<float> v, int n_elements, int n_columns) {
   if (n_elements < 0 || n_columns < 0 || n_elements > v.ld() || n_columns > v.cols())
     throw std::length_error("gmas: dimensions exceed the matrix passed");
-#pragma omp parallel for schedule(static) if (n_columns > 64)
+  const int threads = loop_threads(static_cast<double>(n_elements) * n_columns,
+                                   kGmasThreadedFrom);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int j = 0; j < n_columns; ++j) {
     float* x = v.col(j);
     float positive = 0.0f;

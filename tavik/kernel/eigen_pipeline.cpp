@@ -6,25 +6,34 @@
 namespace tavik::eigen_rotations {
 namespace {
 
-// Slots of the ring for a team: enough for the producer to run ahead of a panel that lags a
-// little. One thread alone needs one.
-constexpr int kTeamSlots = 4;
-// Sweeps per batch at most (most sweeps are long; this bounds the short ones at the end).
-constexpr std::size_t kMaxSweeps = 1024;
+// One thread alone fills one batch of about 32 full sweeps and applies it panel by panel. A
+// team gets a ring of 16 batches of about 16 sweeps: the producer can run some milliseconds
+// ahead of a panel whose thread another program has taken the processor from, and a thread
+// applies several batches to a panel while it is in its cache.
+constexpr int kTeamSlots = 16;
+std::size_t batch_rotations(int n, int threads) {
+  const std::size_t sweep = static_cast<std::size_t>(n);
+  return threads > 1 ? std::max<std::size_t>(2048, 16 * sweep)
+                     : std::max<std::size_t>(4096, 32 * sweep);
+}
+// Sweeps per batch at most (most sweeps are long; this bounds the short ones at the end); a
+// whole number of waves.
+constexpr std::size_t kMaxSweeps = 128 * kWave;
 
 }  // namespace
 
-RotationPipeline::RotationPipeline(const Panels& panels, std::size_t rotations, int threads)
+RotationPipeline::RotationPipeline(const Panels& panels, int n, int threads)
     : panels_(panels),
-      rotations_(rotations),
-      sweeps_(std::min(rotations, kMaxSweeps)),
+      rotations_(batch_rotations(n, threads)),
+      sweeps_(kMaxSweeps),
       threads_(std::max(threads, 1)),
       n_slots_(threads > 1 ? kTeamSlots : 1),
       slots_(new Slot[static_cast<std::size_t>(n_slots_)]),
       state_(new PanelState[static_cast<std::size_t>(panels.count())]) {
-  // A sweep is added whole, so a batch may pass its size by one sweep (at most n rotations).
-  const std::size_t n = static_cast<std::size_t>(panels.count()) * kPanelRows;
-  for (int k = 0; k < n_slots_; ++k) slots_[k].batch.reserve(rotations_ + n, sweeps_ + 1);
+  // A batch ends on a whole wave, so it may pass its size by kWave - 1 sweeps of at most n
+  // rotations each.
+  const std::size_t extra = static_cast<std::size_t>(kWave) * static_cast<std::size_t>(n);
+  for (int k = 0; k < n_slots_; ++k) slots_[k].batch.reserve(rotations_ + extra, sweeps_);
 }
 
 RotationBatch& RotationPipeline::next_batch() {

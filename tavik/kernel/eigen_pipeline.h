@@ -18,8 +18,8 @@ namespace tavik::eigen_rotations {
 // (std::atomic wait), they do not spin.
 class RotationPipeline {
  public:
-  // `rotations`: batch size; `threads`: the team that calls work().
-  RotationPipeline(const Panels& panels, std::size_t rotations, int threads);
+  // The panels of an n x n matrix of eigenvectors; `threads`: the team that calls work().
+  RotationPipeline(const Panels& panels, int n, int threads);
 
   // Producer: an empty batch to fill. Until its slot is free the producer applies waiting
   // batches itself (or sleeps while others do).
@@ -31,9 +31,11 @@ class RotationPipeline {
   // Every thread of the team (the producer after finish()): applies batches until every
   // panel has taken every batch or is being finished by another thread.
   void work(int thread);
-  // Producer: the batch being filled has reached its size (checked after each sweep).
+  // Producer: the batch being filled has reached its size on a whole wave (checked after
+  // each sweep).
   bool full() const {
-    return current_->c.size() >= rotations_ || current_->sweeps.size() >= sweeps_;
+    const std::size_t n_sweeps = current_->sweeps.size();
+    return n_sweeps % kWave == 0 && (current_->c.size() >= rotations_ || n_sweeps >= sweeps_);
   }
 
  private:

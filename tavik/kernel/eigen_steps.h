@@ -17,8 +17,8 @@ struct Square {
 // more than they save (measured with bench_htdql, also on a busy machine). The reduction
 // shares the steps whose active block has more rows than kReductionThreadedFrom; the
 // accumulation shares its blocks of columns from order kAccumulationThreadedFrom on.
-inline constexpr int kReductionThreadedFrom = 128;
-inline constexpr int kAccumulationThreadedFrom = 128;
+inline constexpr int kReductionThreadedFrom = 512;
+inline constexpr int kAccumulationThreadedFrom = 384;
 
 // Start of the Householder vector of step i (i elements) in a packed store of n(n-1)/2 reals.
 inline std::size_t packed_row(int i) {

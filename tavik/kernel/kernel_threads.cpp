@@ -1,16 +1,97 @@
 // The team size of the kernel's shared loops.
 #include "tavik/kernel/kernel_threads.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
 
 namespace tavik {
 
+namespace {
+
+// The state letter of a task from its stat line "pid (name) S ...": R when it is running or
+// ready to run; '?' when the line cannot be read.
+char task_state(const std::filesystem::path& stat) {
+  std::ifstream in(stat);
+  std::string line;
+  if (!std::getline(in, line)) return '?';
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+// Threads of this program that are running or ready to run (this one among them).
+int own_runnable() {
+  int count = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+       it.increment(ec))
+    if (task_state(it->path() / "stat") == 'R') ++count;
+  return std::max(count, 1);
+}
+
+// Processors that no other program is running on or waiting for: the processors this program
+// may use less the tasks of other programs running or ready to run (Linux's /proc/loadavg
+// counts them all); all of them when that cannot be read.
+int free_processors(int processors) {
+  // "0.52 0.58 0.59 3/467 12345": the fourth field counts the runnable tasks.
+  std::ifstream in("/proc/loadavg");
+  double average[3];
+  int runnable = 0;
+  if (!(in >> average[0] >> average[1] >> average[2] >> runnable) || runnable < 1)
+    return processors;
+  return processors - std::max(0, runnable - own_runnable());
+}
+
+// False when OMP_DYNAMIC asks for teams of the requested size whatever the load.
+bool adjust_to_load() {
+  const char* value = std::getenv("OMP_DYNAMIC");
+  if (value == nullptr) return true;
+  std::string word;
+  for (const char* c = value; *c; ++c)
+    if (!std::isspace(static_cast<unsigned char>(*c)))
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return word != "false";
+}
+
+#if defined(_OPENMP) && defined(__linux__) && defined(__GLIBC__)
+// Idle threads sleep. The OpenMP runtime reads its wait policy from the environment when it is
+// loaded, before anything of this program runs, and by default lets the threads of a team
+// spin for milliseconds after every parallel region: on a busy machine those spinning threads
+// take the processors that the working ones wait for (an empty region then costs tens of
+// milliseconds instead of tenths). So a program that links this file, before its main, starts
+// itself again with OMP_WAIT_POLICY=PASSIVE when neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT
+// is set: a user's own choice stands. Not under valgrind, which would run the new image
+// without its tool; nothing changes if the program cannot be started again.
+[[gnu::constructor]] void sleep_when_idle(int argc, char** argv, char**) {
+  if (argc < 1 || argv == nullptr || argv[0] == nullptr) return;
+  if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr)
+    return;
+  const char* preload = std::getenv("LD_PRELOAD");
+  if (preload != nullptr && std::strstr(preload, "vgpreload") != nullptr) return;
+  if (setenv("OMP_WAIT_POLICY", "PASSIVE", 0) != 0) return;
+  execv("/proc/self/exe", argv);
+  // Still here: run on with the policy the runtime has; children get the passive one.
+}
+#endif
+
+}  // namespace
+
 int loop_threads(double work, double threaded_from) {
 #ifdef _OPENMP
   if (work < threaded_from || omp_in_parallel()) return 1;
-  return omp_get_max_threads();
+  const int threads = omp_get_max_threads();
+  if (threads < 2 || !adjust_to_load()) return threads;
+  return std::clamp(free_processors(omp_get_num_procs()), 1, threads);
 #else
   (void)work;
   (void)threaded_from;

@@ -4,9 +4,12 @@
 namespace tavik {
 
 // Threads a shared loop of `work` units may use: 1 when the work is below `threaded_from`
-// (below it waking the workers costs more than they save, also on a busy machine) or when the
-// caller already runs inside a parallel region (its team has the processors); otherwise the
-// OpenMP maximum. Results never depend on it.
+// (below it waking the workers costs more than they save) or when the caller already runs
+// inside a parallel region (its team has the processors); otherwise the OpenMP maximum, but
+// no more than the processors that no other program is running on or waiting for at this
+// moment: a thread that waits for a processor holds up the others wherever they meet, so on
+// a busy machine a smaller team is faster. OMP_DYNAMIC=false in the environment asks for the
+// OpenMP maximum whatever the load. Results never depend on the team size.
 int loop_threads(double work, double threaded_from);
 
 // Inside a parallel region: the size of the team and this thread's number in it (1 and 0

@@ -78,9 +78,9 @@ TEST(ComponentScores, EqualThePlainSumsBitForBit) {
   }
 }
 
-// Above the size from which the blocks of rows are shared among threads.
+// Above the size from which the blocks of rows are shared among threads (1e8 multiply-adds).
 TEST(ComponentScores, ResultsIndependentOfThreadCount) {
-  const Case c{600, 240, 150};
+  const Case c{1200, 400, 220};
   const Data d = make_data(c);
   const Matrix<float> ref = reference(d, c);
   for (int threads : tavik_test::kThreadCounts) {

@@ -201,7 +201,9 @@ TEST(Cross, CapacityBeyondArraysIsRefused) {
 }
 
 TEST(Cross, ResultsIndependentOfThreadCount) {
-  const int n = 45, m = 300;  // several tiles in both directions
+  // Several tiles in both directions, above the size from which the loops run threaded
+  // (rows times columns squared of 3e7).
+  const int n = 200, m = 400;
   const Matrix<float> x0 = random_matrix(n, m, 23);
   std::vector<CrossResult> results;
   std::vector<Matrix<float>> transformed;

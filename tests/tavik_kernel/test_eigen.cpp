@@ -377,19 +377,26 @@ TEST(Htdql, FailureLeavesNoPartialEigenvectors) {
   }
 }
 
+// Above the orders from which every step runs threaded: the reduction shares the steps of
+// more than 512 rows, the accumulation its blocks from order 384 and the rotations their
+// panels from order 400 (here some 17 batches of rotations, more than the ring of batches
+// holds, so slots are filled again). Every thread count gives the bits of the published steps.
 TEST(Htdql, ResultsIndependentOfThreadCount) {
-  const int n = 160;  // the steps on blocks of 128 columns and more run threaded
-  const Matrix<float> a = random_symmetric(n, 77);
-  std::vector<Eigen> results;
+  const int n = 600;
+  const Matrix<float> a = random_symmetric(n, 77, n + 5);
+  Matrix<float> literal = a;
+  std::vector<float> literal_values;
+  literal_htdql(n, literal_values, literal);
   for (int threads : tavik_test::kThreadCounts) {
+    SCOPED_TRACE(threads);
     tavik_test::ThreadCount tc(threads);
-    results.push_back(run_htdql(a, n));
-    tavik::gmas(results.back().vectors.view(), n, n);
-  }
-  for (std::size_t t = 1; t < results.size(); ++t) {
-    EXPECT_EQ(results[t].values, results[0].values);
-    EXPECT_EQ(0, std::memcmp(results[t].vectors.data(), results[0].vectors.data(),
-                             sizeof(float) * n * n));
+    const Eigen r = run_htdql(a, n);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.values, literal_values);
+    bool same = true;
+    for (int j = 0; j < n; ++j)
+      same = same && std::memcmp(&r.vectors(0, j), &literal(0, j), sizeof(float) * n) == 0;
+    EXPECT_TRUE(same);
   }
 }
 
