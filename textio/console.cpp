@@ -7,6 +7,7 @@
 #include <istream>
 #include <ostream>
 
+#include "textio/capture.h"
 #include "textio/io.h"
 #include "textio/record_text.h"
 
@@ -76,6 +77,7 @@ void set_console(std::istream& in, std::ostream& out, bool echo) {
 }
 
 void read_answer(Text& answer) {
+  detail::refuse_while_captured("a console read");
   std::string_view record;
   if (!detail::console().next(record)) {
     detail::fatal("READ", kConsole, IoResult{IoStatus::End, "end of console input"});
@@ -84,6 +86,7 @@ void read_answer(Text& answer) {
 }
 
 void pause(std::string_view text) {
+  if (Capture* cap = detail::active_capture()) return cap->pause(text);
   detail::Console& c = detail::console();
   c.line(text);
   std::string_view record;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "textio/capture.h"
 #include "textio/console.h"
 #include "textio/file_unit.h"
 #include "textio/freeform.h"
@@ -86,6 +87,7 @@ void fatal(std::string_view statement, int unit, const IoResult& r) {
 }
 
 void write_items(int unit, std::string_view fmt, std::span<const Item> items) {
+  if (Capture* c = active_capture()) return c->write(unit, fmt, items);
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) fatal("WRITE", unit, r);
@@ -104,6 +106,7 @@ void write_items(int unit, std::string_view fmt, std::span<const Item> items) {
 }
 
 IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items) {
+  refuse_while_captured("a read");
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
@@ -120,6 +123,7 @@ IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items)
 }
 
 IoResult read_free_items(int unit, std::span<const Item> items) {
+  refuse_while_captured("a read");
   FileUnit* file = nullptr;
   RecordSource* src = nullptr;
   if (unit == kConsole) {
@@ -132,11 +136,18 @@ IoResult read_free_items(int unit, std::span<const Item> items) {
   return after_read(unit, file, free_form_read(items, *src));
 }
 
+std::vector<int> connected_units() {
+  std::vector<int> units;
+  for (const auto& entry : table()) units.push_back(entry.first);
+  return units;
+}
+
 }  // namespace detail
 
 using detail::FileUnit;
 
 IoResult try_open(int unit, std::string_view file, OpenStatus status) {
+  detail::refuse_while_captured("a guarded open");
   if (unit == kConsole || unit == kBufferText) {
     return {IoStatus::Error, "unit " + std::to_string(unit) + " cannot be connected to a file"};
   }
@@ -169,11 +180,13 @@ IoResult try_open(int unit, std::string_view file, OpenStatus status) {
 }
 
 void open(int unit, std::string_view file, OpenStatus status) {
+  if (Capture* c = detail::active_capture()) return c->open(unit, file, status);
   IoResult r = try_open(unit, file, status);
   if (!r.ok()) detail::fatal("OPEN", unit, r);
 }
 
 void close(int unit) {
+  if (Capture* c = detail::active_capture()) return c->close(unit);
   FileUnit* f = detail::find(unit);
   if (f == nullptr) return;
   bool ok = f->close();
@@ -202,7 +215,9 @@ void backspace(int unit) {
   detail::check_written("BACKSPACE", unit, f);
 }
 
-bool is_open(int unit) { return unit == kConsole || detail::find(unit) != nullptr; }
+bool is_open(int unit) {
+  if (const Capture* c = detail::active_capture()) return c->is_open(unit);
+  return unit == kConsole || detail::find(unit) != nullptr; }
 
 void flush_all() {
   detail::console().flush();
