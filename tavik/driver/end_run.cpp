@@ -110,10 +110,9 @@ void redden_and_verify(CalibratedRun& run, ModelResults& m) {
   const MatrixView<const float> actual = lagged ? MatrixView<const float>(run.actual_predictands)
                                                 : run.raw_predictands;
   const int actual_first = lagged ? run.predictand_first_year : run.raw_first_year;
-  Matrix<float> pair = make_pair_matrix(run, m.period);
   const VerificationSetup setup{&run, m.period, m.length};
   const std::vector<std::int32_t> p = m.predictands();
-  for (int k = 0; k < n; ++k) {
+  verify_models(setup, n, kNoPause, [&](int k, Matrix<float>& pair) {
     const float* act = actual.col(p[k] - 1);
     float sa = 0.0f, sr = 0.0f;
     for (int r = 0; r < run.n_cal; ++r) {
@@ -125,7 +124,7 @@ void redden_and_verify(CalibratedRun& run, ModelResults& m) {
     for (int t = 0; t < run.n_years; ++t) m.recon(t, k) += shift;
     verify_model(setup, VerificationPass::Reddened, k, p[k],
                  {act, actual_first, m.recon.view().col(k), run.first_year}, pair, m.results);
-  }
+  });
   print_summary_tables(VerificationPass::Reddened, n, p, run.predictand_coords, m.results,
                        m.model_list_copy);
 }

@@ -14,31 +14,6 @@ namespace {
 
 constexpr int kCon = textio::kConsole;
 
-// screen's work arrays, sized to the run (screen checks them against its counts).
-struct ScreenWork {
-  Matrix<float> calibration, submatrix, work, corr_work, corr_beta;
-  Matrix<std::int32_t> lists;
-  std::vector<float> eigenvalues, scratch, means, sds;
-  std::vector<std::int32_t> order;
-
-  explicit ScreenWork(const CalibratedRun& run) {
-    const int nx = std::max(run.nx, 1);
-    const int k_max = std::max(1, std::min(run.nx, run.n_cal));
-    const int cols = std::max(3, k_max + 1);
-    calibration.resize(std::max(run.n_cal, 1), cols);
-    submatrix.resize(nx, nx);
-    work.resize(std::max(run.n_years, 1), nx);
-    corr_work.resize(cols, cols);
-    corr_beta.resize(nx, 3);
-    lists.resize(nx, std::max(run.ny, 1));
-    eigenvalues.assign(nx, 0.0f);
-    scratch.assign(nx, 0.0f);
-    means.assign(cols, 0.0f);
-    sds.assign(cols, 0.0f);
-    order.assign(k_max, 0);
-  }
-};
-
 // The listing lines and verification-period lines before the passes (step 3 and 5 heads).
 void list_period(const VerificationPeriod& v) {
   if (v.count1 > 0 && v.count2 > 0) {
@@ -87,43 +62,37 @@ char ask_method(const Dialogue& dlg) {
 }
 
 void run_screen(const CalibratedRun& run, int recon_cols, ModelResults& m) {
-  ScreenWork w(run);
   const int cols = std::max({recon_cols, run.ny, 1});
   m.recon.resize(std::max(run.n_years, 1), cols);
   m.model_list.assign(cols, 0);
   m.model_list_copy.assign(cols, 0);
+  // screen's work arrays are left empty, for screen to size them to the predictors that
+  // pass, and so are the screened lists, which nothing here reads.
+  Matrix<float> corr_beta(std::max(run.nx, 1), 3);
+  std::int32_t model_count = 0;
   ScreenArrays a;
   a.predictors = run.predictors;
   a.n_years = run.n_years;
   a.first_year = run.first_year;
   a.predictands = run.predictands;
   a.predictand_first_year = run.predictand_first_year;
-  a.calibration = w.calibration;
   a.n_cal = run.n_cal;
   a.cal_first_year = run.cal_first;
   a.combined_corr = run.combined_corr;
   a.nx = run.nx;
   a.ny = run.ny;
-  a.submatrix = w.submatrix;
-  a.eigenvalues = w.eigenvalues;
-  a.work = w.work;
   a.reconstruction = m.recon;
-  a.scratch = w.scratch;
-  a.model_order = w.order;
-  a.screened_lists = w.lists;
+  a.model_order = std::span<std::int32_t>(&model_count, 1);
   a.model_list = m.model_list;
-  a.cal_means = w.means;
-  a.cal_sds = w.sds;
-  a.corr_work = w.corr_work;
   a.list_unit = 6;
   a.replay_flag = run.replay_flag;
   a.coords = run.predictor_coords;
   a.save_flag = run.save_flag;
-  a.corr_beta = w.corr_beta;
+  a.corr_beta = corr_beta;
   a.var_labels = run.predictor_labels;
   a.model_list_copy = m.model_list_copy;
   screen(a);
-  m.screen_models = w.order[0];
+  m.screen_models = model_count;
   m.n_models = m.screen_models;
 }
 
@@ -153,7 +122,6 @@ void regress_and_verify(CalibratedRun& run, ModelResults& m) {
 
   m.period = verification_period(run);
   m.results.resize(std::max(m.n_models, m.screen_models));
-  Matrix<float> pair = make_pair_matrix(run, m.period);
   VerificationSetup setup{&run, m.period, 's'};
   MatrixView<const float> recon = orth ? osr.back.cview() : m.recon.cview();
 
@@ -162,14 +130,14 @@ void regress_and_verify(CalibratedRun& run, ModelResults& m) {
                   m.period.total());
     textio::write(6, "(/t10,'Insufficient data for verification, only ',i2,' years')",
                   m.period.total());
-    for (int k = 0; k < m.n_models; ++k) {
+    verify_models(setup, m.n_models, run.ny, [&](int k, Matrix<float>& pair) {
       const int p = m.predictand(k);
       m.model_list_copy[k] = p;
       verify_calibration_only(setup, k, p,
                               series_of(run.actual_predictands, run.predictand_first_year, p,
                                         recon, run.first_year, k),
                               pair, m.results);
-    }
+    });
   } else {
     list_period(m.period);
     textio::write(kCon, "(/1x,'Verification will be performed on ',i3,' calibrated models'/)",
@@ -183,26 +151,24 @@ void regress_and_verify(CalibratedRun& run, ModelResults& m) {
     if (orth) {
       // Pass 0: the score models against the scores.
       std::vector<std::int32_t> p0(m.model_list.begin(), m.model_list.begin() + m.screen_models);
-      for (int k = 0; k < m.screen_models; ++k) {
+      verify_models(setup, m.screen_models, osr.retained, [&](int k, Matrix<float>& pair) {
         verify_model(setup, VerificationPass::Scores, k, p0[k],
                      series_of(run.predictands, run.predictand_first_year, p0[k], m.recon,
                                run.first_year, k),
                      pair, m.results);
-        pause_after_verification(setup, osr.retained);
-      }
+      });
       print_summary_tables(VerificationPass::Scores, m.screen_models, p0, run.predictand_coords,
                            m.results, m.model_list_copy);
     }
     const VerificationPass pass =
         orth ? VerificationPass::Backtransformed : VerificationPass::PointByPoint;
     const std::vector<std::int32_t> p = m.predictands();
-    for (int k = 0; k < m.n_models; ++k) {
+    verify_models(setup, m.n_models, run.ny, [&](int k, Matrix<float>& pair) {
       verify_model(setup, pass, k, p[k],
                    series_of(run.actual_predictands, run.predictand_first_year, p[k], recon,
                              run.first_year, k),
                    pair, m.results);
-      pause_after_verification(setup, run.ny);
-    }
+    });
     print_summary_tables(pass, m.n_models, p, run.predictand_coords, m.results,
                          m.model_list_copy);
   }

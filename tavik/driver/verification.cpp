@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "tavik/kernel/moments.h"
+#include "tavik/kernel/ordered_work.h"
 #include "tavik/kernel/verify.h"
 #include "textio/io.h"
 
@@ -229,13 +231,38 @@ void verify_calibration_only(const VerificationSetup& setup, int k, int p,
   fill_summary_calibration(res, k, p, run.predictand_coords);
 }
 
+bool pauses_after_verification(const VerificationSetup& setup, int predictand_count) {
+  if (setup.length == 'S' || setup.length == 's') return false;
+  return predictand_count <= 10 && !is_yes(setup.run->replay_flag);
+}
+
 void pause_after_verification(const VerificationSetup& setup, int predictand_count) {
-  if (setup.length == 'S' || setup.length == 's') return;
-  if (predictand_count > 10 || is_yes(setup.run->replay_flag)) return;
+  if (!pauses_after_verification(setup, predictand_count)) return;
   textio::write(kCon, "(/1x,'<ret> to continue or / to stop',1x,$)");
   textio::Text c(1);
   textio::read_answer(c);
   if (c[0] == '/') textio::stop(" ");
+}
+
+void verify_models(const VerificationSetup& setup, int n_models, int predictand_count,
+                   const std::function<void(int k, Matrix<float>& pair)>& verify_one) {
+  const CalibratedRun& run = *setup.run;
+  const int threads = pauses_after_verification(setup, predictand_count)
+                          ? 1
+                          : ordered_work_threads(n_models);
+  if (threads <= 1) {
+    Matrix<float> pair = make_pair_matrix(run, setup.period);
+    for (int k = 0; k < n_models; ++k) {
+      verify_one(k, pair);
+      pause_after_verification(setup, predictand_count);
+    }
+    return;
+  }
+  std::vector<Matrix<float>> pairs(static_cast<std::size_t>(threads));
+  for (Matrix<float>& pair : pairs) pair = make_pair_matrix(run, setup.period);
+  ordered_work(
+      n_models, threads, [&](int k, int thread) { verify_one(k, pairs[thread]); },
+      [](int, textio::Capture& output) { output.replay(); });
 }
 
 void fill_summary_calibration(VerificationResults& res, int k, int p,

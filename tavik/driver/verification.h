@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -92,6 +94,17 @@ void verify_calibration_only(const VerificationSetup& setup, int k, int p,
 
 // The pause after a model with long output in an interactive run with at most 10 predictands.
 void pause_after_verification(const VerificationSetup& setup, int predictand_count);
+
+// The predictand count of a pass without pauses (the reddened verification).
+inline constexpr int kNoPause = std::numeric_limits<int>::max();
+
+// Verifies models 0..n_models-1: verify_one(k, pair) verifies model k with `pair` as its pair
+// matrix (and touches nothing of the other models); the pause after each model follows it
+// (predictand_count as pause_after_verification takes it). When no pause can come the models
+// are verified side by side on worker threads, their long output (and any pause line of
+// moment) performed in model order, as one model after another would give it.
+void verify_models(const VerificationSetup& setup, int n_models, int predictand_count,
+                   const std::function<void(int k, Matrix<float>& pair)>& verify_one);
 
 // The four summary tables of a pass over n_models models, p[k] the predictand number of model
 // k: console and listing; sets model_list_copy[k] := k + 1 and refills the summary array.

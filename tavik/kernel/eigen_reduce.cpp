@@ -29,26 +29,34 @@ constexpr float kTol = 7.888609e-31f;
 
 // The threads of a parallel region meeting after every step. The waiting threads spin only
 // briefly and then sleep, so that a thread that lags (another program took its processor)
-// gets the processors back instead of watching the others spin.
+// gets the processors back instead of watching the others spin. A team that no thread joined
+// is a team of one: the calling thread, whatever region (or task of another region's team)
+// it runs in.
 class Team {
  public:
-  // Called by every thread of the region (or outside one: a team of one).
+  // Called by every thread of the region that htdql starts.
   void join() {
 #pragma omp single
-    barrier_ = std::make_unique<std::barrier<>>(thread_count());
+    {
+      size_ = thread_count();
+      barrier_ = std::make_unique<std::barrier<>>(size_);
+    }
   }
   void sync() {
     if (barrier_) barrier_->arrive_and_wait();
   }
+  int size() const { return barrier_ ? size_ : 1; }
+  int me() const { return barrier_ ? thread_number() : 0; }
 
  private:
+  int size_ = 1;
   std::unique_ptr<std::barrier<>> barrier_;
 };
 
-// Rows [j0, j1) of `rows` rows for this thread, in multiples of 16.
-std::pair<int, int> my_rows(int rows) {
-  const int nt = rows >= kReductionThreadedFrom ? thread_count() : 1;
-  const int t = thread_number();
+// Rows [j0, j1) of `rows` rows for this thread of the team, in multiples of 16.
+std::pair<int, int> my_rows(int rows, const Team& team) {
+  const int nt = rows >= kReductionThreadedFrom ? team.size() : 1;
+  const int t = team.me();
   if (t >= nt) return {0, 0};
   const int chunk = ((rows + nt - 1) / nt + 15) / 16 * 16;
   const int j0 = std::min(rows, t * chunk);
@@ -180,7 +188,7 @@ void first_step(const Square& s, int n, Step& st, std::vector<float>* products, 
   st.row.assign(s.col(n - 1), s.col(n - 1) + n);
   prepare(st);
   if (st.active) {
-    const auto [j0, j1] = my_rows(n - 1);
+    const auto [j0, j1] = my_rows(n - 1, team);
     if (j0 < j1) {
       float* own = private_sums(n);
       update_and_multiply(s, n - 1, j0, j1, nullptr, nullptr, st.u.data(), own);
@@ -202,7 +210,7 @@ void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float
     if (st.active) finish_products(st, products[i % 2].data());
     next_row(s, st, next);
     prepare(next);
-    const auto [j0, j1] = my_rows(i - 1);
+    const auto [j0, j1] = my_rows(i - 1, team);
     if (j0 < j1 && (st.active || next.active)) {
       float* own = private_sums(i);
       update_and_multiply(s, i - 1, j0, j1, st.active ? st.u.data() : nullptr,

@@ -298,7 +298,7 @@ float correlation_t(float r, float n) {
 }
 
 bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const ScreenedPredictand& p,
-                   int& models) {
+                   int recon_col) {
   const int k = p.k;
   const int n = static_cast<int>(p.list.size());
   const int offset = a.cal_first_year - a.first_year;
@@ -352,9 +352,6 @@ bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const Screene
   }
 
   // 6. The model.
-  const int m = models++;
-  a.model_list[m] = p.number;
-  a.model_list_copy[m] = p.number;
   const float r2 = st.model_r2;
   const float n_cal = static_cast<float>(a.n_cal);
   textio::write(textio::kConsole, "(1x,'Percent variance explained: ',f6.2,' %')", 100.0f * r2);
@@ -378,7 +375,7 @@ bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const Screene
   diagnostics(a, best, positive, negative);
 
   // 9. Reconstruction over every predictor year.
-  reconstruct(a, corr, order, best, my, sy, m);
+  reconstruct(a, corr, order, best, my, sy, recon_col);
   return true;
 }
 

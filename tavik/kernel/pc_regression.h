@@ -26,9 +26,9 @@ float correlation_t(float r, float n);
 // Regresses predictand p on its k retained components (eigenvectors in columns 0..k-1 of
 // a.submatrix with two or more passing predictors; the predictor itself, already copied to
 // column 0 of a.work and a.calibration, with one). Writes the step table, the model, its
-// diagnostics and the per-predictand files. When a model is made: models grows by one, the
-// model list entries and the reconstruction column are set, and true is returned.
+// diagnostics and the per-predictand files. When a model is made its reconstruction goes to
+// column recon_col of a.reconstruction and true is returned (the caller numbers the model).
 bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const ScreenedPredictand& p,
-                   int& models);
+                   int recon_col);
 
 }  // namespace tavik

@@ -13,7 +13,11 @@ namespace tavik {
 
 // The arrays and bounds that the main program lends to screen. Matrices are column-major
 // with the caller's leading dimensions (their row capacities); element (t, j) is 0-based.
-// Every array is checked against the counts it must hold before anything is asked.
+// Every array is checked against the counts it must hold before anything is asked. The work
+// arrays (calibration, submatrix, eigenvalues, work, scratch, cal_means, cal_sds, corr_work)
+// may instead all be left empty: screen then sizes its own to the predictors that pass; it
+// always does when it screens predictands side by side on worker threads, and the caller's
+// work arrays then keep what they held.
 struct ScreenArrays {
   // Predictors standardised with the calibration means and standard deviations; row t is
   // year first_year + t (max_years rows). Rows 0..n_years-1 are used.
@@ -41,9 +45,11 @@ struct ScreenArrays {
   // Out: column m = reconstruction of model m over the predictor years.
   MatrixView<float> reconstruction;
   std::span<float> scratch;
-  // Work, out: order of entry of the components; element 0 = number of models on return.
+  // Work, out: order of entry of the components; element 0 = number of models on return
+  // (one element is enough with empty work arrays).
   std::span<std::int32_t> model_order;
-  // Out: column i = the passing predictors of predictand i (1-based numbers), in order.
+  // Out: column i = the passing predictors of predictand i (1-based numbers), in order; may
+  // be left empty when the caller does not read them.
   MatrixView<std::int32_t> screened_lists;
   // Out: entries 0..M-1 the predictand numbers (1-based) of the models, entries M..ny-1
   // the pass counts of the predictands M+1..ny.
@@ -67,10 +73,15 @@ struct ScreenArrays {
 };
 
 // Asks screen's questions once (or replays them from the old answer log when replay_flag is
-// "Y" or "y"), then screens, decomposes and regresses every predictand in turn, writing the
-// console, listing and per-predictand files. Returns with at least one model; ends the run
-// with the stop text "No regression models passed" when none results, and with a blank stop
-// text on "/" at a question or at the pause after a model.
+// "Y" or "y"), then screens, decomposes and regresses every predictand, writing the console,
+// listing and per-predictand files in predictand order. Returns with at least one model; ends
+// the run with the stop text "No regression models passed" when none results, and with a
+// blank stop text on "/" at a question or at the pause after a model.
+//
+// With more than 10 predictands (no console detail, no pause) and more than one OpenMP
+// thread, the predictands are computed side by side, each on one thread, and their output
+// and models are committed in predictand order on the calling thread: the console, the
+// listing, the files and every result are those of one predictand after another.
 void screen(const ScreenArrays& a);
 
 // The cumulative-percent rule of principal-component retention: whether the cumulative

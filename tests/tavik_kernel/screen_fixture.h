@@ -137,19 +137,30 @@ struct ScreenCase {
   }
 };
 
-// A larger deterministic case: predictand i is a mixture of predictors i, i+1, i+2 and noise.
-inline ScreenCase mixture_case(int nx, int ny, int years, int cal_years) {
-  const int first = 1001, cal_first = first + years - cal_years;
-  ScreenCase c(nx, ny, years, first, cal_years, cal_first, cal_years, cal_first);
-  std::uint32_t s = 12345u;
-  auto normal = [&s] {
+// Normal deviates of a fixed stream: twelve uniforms of a linear congruential generator.
+class NormalStream {
+ public:
+  explicit NormalStream(std::uint32_t seed) : s_(seed) {}
+  float operator()() {
     float v = 0.0f;
     for (int k = 0; k < 12; ++k) {
-      s = s * 1664525u + 1013904223u;
-      v += static_cast<float>(s >> 8) / 16777216.0f;
+      s_ = s_ * 1664525u + 1013904223u;
+      v += static_cast<float>(s_ >> 8) / 16777216.0f;
     }
     return v - 6.0f;
-  };
+  }
+
+ private:
+  std::uint32_t s_;
+};
+
+// A larger deterministic case: predictand i is a mixture of predictors i, i+1, i+2 and noise.
+// Not prepared: the caller may change it and then prepare() it itself; `normal` goes on with
+// the stream that made it.
+inline ScreenCase unprepared_mixture_case(int nx, int ny, int years, int cal_years,
+                                          NormalStream& normal) {
+  const int first = 1001, cal_first = first + years - cal_years;
+  ScreenCase c(nx, ny, years, first, cal_years, cal_first, cal_years, cal_first);
   for (int j = 0; j < nx; ++j)
     for (int t = 0; t < years; ++t) c.predictors(t, j) = 5.0f + normal();
   for (int i = 0; i < ny; ++i)
@@ -159,6 +170,12 @@ inline ScreenCase mixture_case(int nx, int ny, int years, int cal_years) {
                             0.5f * c.predictors(row, (i + 1) % nx) +
                             0.4f * c.predictors(row, (i + 2) % nx) + 0.6f * normal();
     }
+  return c;
+}
+
+inline ScreenCase mixture_case(int nx, int ny, int years, int cal_years) {
+  NormalStream normal(12345u);
+  ScreenCase c = unprepared_mixture_case(nx, ny, years, cal_years, normal);
   c.prepare();
   return c;
 }
@@ -192,6 +209,12 @@ class ScreenTest : public ::testing::Test {
   // Runs screen on `c` with `typed` as console input; a replay of `old_log` when given.
   // The folder is emptied first, so `files` holds only what this run wrote.
   Outcome run(ScreenCase& c, const std::string& typed, const std::string* old_log = nullptr) {
+    return run_arrays(c.arrays('N'), typed, old_log);
+  }
+  // The same with `a` (arrays of a case) as screen's arguments.
+  Outcome run_arrays(tavik::ScreenArrays a, const std::string& typed,
+                     const std::string* old_log = nullptr) {
+    a.replay_flag = old_log ? 'Y' : 'N';
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
     std::istringstream in(typed);
     std::ostringstream out;
@@ -205,7 +228,7 @@ class ScreenTest : public ::testing::Test {
       textio::open(11, "new_log.out", textio::OpenStatus::Unknown);
     }
     try {
-      tavik::screen(c.arrays(old_log ? 'Y' : 'N'));
+      tavik::screen(a);
       if (old_log) {
         textio::Text rest(80);
         o.log_left_over = textio::try_read(10, "(a)", rest).status != textio::IoStatus::End;
