@@ -61,8 +61,10 @@ struct CalibratedRun {
   std::span<const float> cal_means;
   std::span<const float> cal_sds;
   MatrixView<float> combined_corr;
-  // The predictand correlation submatrix, ny x ny (changed: eigenvectors in orthogonal
-  // spatial regression).
+  // The predictand correlation submatrix, ny x ny, when it is held apart; left empty, the
+  // predictand block of the combined correlation matrix stands for it. Orthogonal spatial
+  // regression decomposes it in place and then points this view at the retained eigenvectors
+  // (changed).
   MatrixView<float> predictand_corr;
 };
 

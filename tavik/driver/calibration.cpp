@@ -119,14 +119,6 @@ void calibrate(RunSets& sets, const RunStart& run, Calibration& cal) {
         kListUnit);
 
   standardise_with_calibration(p.x.view(), p.record.n_years, cal.n_predictors, cal.means, cal.sds);
-
-  cal.predictand_index.resize(cal.n_predictands);
-  for (int i = 0; i < cal.n_predictands; ++i) cal.predictand_index[i] = cal.n_predictors + i + 1;
-  cal.predictand_corr.resize(cal.n_predictands, cal.n_predictands);
-  for (int j = 0; j < cal.n_predictands; ++j)
-    for (int i = 0; i < cal.n_predictands; ++i)
-      cal.predictand_corr(i, j) =
-          cal.corr(cal.predictand_index[i] - 1, cal.predictand_index[j] - 1);
 }
 
 }  // namespace tavik

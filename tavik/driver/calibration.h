@@ -1,6 +1,6 @@
 // Common period and calibration: the southern-hemisphere shift of the predictor years, the
-// common period, the calibration period question, the calibration matrix with its cross, the
-// predictors standardised with the calibration statistics and the predictand correlations.
+// common period, the calibration period question, the calibration matrix with its cross and
+// the predictors standardised with the calibration statistics.
 #pragma once
 
 #include <span>
@@ -30,8 +30,6 @@ struct Calibration {
   std::vector<float> means;           // per calibration column, before standardising
   std::vector<float> sds;             // per calibration column (divisor N; 0 for a constant one)
   Matrix<float> corr;                 // combined correlation matrix, n_cols x n_cols
-  std::vector<int> predictand_index;  // calibration column (1-based) of each predictand
-  Matrix<float> predictand_corr;      // predictand correlation submatrix
 };
 
 // Moves the predictor years one year later (southern-hemisphere set 1) or earlier (set 2) when
@@ -53,7 +51,8 @@ void standardise_with_calibration(MatrixView<float> x, int n_years, int n_vars,
                                   std::span<const float> means, std::span<const float> sds);
 
 // The whole step: shift, common period, calibration period (asked or replayed), calibration
-// matrix, cross, standardised predictors and predictand correlation submatrix.
+// matrix, cross and standardised predictors. The predictand correlations stay in the
+// combined correlation matrix; only orthogonal spatial regression decomposes them.
 void calibrate(RunSets& sets, const RunStart& run, Calibration& cal);
 
 }  // namespace tavik

@@ -130,12 +130,18 @@ void osr_scores(CalibratedRun& run, EigenCutoff cutoff, OsrState& osr) {
   int order = run.ny;
   osr.eigenvalues.assign(std::max(run.ny, 1), 0.0f);
   std::vector<float> work(std::max(run.ny, 1), 0.0f);
-  (void)htdql(order, osr.eigenvalues, work, run.predictand_corr);
+  // The predictand correlations where they stand: nothing reads the combined correlation
+  // matrix again before it is rebuilt below.
+  const MatrixView<float> v =
+      run.predictand_corr.cols() > 0
+          ? run.predictand_corr
+          : MatrixView<float>(run.combined_corr.col(run.nx) + run.nx, run.combined_corr.ld(),
+                              run.ny);
+  (void)htdql(order, osr.eigenvalues, work, v);
   run.ny = order;
   const int ny = run.ny;
   const int M = std::min(run.n_cal, ny);
   const int retained = analyse_eigenvalues(osr.eigenvalues, M, cutoff);
-  MatrixView<float> v = run.predictand_corr;
   gmas(v, ny, retained);
   textio::write(kCon, "(/1x,'Predictand eigenvectors have been retained: ',i3)", retained);
   osr.retained = retained;
@@ -174,6 +180,9 @@ void osr_scores(CalibratedRun& run, EigenCutoff cutoff, OsrState& osr) {
                                retained);
   osr.full_ny = ny;
   run.ny = retained;
+  osr.vectors.resize(std::max(ny, 1), std::max(retained, 1));
+  for (int k = 0; k < retained; ++k) std::copy_n(v.col(k), ny, osr.vectors.view().col(k));
+  run.predictand_corr = osr.vectors.view();
 
   // The calibration matrix with the scores, and its correlations.
   MatrixView<float> cal = run.calibration;

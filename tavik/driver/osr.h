@@ -35,12 +35,15 @@ struct OsrState {
   int retained = 0;                // eigenvectors kept
   std::vector<float> eigenvalues;  // rescaled (first M), as listed
   std::vector<float> mean, sd;     // predictand standardisation vectors
+  Matrix<float> vectors;           // the retained eigenvectors: full_ny x retained
   Matrix<float> back;              // back-transformed reconstructions: predictor years x full_ny
 };
 
-// Decomposes the predictand correlation submatrix (eigenvectors left in it), analyses the
+// Decomposes the predictand correlation submatrix in place (run.predictand_corr, or the
+// predictand block of the combined correlation matrix when that view is empty), analyses the
 // eigenvalues, writes the loadings and score files with the save flag, replaces the
-// predictands' first columns by the retained scores, rebuilds the calibration matrix and the
+// predictands' first columns by the retained scores, keeps the retained eigenvectors in
+// osr.vectors (run.predictand_corr then views them), rebuilds the calibration matrix and the
 // combined correlation matrix, and sets run.ny to the retained count.
 void osr_scores(CalibratedRun& run, EigenCutoff cutoff, OsrState& osr);
 

@@ -10,7 +10,7 @@
 #include "tavik/driver/tables.h"
 #include "tavik/input/heads.h"
 #include "tavik/input/readit.h"
-#include "tavik/kernel/cross.h"
+#include "tavik/kernel/cross_moments.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -20,10 +20,9 @@ namespace {
 using textio::Text;
 
 // cross's transform options of the whole-set calls: the predictors standardised, the
-// predictands left unchanged; nothing printed.
+// predictands left unchanged.
 constexpr int NORM1 = 2;
 constexpr int NORM2 = 0;
-constexpr int IPT = 0;
 
 // The data file question, repeated until a name opens on the set's data unit. Every name
 // tried is an answer line of its own, so a replay tries the same names in the same order.
@@ -50,14 +49,25 @@ void open_data_file(VariableSet& set, const SetRole& role, const Dialogue& dlg) 
     dlg.list("(/t10,'The predictand data file:',t45,a)", set.file_name);
 }
 
-// cross over the set's whole period; its means, standard deviations and correlations are not
-// used later, only the standardising of the predictors in place.
+// cross over the set's whole period, with print option 0: the predictors are standardised in
+// place, the predictands left as they are. Nothing reads its correlation matrix, so only the
+// means and standard deviations are formed (and the listing's note on constant columns).
 void cross_whole_set(VariableSet& set, const SetRole& role) {
   const int n_vars = std::max(set.record.n_vars, 0);
   std::vector<float> means(n_vars), sds(n_vars);
-  Matrix<float> corr(n_vars, n_vars);
-  cross(set.x.view(), set.record.n_years, n_vars, means, sds, corr.view(),
-        role.predictors ? NORM1 : NORM2, IPT, kListUnit);
+  cross_moments(set.x.view(), set.record.n_years, n_vars, means, sds,
+                role.predictors ? NORM1 : NORM2, kListUnit);
+}
+
+// The series matrix cut to the years of the set: the readers and lagit make it as long as the
+// set's year capacity, which only their checks need.
+void fit_to_years(VariableSet& set) {
+  const int rows = std::max(set.record.n_years, 1);
+  if (set.x.rows() <= rows) return;
+  Matrix<float> fitted(rows, set.x.cols());
+  for (int j = 0; j < set.x.cols(); ++j)
+    std::copy_n(set.x.view().col(j), rows, fitted.view().col(j));
+  set.x = std::move(fitted);
 }
 
 }  // namespace
@@ -76,6 +86,7 @@ void read_variable_set(VariableSet& set, const SetRole& role, const RunStart& ru
   Matrix<float> work;  // the readers' scratch matrix: nothing in it outlives the call
   readit(set.x, work, set.record, 'c', role.max_years, kMaxSetVars, role.data_unit, kListUnit,
          run.replay_flag[0], set.coords);
+  fit_to_years(set);
 
   VariableSetRecord& r = set.record;
   if (is_yes(run.save_flag))
@@ -92,6 +103,7 @@ void read_variable_sets(RunSets& sets, const RunStart& run) {
   read_variable_set(p, kPredictorRole, run);
   prewhiten_set(p, kPredictorRole, run);
   lag_set(p, kPredictorRole, run);
+  fit_to_years(p);
   cross_whole_set(p, kPredictorRole);
 
   VariableSet& q = sets.predictands;
@@ -99,6 +111,7 @@ void read_variable_sets(RunSets& sets, const RunStart& run) {
   sets.raw_predictands = q.x;
   prewhiten_set(q, kPredictandRole, run);
   lag_set(q, kPredictandRole, run);
+  fit_to_years(q);
   sets.actual_predictands = q.x;
   cross_whole_set(q, kPredictandRole);
 }

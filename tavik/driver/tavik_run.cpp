@@ -64,7 +64,6 @@ CalibratedRun calibrated_run(const RunStart& run, RunSets& sets, Calibration& ca
   c.cal_means = cal.means;
   c.cal_sds = cal.sds;
   c.combined_corr = cal.corr.view();
-  c.predictand_corr = cal.predictand_corr.view();
   return c;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavik/kernel/cross_listing.h"
+#include "tavik/kernel/cross_moments.h"
 #include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/vector_clones.h"
 
@@ -148,16 +149,7 @@ void cross(MatrixView<float> data, int n_years, int n_vars, std::span<float> mea
                 zero_sd_note == ZeroSdNote::Listing ? n_flat : 0, first_flat);
 
   // Centre or standardise in place; values at or below -99 pass untouched.
-  if (transform_option != 0) {
-#pragma omp parallel for schedule(static) num_threads(threads) if (threaded)
-    for (int j = 0; j < m; ++j) {
-      const float divisor = (transform_option == 2 && !flat[j]) ? sds[j] : 1.0f;
-      const float mean = means[j];
-      float* x = data.col(j);
-      for (int i = 0; i < n; ++i)
-        if (x[i] > -99.0f) x[i] = (x[i] - mean) / divisor;
-    }
-  }
+  transform_columns(data, n, m, means, sds, flat, transform_option);
 }
 
 }  // namespace tavik
