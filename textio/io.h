@@ -72,6 +72,11 @@ void close(int unit);
 void rewind(int unit);
 void backspace(int unit);
 bool is_open(int unit);
+// For messages that say where a value was read: the name of the file connected to `unit`
+// (empty when none) and the number of its records before the current position, which is the
+// number of the record a read has just taken (0 when none).
+std::string file_name_of(int unit);
+std::int64_t records_before(int unit);
 void flush_all();
 void close_all();
 

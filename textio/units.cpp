@@ -219,6 +219,16 @@ bool is_open(int unit) {
   if (const Capture* c = detail::active_capture()) return c->is_open(unit);
   return unit == kConsole || detail::find(unit) != nullptr; }
 
+std::string file_name_of(int unit) {
+  const detail::FileUnit* f = detail::find(unit);
+  return f != nullptr ? f->path() : std::string();
+}
+
+std::int64_t records_before(int unit) {
+  const detail::FileUnit* f = detail::find(unit);
+  return f != nullptr ? f->record_number() : 0;
+}
+
 void flush_all() {
   detail::console().flush();
   for (const auto& [unit, f] : detail::table()) {

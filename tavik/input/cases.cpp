@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/non_finite.h"
 #include "tavik/input/snoop.h"
 #include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
@@ -325,9 +326,18 @@ void CaseReader::read_dataset() {
     bool probed = probe(values);
     for (;;) {
       if (probed) {
+        const std::int64_t start = textio::records_before(data_unit_);
         const textio::IoResult r = textio::try_read(data_unit_, format_.trimmed(), values);
         if (r.status == textio::IoStatus::End) end_of_file();
-        if (r.ok()) break;
+        if (r.ok()) {
+          check_read_values(
+              data_unit_, start, format_.trimmed(), values,
+              [c](std::size_t k) {
+                return "variable " + std::to_string(k + 1) + " of case " + std::to_string(c);
+              },
+              list_unit_);
+          break;
+        }
       }
       if (++failures >= kFailuresEndingRun) read_error(c);
       title_line(c);

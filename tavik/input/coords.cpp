@@ -8,6 +8,7 @@
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/blank.h"
 #include "tavik/input/coord_texts.h"
+#include "tavik/input/non_finite.h"
 #include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
@@ -155,10 +156,18 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
   float lon = 0.0f;
   float lat = 0.0f;
   for (;;) {
+    const std::int64_t start = textio::records_before(unit);
     const textio::IoResult r = free ? textio::try_read_free(unit, lon, lat)
                                     : textio::try_read(unit, format.trimmed(), lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;
+    const float point[2] = {lon, lat};
+    check_read_values(
+        unit, start, free ? std::string_view() : format.trimmed(), point,
+        [count](std::size_t k) {
+          return "point " + std::to_string(count + 1) + (k == 0 ? " (longitude)" : " (latitude)");
+        },
+        list_unit);
     if (count >= capacity) {
       // The array has room for max_vars points only.
       textio::write(kConsole, "(/t5,'*** Too many coordinates in file (>',i5,' points) ***'/)",

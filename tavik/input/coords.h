@@ -27,8 +27,9 @@ void casecoords(Matrix<float>& coords, textio::Text& file_name, char replay_flag
 
 // Reads the points of the coordinates file open on `unit` into rows 0.. of `coords`: free form
 // when `format` starts with "*" or a blank, otherwise under the format; a line that does not
-// read is skipped. More points than `max_vars` (or than `coords` has rows) end the run with a
-// message on the console and `list_unit`. Returns the number of points read.
+// read is skipped. More points than `max_vars` (or than `coords` has rows), or a value that is
+// not a finite number, end the run with a message on the console and `list_unit`. Returns the
+// number of points read.
 int read_coordinates_file(int unit, const textio::Text& format, MatrixView<float> coords,
                           int max_vars, int list_unit);
 

@@ -4,11 +4,13 @@
 #include "tavik/input/season.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/climate_formats.h"
 #include "tavik/input/climate_mask.h"
+#include "tavik/input/non_finite.h"
 #include "tavik/input/variable_set.h"
 #include "tavik/input/year_checks.h"
 #include "textio/io.h"
@@ -95,7 +97,15 @@ void SeasonReader::start_dataset(const Text& line) {
   const int k = static_cast<int>(datasets_.size());
   ClimateDataset& d = datasets_.emplace_back();
   d.label = line.view().substr(0, kLabelLength);
-  if (!header_coordinates(coord_option_, line, d.longitude, d.latitude) && k < coords_.ld()) {
+  if (header_coordinates(coord_option_, line, d.longitude, d.latitude)) {
+    const std::string dataset = "climate dataset " + std::to_string(k + 1);
+    if (!std::isfinite(d.latitude))
+      refuse_non_finite(data_unit_, textio::records_before(data_unit_),
+                        dataset + ", header latitude", d.latitude, list_unit_);
+    if (!std::isfinite(d.longitude))
+      refuse_non_finite(data_unit_, textio::records_before(data_unit_),
+                        dataset + ", header longitude", d.longitude, list_unit_);
+  } else if (k < coords_.ld()) {
     // Coordinates from a coordinates file (or none): point k belongs to dataset k.
     d.longitude = coords_(k, 0);
     d.latitude = coords_(k, 1);
@@ -152,6 +162,13 @@ bool SeasonReader::read_dataset() {
         const int number = static_cast<int>(datasets_.size()) + 1;
         fail("(/t5,'*** Climate dataset ',i4,' has no header line ***'/)",
              "(/t10,'*** Climate dataset ',i4,' has no header line ***'/)", number);
+      }
+      for (int m = 0; m < 12; ++m) {
+        if (std::isfinite(months[m])) continue;
+        refuse_non_finite(data_unit_, textio::records_before(data_unit_),
+                          "climate dataset " + std::to_string(datasets_.size()) + ", month " +
+                              std::to_string(m + 1),
+                          months[m], list_unit_);
       }
       if (n_monthly == 0) first_data_year = year;
       ++n_monthly;

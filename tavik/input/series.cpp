@@ -7,6 +7,7 @@
 
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/blank.h"
+#include "tavik/input/non_finite.h"
 #include "tavik/input/series_period.h"
 #include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
@@ -264,8 +265,14 @@ void SeriesReader::read_series(int i, SameYears same) {
 
     const int n = last_ - first_ + 1;
     const std::span<float> values(x_.view().col(i), n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::int64_t start = textio::records_before(data_unit_);
     const textio::IoResult r = textio::try_read(data_unit_, format_.trimmed(), values);
-    if (r.status == textio::IoStatus::Ok) return;
+    if (r.status == textio::IoStatus::Ok) {
+      check_read_values(data_unit_, start, format_.trimmed(), values,
+                        [&](std::size_t) { return "series " + std::to_string(i + 1); },
+                        list_unit_);
+      return;
+    }
     if (r.status == textio::IoStatus::End) end_of_file();
     ++failures;
     const Text line = line_read_last();

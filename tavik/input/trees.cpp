@@ -3,11 +3,13 @@
 #include "tavik/input/trees.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/non_finite.h"
 #include "tavik/input/series_period.h"
 #include "tavik/input/trrw.h"
 #include "tavik/input/variable_set.h"
@@ -129,7 +131,9 @@ ReadSeries read_all(int data_kind, int data_unit, int list_unit, int max_years, 
   int counter = 0;
   for (;;) {
     if (mode == TreeRingMode::Indices) id = "********";
-    trrw(id, first, count, values, counter, data_unit, mode, title, coord_option);
+    SeriesNotes notes;
+    trrw(id, first, count, values, counter, data_unit, mode, title, coord_option, list_unit,
+         &notes);
     if (count <= 0) break;
     if (counter > max_vars) {
       textio::write(kConsole, "(/t5,'*** Number of series exceeds maximum allowed (',i5,') ***'/)",
@@ -141,8 +145,16 @@ ReadSeries read_all(int data_kind, int data_unit, int list_unit, int max_years, 
     }
     const int k = counter - 1;
     s.labels.push_back(series_label(id, title));
-    if (header_coordinates(coord_option))
+    if (header_coordinates(coord_option)) {
       title_coordinates(title, coord_option, coords(k, 0), coords(k, 1));
+      for (int c = 0; c < 2; ++c) {
+        if (std::isfinite(coords(k, c))) continue;
+        refuse_non_finite(data_unit, notes.title_record,
+                          "series " + std::to_string(counter) +
+                              (c == 0 ? ", header longitude" : ", header latitude"),
+                          coords(k, c), list_unit);
+      }
+    }
 
     const int last = first + count - 1;
     textio::write(list_unit, "(t10,i3,2x,a,3i6,' Years',2x,a71)", counter, id, first, last, count,

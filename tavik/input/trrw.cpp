@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "tavik/input/non_finite.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -57,7 +58,11 @@ int decade_position(int year) { return ((year % 10) + 10) % 10; }
 }  // namespace
 
 void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int& counter,
-          int data_unit, TreeRingMode mode, Text& title, char coord_option) {
+          int data_unit, TreeRingMode mode, Text& title, char coord_option, int list_unit,
+          SeriesNotes* notes) {
+  SeriesNotes own_notes;
+  SeriesNotes& n = notes != nullptr ? *notes : own_notes;
+  n = SeriesNotes{};
   title.fill_blank();
   count = 0;
   values.clear();
@@ -85,14 +90,17 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
     if (count == 0 && line[kLineLength - 1] == '#') {
       // A compact series: datar reads it from this line on.
       textio::backspace(data_unit);
-      datar(line, count, values, first_year, data_unit);
+      datar(line, count, values, first_year, data_unit, list_unit, &n.title_record);
       id = line.sub(0, 7);
       title = line.view();
       return;
     }
     if (!read_data_line(line, mode, d)) {
       ++text_lines;
-      if (text_lines == title_line) title = line.view();
+      if (text_lines == title_line) {
+        title = line.view();
+        n.title_record = textio::records_before(data_unit);
+      }
       if (text_lines > kMaxTextLines) textio::stop_failed("Sbr TRRW:  Over 25 text lines");
       continue;
     }
@@ -119,7 +127,8 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
   }
 }
 
-void datar(Text& title, int& count, std::vector<float>& values, int& first_year, int data_unit) {
+void datar(Text& title, int& count, std::vector<float>& values, int& first_year, int data_unit,
+           int list_unit, std::int64_t* title_record) {
   Text line(kLineLength);
   for (;;) {
     line.fill_blank();
@@ -127,7 +136,10 @@ void datar(Text& title, int& count, std::vector<float>& values, int& first_year,
       count = kNoSeries;
       return;
     }
-    if (line.sub(0, 2) != "N  ") title = line.view();
+    if (line.sub(0, 2) != "N  ") {
+      title = line.view();
+      if (title_record != nullptr) *title_record = textio::records_before(data_unit);
+    }
     std::int32_t n = 0;
     std::int32_t year = 0;
     Text format(8);
@@ -149,8 +161,14 @@ void datar(Text& title, int& count, std::vector<float>& values, int& first_year,
     if (static_cast<std::size_t>(n) > kMaxSeriesValues) too_long(Text(8, title.sub(0, 7)));
     // Values that a failing read does not reach stay 0 rather than undefined.
     values.assign(static_cast<std::size_t>(n), 0.0f);
+    const std::int64_t start = textio::records_before(data_unit);
     const textio::IoResult r =
         textio::try_read(data_unit, format.trimmed(), std::span<float>(values));
+    const std::string id(title.sub(0, 7));
+    check_read_values(
+        data_unit, start, format.trimmed(), values,
+        [&](std::size_t) { return "series " + id.substr(0, id.find_last_not_of(' ') + 1); },
+        list_unit);
     if (r.status == IoStatus::End)
       textio::write(kConsole, "('>> Sbr DATAR:  Unexpected end reading data')");
     else if (r.status == IoStatus::Error)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "textio/text.h"
@@ -23,22 +24,32 @@ inline constexpr std::size_t kMaxSeriesValues = std::size_t{2500} * 3301;
 // Value count of trrw and datar when the file holds no further series.
 inline constexpr int kNoSeries = -999;
 
+// What trrw tells of a series beside its values.
+struct SeriesNotes {
+  std::int64_t title_record = 0;  // the record of its title line; 0 when it has none
+};
+
 // Reads the next series from the file open on `data_unit`, from where the last call left it.
 // On return `values` holds `count` values, the first for `first_year`; `id` (8 characters) and
 // `title` (80 characters, blank when the series has no text line) describe it. The title is
 // the first text line, or the second with coordinate source option "2". `counter` goes up by
 // one per call (a negative value counts as 0 first). At the end of the file `count` and
 // `counter` are -999. More than 25 text lines end the run with "Sbr TRRW:  Over 25 text
-// lines"; a series longer than kMaxSeriesValues ends it with a message.
+// lines"; a series longer than kMaxSeriesValues ends it with a message, and so does a compact
+// value that is not a finite number (also on the listing `list_unit` when it is above 0).
+// `notes`, when given, receives the notes of the series.
 void trrw(textio::Text& id, int& first_year, int& count, std::vector<float>& values, int& counter,
-          int data_unit, TreeRingMode mode, textio::Text& title, char coord_option);
+          int data_unit, TreeRingMode mode, textio::Text& title, char coord_option,
+          int list_unit = 0, SeriesNotes* notes = nullptr);
 
 // Reads one compact-format series from the current line of `data_unit`: lines up to its header
 // (each one that does not begin with "N" and two blanks becomes the title), then the header's
 // value count of values under its values format. `count` is -999 when no header is found
 // before the end of the file. A values read that fails is reported on the console; the series
-// keeps its header's count and first year, its values not read are 0.
+// keeps its header's count and first year, its values not read are 0. A value that is not a
+// finite number ends the run (see trrw). `title_record`, when given, receives the record of
+// the title line.
 void datar(textio::Text& title, int& count, std::vector<float>& values, int& first_year,
-           int data_unit);
+           int data_unit, int list_unit = 0, std::int64_t* title_record = nullptr);
 
 }  // namespace tavik

@@ -1,6 +1,6 @@
 // Whole-program runs of tavik on answers and data files that once ended the run badly: years
-// out of order, typed or replayed from an edited log, and a coordinate menu answer that is not
-// a digit.
+// out of order, typed or replayed from an edited log, a coordinate menu answer that is not a
+// digit, and a value that is not a finite number.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +81,24 @@ TEST_F(TavikInputFaults, CoordinateMenuAnswerThatIsNotADigit) {
   ASSERT_EQ(r.exit_code, 0) << r.transcript;
   EXPECT_EQ(count(r.transcript, "Longitude/Latitude data to read?"), 4u);
   EXPECT_EQ(replay(box_.read_file("tavikOSX_log.txt")).exit_code, 0);
+}
+
+// A NaN among the predictor values (which the text layer reads as a value) ends the run before
+// any statistic is computed from it, naming the file, the record and the series.
+TEST_F(TavikInputFaults, NotANumberInTheData) {
+  std::vector<std::string> lines = lines_of(data_file("Predictor", 3, 1901, 60, predictor));
+  ASSERT_EQ(lines[7], "Predictor 2");
+  lines[9].replace(12, 6, "   NaN");  // record 10: the third value of series 2's second line
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  box_.write_file("pred.txt", text);
+  const RunResult r = box_.run(kStart + "pred.txt\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n" +
+                               kPredictandsToTheEnd);
+  EXPECT_EQ(r.exit_code, 3) << r.transcript;
+  const std::string message = "*** pred.txt, record 10, series 2: NaN is not a finite number ***";
+  EXPECT_NE(r.transcript.find("\n " + message + "\n"), std::string::npos) << r.transcript;
+  EXPECT_NE(box_.read_file("tavikOSX_out.txt").find("\n" + t10(message) + "\n"),
+            std::string::npos);
 }
 
 }  // namespace
