@@ -13,9 +13,9 @@ void refuse_non_finite(int unit, std::int64_t record, std::string_view series, f
                        int list_unit) {
   const std::string_view shown = std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
   const std::string file = textio::file_name_of(unit);
-  const auto number = static_cast<std::int32_t>(
-      record < std::numeric_limits<std::int32_t>::max() ? record
-                                                        : std::numeric_limits<std::int32_t>::max());
+  const auto number = static_cast<std::int32_t>(record < std::numeric_limits<std::int32_t>::max()
+                                                    ? record
+                                                    : std::numeric_limits<std::int32_t>::max());
   textio::write(textio::kConsole,
                 "(/1x,'*** ',a,', record ',i0,', ',a,': ',a,' is not a finite number ***')", file,
                 number, series, shown);

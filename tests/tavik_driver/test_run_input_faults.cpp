@@ -52,8 +52,9 @@ std::string TavikInputFaults::listing_;
 // reversed year ends its replay with a message (exit 3), where it once ended on an internal
 // error of cross.
 TEST_F(TavikInputFaults, LastYearBeforeFirstYear) {
-  const RunResult r = box_.run(kStart + "pred.txt\n4\n\n3\nY\n1901\n1800\n\n1960\n(10f6.2)\n\nn\nn\n" +
-                               kPredictandsToTheEnd);
+  const RunResult r =
+      box_.run(kStart + "pred.txt\n4\n\n3\nY\n1901\n1800\n\n1960\n(10f6.2)\n\nn\nn\n" +
+               kPredictandsToTheEnd);
   ASSERT_EQ(r.exit_code, 0) << r.transcript;
   EXPECT_EQ(lines_of(r.transcript).back(), kDone);
   EXPECT_EQ(count(r.transcript, "*** Last year must not be before the first year ***"), 2u);
@@ -65,8 +66,10 @@ TEST_F(TavikInputFaults, LastYearBeforeFirstYear) {
 
   const RunResult again = replay(edited);
   EXPECT_EQ(again.exit_code, 3) << again.transcript;
-  const std::string message = "*** Last year 1800 in the answer log is before the first year 1901 ***";
-  EXPECT_NE(again.transcript.find("\n    " + message + "\n"), std::string::npos) << again.transcript;
+  const std::string message =
+      "*** Last year 1800 in the answer log is before the first year 1901 ***";
+  EXPECT_NE(again.transcript.find("\n    " + message + "\n"), std::string::npos)
+      << again.transcript;
   EXPECT_EQ(again.transcript.find("internal error"), std::string::npos);
   EXPECT_NE(listing_.find("\n" + t10(message) + "\n"), std::string::npos);
   // The unedited log still replays to the end.
@@ -76,8 +79,8 @@ TEST_F(TavikInputFaults, LastYearBeforeFirstYear) {
 // A letter or "-" typed at the coordinate menu by mistake shows the menu again; the run goes
 // on to its end and its log replays.
 TEST_F(TavikInputFaults, CoordinateMenuAnswerThatIsNotADigit) {
-  const RunResult r = box_.run(kStart + "pred.txt\n4\nx\n-\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n" +
-                               kPredictandsToTheEnd);
+  const RunResult r = box_.run(
+      kStart + "pred.txt\n4\nx\n-\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n" + kPredictandsToTheEnd);
   ASSERT_EQ(r.exit_code, 0) << r.transcript;
   EXPECT_EQ(count(r.transcript, "Longitude/Latitude data to read?"), 4u);
   EXPECT_EQ(replay(box_.read_file("tavikOSX_log.txt")).exit_code, 0);
@@ -97,8 +100,7 @@ TEST_F(TavikInputFaults, NotANumberInTheData) {
   EXPECT_EQ(r.exit_code, 3) << r.transcript;
   const std::string message = "*** pred.txt, record 10, series 2: NaN is not a finite number ***";
   EXPECT_NE(r.transcript.find("\n " + message + "\n"), std::string::npos) << r.transcript;
-  EXPECT_NE(box_.read_file("tavikOSX_out.txt").find("\n" + t10(message) + "\n"),
-            std::string::npos);
+  EXPECT_NE(box_.read_file("tavikOSX_out.txt").find("\n" + t10(message) + "\n"), std::string::npos);
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST_F(NonFiniteValues, EndTheRunNamingFileRecordAndSeries) {
        pell_title("Site", "NaN", "30", "-105", "15") + "\n" +
            decade_series(true, "PELL01", 1900, ramp_ints(100, 5)),
        "1\n1\n", "1, series 1, header latitude: NaN"},
-      {"coordinates file, free form", "pts.txt", "1.0 2.0\n3.0\nnan\n",
-       "4\n1\npts.txt\n\n", "3, point 2 (latitude): NaN"},
+      {"coordinates file, free form", "pts.txt", "1.0 2.0\n3.0\nnan\n", "4\n1\npts.txt\n\n",
+       "3, point 2 (latitude): NaN"},
       {"coordinates file, typed format", "pts.txt", "    1.00    2.00\n     Inf    4.00\n",
        "4\n1\npts.txt\n(2f8.2)\n", "2, point 2 (longitude): Infinity"},
   };

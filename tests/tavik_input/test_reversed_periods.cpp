@@ -73,8 +73,8 @@ TEST_F(RefusedAnswers, LastYearBeforeFirstYearAskedAgainOrEndsReplay) {
     EXPECT_EQ(replayed.record.n_years, c.n_years);
 
     const int first = c.first_year;
-    write_file("edited.txt", with_logged(read_file("log.txt"), c.label, 35,
-                                         std::to_string(first - 1)));
+    write_file("edited.txt",
+               with_logged(read_file("log.txt"), c.label, 35, std::to_string(first - 1)));
     const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
     EXPECT_TRUE(r.outcome.stopped);
     EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
@@ -95,8 +95,7 @@ TEST_F(RefusedAnswers, ClimateIntervalFromTheLog) {
   ASSERT_FALSE(a.outcome.stopped || a.outcome.fatal) << a.outcome.console;
   EXPECT_EQ(a.record.first_year, 1905);
   EXPECT_EQ(a.record.n_years, 2);
-  write_file("edited.txt",
-             with_logged(read_file("log.txt"), " Common last year", 35, "1904"));
+  write_file("edited.txt", with_logged(read_file("log.txt"), " Common last year", 35, "1904"));
   ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
   EXPECT_TRUE(r.outcome.stopped);
   EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
@@ -105,8 +104,8 @@ TEST_F(RefusedAnswers, ClimateIntervalFromTheLog) {
             std::string::npos)
       << r.outcome.console;
 
-  write_file("data.txt", climate_dataset("Early", 1, 1901, 1905) +
-                             climate_dataset("Late", 2, 1911, 1915));
+  write_file("data.txt",
+             climate_dataset("Early", 1, 1901, 1905) + climate_dataset("Late", 2, 1911, 1915));
   a = read_set("3\n0\n2\ny\n1\n1\n\n", false);
   EXPECT_TRUE(a.outcome.stopped);
   r = read_set("", true);
