@@ -159,6 +159,9 @@ ReadSeries read_all(int data_kind, int data_unit, int list_unit, int max_years, 
     const int last = first + count - 1;
     textio::write(list_unit, "(t10,i3,2x,a,3i6,' Years',2x,a71)", counter, id, first, last, count,
                   title);
+    if (notes.thousandths)
+      textio::write(list_unit,
+                    "(t15,'Measured in 0.001 mm (end marker -9999): values stored in mm')");
     std::size_t skip = 0;
     if (count > max_years) {
       textio::write(kConsole,

@@ -52,6 +52,10 @@ bool is_end_marker(std::int32_t v, TreeRingMode mode) {
   return mode == TreeRingMode::RingWidths ? v == 999 : v >= 9990;
 }
 
+// The stop marker of ring widths measured in 0.001 mm: it ends the series as 999 does, and
+// tells that its values are thousandths.
+constexpr std::int32_t kThousandthsEndMarker = -9999;
+
 // Position of a year within its decade, 0 to 9 (year -3 is position 7 of the decade -10..-1).
 int decade_position(int year) { return ((year % 10) + 10) % 10; }
 
@@ -69,7 +73,10 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
   if (counter < 0) counter = 0;
   ++counter;
   const int title_line = coord_option == '2' ? 2 : 1;
-  const float scale = mode == TreeRingMode::RingWidths ? 0.01f : 0.001f;
+  const bool ring_widths = mode == TreeRingMode::RingWidths;
+  const float scale = ring_widths ? 0.01f : 0.001f;
+  // Ring widths as read, for a series that its -9999 marker shows to be in 0.001 mm.
+  std::vector<std::int32_t> widths;
   int text_lines = 0;
   bool first_data_line = true;
   Text line(kLineLength);
@@ -87,6 +94,8 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
       counter = kNoSeries;
       return;
     }
+    // Blank lines in front of a series (after the end marker of the one before) are no data.
+    if (first_data_line && line.is_blank()) continue;
     if (count == 0 && line[kLineLength - 1] == '#') {
       // A compact series: datar reads it from this line on.
       textio::backspace(data_unit);
@@ -120,8 +129,16 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
     }
     for (std::size_t f = from; f < to; ++f) {
       if (is_end_marker(d.value[f], mode)) return;
+      if (ring_widths && d.value[f] == kThousandthsEndMarker) {
+        // Stored in the units of the 0.01-mm series: the factor is ten times smaller.
+        for (std::size_t i = 0; i < widths.size(); ++i)
+          values[i] = static_cast<float>(widths[i]) * 0.001f;
+        n.thousandths = true;
+        return;
+      }
       if (values.size() >= kMaxSeriesValues) too_long(id);
       values.push_back(static_cast<float>(d.value[f]) * scale);
+      if (ring_widths) widths.push_back(d.value[f]);
       ++count;
     }
   }

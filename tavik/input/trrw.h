@@ -27,9 +27,13 @@ inline constexpr int kNoSeries = -999;
 // What trrw tells of a series beside its values.
 struct SeriesNotes {
   std::int64_t title_record = 0;  // the record of its title line; 0 when it has none
+  bool thousandths = false;       // ring widths in 0.001 mm (ended by the -9999 marker)
 };
 
 // Reads the next series from the file open on `data_unit`, from where the last call left it.
+// Blank lines in front of a series are passed over. A ring-width series ends at its end marker
+// 999, or at -9999, the marker of widths in 0.001 mm, whose values are then stored times 0.001
+// (in the units of the 0.01-mm series).
 // On return `values` holds `count` values, the first for `first_year`; `id` (8 characters) and
 // `title` (80 characters, blank when the series has no text line) describe it. The title is
 // the first text line, or the second with coordinate source option "2". `counter` goes up by

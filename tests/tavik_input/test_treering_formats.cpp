@@ -129,6 +129,68 @@ TEST_F(TreeRingFormats, BlankLineAppendsTenZeros) {
   }
 }
 
+// Blank lines after a series' end marker (between series, at the end of the file, at its start
+// and among the header lines) are no data: no false alarm of a series cut by the end of the
+// file, no decade of zeros, and the title line is still the first (or second) text line.
+TEST_F(TreeRingFormats, BlankLinesAfterTheEndMarkerAreNoData) {
+  for (const bool rw : {true, false}) {
+    for (const char option : {'0', '2'}) {
+      const std::string s = "\n" + std::string("First header\n") + "\n" + "Second header\n" +
+                            decade_series(rw, "BL1", 1900, ramp_ints(1, 12)) + "\n   \n" +
+                            "Next header\n" + decade_series(rw, "BL2", 1951, {7, 8}) + "\n\n";
+      const auto got = read_all(s, rw ? kRw : kIx, option);
+      ASSERT_EQ(got.size(), 3u) << rw << option;
+      EXPECT_EQ(got[0].values, scaled(ramp_ints(1, 12), rw ? 0.01f : 0.001f));
+      EXPECT_EQ(got[0].title, option == '2' ? "Second header" : "First header");
+      EXPECT_EQ(got[1].id, "BL2");
+      EXPECT_EQ(got[1].first, 1951);
+      EXPECT_EQ(got[1].values, scaled({7, 8}, rw ? 0.01f : 0.001f));
+      EXPECT_EQ(got[2].count, kNoSeries);
+      EXPECT_EQ(outcome_.console, "") << rw << option;
+    }
+  }
+}
+
+// Ring widths in 0.001 mm end with -9999: the series ends there (the rest of its line is not
+// read) and its values are stored times 0.001, in the units of the 0.01-mm series; the next
+// series is read on its own years.
+TEST_F(TreeRingFormats, ThousandthsEndMarker) {
+  write_file("data.txt", decade_series(true, "MM3", 1898, {1234, 2345, 3456, -9999}, false) +
+                             decade_series(true, "MM2", 1900, {150, 250}) +
+                             decade_series(true, "MM1", 1910, {123, -9999, 456}, false) +
+                             decade_series(true, "X", 1, {5}));
+  std::vector<SeriesNotes> notes;
+  std::vector<std::vector<float>> values;
+  std::vector<int> firsts;
+  outcome_ = run("", false, [&] {
+    int counter = 0;
+    for (int call = 0; call < 4; ++call) {
+      textio::Text id(8);
+      textio::Text title(80);
+      int first = 0;
+      int count = 0;
+      std::vector<float> v;
+      SeriesNotes n;
+      n.thousandths = true;  // set afresh by every call
+      trrw(id, first, count, v, counter, kDataUnit, kRw, title, '0', 6, &n);
+      notes.push_back(n);
+      values.push_back(v);
+      firsts.push_back(first);
+    }
+  });
+  ASSERT_FALSE(outcome_.stopped || outcome_.fatal) << outcome_.console;
+  const std::vector<bool> thousandths{true, false, true, false};
+  const std::vector<int> first_years{1898, 1900, 1910, 1};
+  const std::vector<std::vector<float>> expected{scaled({1234, 2345, 3456}, 0.001f),
+                                                 scaled({150, 250}, 0.01f), scaled({123}, 0.001f),
+                                                 scaled({5}, 0.01f)};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(notes[k].thousandths, thousandths[k]) << k;
+    EXPECT_EQ(firsts[k], first_years[k]) << k;
+    EXPECT_EQ(values[k], expected[k]) << k;
+  }
+}
+
 // Without its end marker a series runs on into the next one: the next header lines are its
 // text lines and the next values are appended.
 TEST_F(TreeRingFormats, SeriesWithoutEndMarkerContinuesIntoTheNext) {

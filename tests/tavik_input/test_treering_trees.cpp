@@ -3,6 +3,7 @@
 // retention of the series that cover the period, limits and the listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,31 @@ TEST_F(ReaditTreeRings, TypedPeriodOfNoYearsIsAskedAgain) {
   EXPECT_EQ(r.record.n_vars, 3);
   EXPECT_TRUE(console_has(r, "*** Last year must not be before the first year ***"));
   EXPECT_TRUE(console_has(r, at(" Selected common period:", 27, "1900-1980    81 years")));
+}
+
+// A series in 0.001 mm (end marker -9999) beside one in 0.01 mm: both in mm in the set, the
+// precision listed under the series measured in thousandths; a blank line after the last
+// series is no data.
+TEST_F(ReaditTreeRings, ThousandthsSeriesBesideHundredths) {
+  write_file("data.txt",
+             "Fine site\n" + decade_series(true, "FINE01", 1901, {1234, 2345, 3456, -9999}, false) +
+                 "Coarse site\n" + decade_series(true, "COARSE01", 1901, {123, 234, 345}) + "\n");
+  const SetResult r = round_trip("1\n0\n\n");
+  ASSERT_EQ(r.record.n_vars, 2);
+  EXPECT_EQ(r.record.first_year, 1901);
+  EXPECT_EQ(r.record.n_years, 3);
+  EXPECT_EQ(r.column(0), (std::vector<float>{1234 * 0.001f, 2345 * 0.001f, 3456 * 0.001f}));
+  EXPECT_EQ(r.column(1), (std::vector<float>{123 * 0.01f, 234 * 0.01f, 345 * 0.01f}));
+  EXPECT_FALSE(console_has(r, "end marker"));
+  const std::vector<std::string> listing = rtrimmed(lines_of(read_file("listing.txt")));
+  const std::string precision =
+      "              Measured in 0.001 mm (end marker -9999): values stored in mm";
+  ASSERT_GE(listing.size(), 6u);
+  const auto at_series = std::find(listing.begin(), listing.end(),
+                                   "           1  FINE01    1901  1903     3 Years  Fine site");
+  ASSERT_NE(at_series, listing.end()) << read_file("listing.txt");
+  EXPECT_EQ(*(at_series + 1), precision);
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), precision), 1);
 }
 
 // A series longer than the set's years keeps its last max_years values; the listing line
