@@ -139,8 +139,8 @@ void SeasonReader::finish_dataset(int first_data_year, int n_monthly) {
 }
 
 // Reads one dataset: header lines, then data lines up to the first line that does not read
-// (left for the next dataset) or the end of the file. False when the file ended before any
-// data line of this dataset.
+// (left for the next dataset), a blank line or the end of the file. False when the file ended
+// before any data line of this dataset.
 bool SeasonReader::read_dataset() {
   int headers = 0;
   int n_monthly = 0;
@@ -153,6 +153,12 @@ bool SeasonReader::read_dataset() {
       // A header line with no data after it at the end of the file is no dataset.
       if (headers > 0) datasets_.pop_back();
       return false;
+    }
+    // A blank line never becomes values (its blank fields would read as a year of zeros): it
+    // ends the data of a dataset, and in front of a dataset's data it is passed over.
+    if (line.is_blank()) {
+      if (n_monthly > 0) break;
+      continue;
     }
     int year = 0;
     float months[12];

@@ -323,12 +323,29 @@ TEST_F(Climate, BlankOwnFormat) {
             listing.end());
 }
 
-// A blank line after the data reads as a year of zeros (blank fields are 0).
-TEST_F(Climate, BlankLineAfterDataAddsAYearOfZeros) {
-  write_file("data.txt", climate_dataset("With blank line", 1, 1901, 1905) + "\n");
-  ClimateSet r = round_trip("3\n0\n1\n1\n00001\n\n");
-  EXPECT_EQ(r.record.n_years, 6);
-  EXPECT_EQ(r.column(0).back(), 0.0f);
+// A blank line never becomes a year of zeros: after a dataset's data it ends them (the next
+// line starts the next dataset), and blank lines in front of a dataset's data (at the start of
+// the file, between datasets, after a header line) are passed over.
+TEST_F(Climate, BlankLinesAreNoYears) {
+  const std::string first = climate_dataset("First", 1, 1901, 1905);
+  const std::string second = climate_dataset("Second", 2, 1901, 1905);
+  const struct {
+    std::string text;
+    int n_datasets;
+  } cases[] = {{first + "\n", 1},
+               {"\n" + first + "\n\n" + second + "\n", 2},
+               {"First\n\n" + first.substr(6) + "\n" + second, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file("data.txt", c.text);
+    ClimateSet r = round_trip("3\n0\n2\ny\n1\n00001\n\n");
+    EXPECT_EQ(r.record.first_year, 1901);
+    EXPECT_EQ(r.record.n_years, 5);
+    ASSERT_EQ(r.record.n_vars, c.n_datasets);
+    EXPECT_EQ(r.label(0), "First");
+    for (int d = 0; d < c.n_datasets; ++d)
+      EXPECT_EQ(r.column(d).back(), climate_value(d + 1, 1905, 5)) << d;
+  }
 }
 
 TEST_F(Climate, LaggedMaskLabelsWithTheCurrentYear) {
