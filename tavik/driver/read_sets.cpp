@@ -94,8 +94,7 @@ void read_variable_set(VariableSet& set, const SetRole& role, const RunStart& ru
                                TableTitle{}, YearField::Five, set.x.cview(), r.first_year,
                                r.n_years, r.n_vars);
   set.last_year = r.first_year + r.n_years - 1;
-  if (r.data_kind == kMonthlyClimate)
-    heads(r.var_labels, r.n_vars, r.n_climate_datasets, r.first_mask_position);
+  if (r.data_kind == kMonthlyClimate) heads(r.var_labels, r.climate_blocks);
 }
 
 void read_variable_sets(RunSets& sets, const RunStart& run) {

@@ -78,8 +78,8 @@ void replace_missing(MatrixView<float> x, int v, int n_years, int first_year, in
 }  // namespace
 
 void climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text>& var_labels,
-             int& n_years, int& n_vars, int& n_datasets, int& first_year,
-             int& first_mask_position, char orientation, int data_unit, int list_unit,
+             int& n_years, int& n_vars, int& n_datasets, int& first_year, int& first_mask_position,
+             std::vector<ClimateBlock>& blocks, char orientation, int data_unit, int list_unit,
              int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
              char coord_option) {
   if (orientation != 'c' && orientation != 'C')
@@ -95,6 +95,8 @@ void climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text
   n_years = read.n_years;
   first_year = read.first_year;
   first_mask_position = read.first_mask_position;
+  blocks.clear();
+  for (const ClimateDataset& d : read.kept) blocks.push_back({d.n_vars, d.first_mask_position});
   textio::write(kConsole, "(/1x,'Number of climate data sets read: ',i6)", n_datasets);
   textio::write(kConsole, "(1x,'Total number of climate variables: ',i5)", n_vars);
   if (n_years > max_years) {

@@ -22,24 +22,30 @@ char flag(int position, int per_dataset) {
 
 }  // namespace
 
+void heads(std::vector<textio::Text>& var_labels, std::span<const ClimateBlock> blocks) {
+  int column = 0;
+  for (const ClimateBlock& b : blocks) {
+    ensure_labels(var_labels, column + b.n_vars);
+    for (int v = 1; v <= b.n_vars; ++v, ++column) {
+      const int position = b.first_mask_position + v - 1;
+      std::string label(kLabelLength, ' ');
+      label[0] = flag(position, b.n_vars);
+      // Positions past the five years of a mask keep cycling through the month names.
+      const int month = ((position - 1) % 12 + 12) % 12;
+      label.replace(1, 3, kMonthNames[month]);
+      label.replace(5, 7, "climate");
+      var_labels[column] = label;
+    }
+  }
+}
+
 void heads(std::vector<textio::Text>& var_labels, int n_vars, int n_datasets,
            int first_mask_position) {
   if (n_datasets <= 0) return;
   const int per_dataset = n_vars / n_datasets;
   if (per_dataset == 0) return;
-  ensure_labels(var_labels, per_dataset * n_datasets);
-  for (int d = 0; d < n_datasets; ++d) {
-    for (int v = 1; v <= per_dataset; ++v) {
-      const int position = first_mask_position + v - 1;
-      std::string label(kLabelLength, ' ');
-      label[0] = flag(position, per_dataset);
-      // Positions past the five years of a mask keep cycling through the month names.
-      const int month = ((position - 1) % 12 + 12) % 12;
-      label.replace(1, 3, kMonthNames[month]);
-      label.replace(5, 7, "climate");
-      var_labels[per_dataset * d + v - 1] = label;
-    }
-  }
+  const std::vector<ClimateBlock> blocks(n_datasets, {per_dataset, first_mask_position});
+  heads(var_labels, blocks);
 }
 
 }  // namespace tavik

@@ -91,8 +91,8 @@ void readit(Matrix<float>& x, Matrix<float>& work, VariableSetRecord& record, ch
   if (kind == kMonthlyClimate) {
     climcoords(coords, coords_file, replay_flag, max_vars, coord_option);
     climate(x, work, record.var_labels, record.n_years, record.n_vars, record.n_climate_datasets,
-            record.first_year, record.first_mask_position, orientation, data_unit, list_unit,
-            max_years, max_vars, replay_flag, coords.view(), coord_option);
+            record.first_year, record.first_mask_position, record.climate_blocks, orientation,
+            data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option);
     return;
   }
   seriescoords(coords, coords_file, replay_flag, max_vars, coord_option);

@@ -121,6 +121,7 @@ void SeasonReader::finish_dataset(int first_data_year, int n_monthly) {
   const MaskYears years = mask_years(mask_, first_data_year, n_monthly);
   d.first_year = years.first_year;
   d.n_years = std::max(years.n_years, 0);
+  d.first_mask_position = mask_.first_position;
   if (d.n_years == 0) return;
   if (d.n_years > kClimateRows)
     fail("(/t5,'*** Climate dataset ',i4,' is too long (>',i4,' years) ***'/)",

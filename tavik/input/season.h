@@ -24,6 +24,7 @@ struct ClimateDataset {
   int first_year = 0;
   int n_years = 0;  // output years; 0 when the data are shorter than the mask
   int n_vars = 0;
+  int first_mask_position = 0;  // of the mask the dataset was read with
   std::vector<float> block;  // n_years rows x n_vars columns, column-major
 
   int last_year() const { return first_year + n_years - 1; }
