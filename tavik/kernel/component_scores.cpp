@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
+#include "tavik/kernel/aligned_buffer.h"
 #include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/vector_clones.h"
 
@@ -65,21 +65,6 @@ TAVIK_VECTOR_CLONES void block_scores(const Lanes* xb, int n, const float* const
   }
 }
 
-// A buffer of `count` vectors, aligned for them.
-class LanesBuffer {
- public:
-  explicit LanesBuffer(std::size_t count) : storage_(count * kLanes + kLanes) {
-    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(storage_.data()) % 64;
-    data_ = reinterpret_cast<Lanes*>(storage_.data() +
-                                     (misalignment ? (64 - misalignment) / sizeof(float) : 0));
-  }
-  Lanes* data() const { return data_; }
-
- private:
-  std::vector<float> storage_;
-  Lanes* data_;
-};
-
 }  // namespace
 
 void component_scores(MatrixView<const float> x, std::span<const std::int32_t> list,
@@ -98,10 +83,10 @@ void component_scores(MatrixView<const float> x, std::span<const std::int32_t> l
       loop_threads(static_cast<double>(rows) * n * k, kThreadedFrom);
 #pragma omp parallel num_threads(threads) if (threads > 1)
   {
-    const LanesBuffer xb(static_cast<std::size_t>(n) * kSlices);
-    const LanesBuffer out(static_cast<std::size_t>(k) * kSlices);
-    float* xf = reinterpret_cast<float*>(xb.data());
-    const float* of = reinterpret_cast<const float*>(out.data());
+    const AlignedBuffer xb(static_cast<std::size_t>(n) * kBlockRows);
+    const AlignedBuffer out(static_cast<std::size_t>(k) * kBlockRows);
+    float* xf = xb.data();
+    const float* of = out.data();
 #pragma omp for schedule(static)
     for (int b = 0; b < n_blocks; ++b) {
       const int t0 = b * kBlockRows;
@@ -112,7 +97,8 @@ void component_scores(MatrixView<const float> x, std::span<const std::int32_t> l
         std::copy(from, from + r, to);
         std::fill(to + r, to + kBlockRows, 0.0f);
       }
-      block_scores(xb.data(), n, vcols.data(), k, out.data());
+      block_scores(reinterpret_cast<const Lanes*>(xf), n, vcols.data(), k,
+                   reinterpret_cast<Lanes*>(out.data()));
       for (int l = 0; l < k; ++l)
         std::copy(of + static_cast<std::size_t>(l) * kBlockRows,
                   of + static_cast<std::size_t>(l) * kBlockRows + r, scores.col(l) + t0);

@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
+#include "tavik/kernel/aligned_buffer.h"
 #include "tavik/kernel/eigen_failure.h"
 #include "tavik/kernel/eigen_pipeline.h"
 #include "tavik/kernel/eigen_rotations.h"
@@ -133,9 +133,9 @@ std::vector<int> sort_descending(int n, float* d) {
 // threads when the work pays for them), and the descending sort. Returns false as
 // ql_iterations does.
 bool ql_and_sort(const Square& z, int n, float* d, float* e) {
-  Panels panels(z, n);
   const double work = static_cast<double>(n) * n * n;
   const int threads = loop_threads(work, kRotationsThreadedFrom);
+  Panels panels(z, n, threads);
   RotationPipeline pipe(panels, n, threads);
   bool converged = true;
   if (threads > 1) {
@@ -154,7 +154,7 @@ bool ql_and_sort(const Square& z, int n, float* d, float* e) {
     pipe.work(0);
   }
   if (!converged) return false;
-  panels.copy_out(z, sort_descending(n, d));
+  panels.copy_out(z, sort_descending(n, d), threads);
   return true;
 }
 
@@ -174,9 +174,8 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
   const Square z{a.data(), static_cast<std::size_t>(a.ld())};
   {
     const std::size_t ld = (static_cast<std::size_t>(n) + 15) / 16 * 16;
-    std::vector<float> copy(ld * n + 16);
-    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(copy.data()) % 64;
-    const Square s{copy.data() + (misalignment ? (64 - misalignment) / sizeof(float) : 0), ld};
+    const AlignedBuffer copy(ld * n);
+    const Square s{copy.data(), ld};
     for (int c = 0; c < n; ++c) std::copy(z.col(c) + c, z.col(c) + n, s.col(c) + c);
     std::vector<float> householder(eigen_steps::packed_row(n));
     eigen_steps::householder_reduce(s, n, d, e, householder.data());

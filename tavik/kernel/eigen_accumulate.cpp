@@ -11,9 +11,9 @@
 // operations in the same order as in tred2, whatever the thread count.
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
+#include "tavik/kernel/aligned_buffer.h"
 #include "tavik/kernel/eigen_steps.h"
 #include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/vector_clones.h"
@@ -119,9 +119,8 @@ void accumulate_transformations(const Square& s, const float* householder, const
   {
     // Rows of the block's buffer start on cache-line boundaries.
     const std::size_t size = static_cast<std::size_t>(n) * kWidth;
-    std::vector<float> buffer(size + 16);
-    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer.data()) % 64;
-    float* y = buffer.data() + (misalignment ? (64 - misalignment) / sizeof(float) : 0);
+    const AlignedBuffer buffer(size);
+    float* y = buffer.data();
 #pragma omp for schedule(dynamic)
     for (int b = 0; b < n_blocks; ++b) {
       const int j0 = b * kWidth;

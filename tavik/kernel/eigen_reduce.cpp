@@ -27,6 +27,9 @@ namespace {
 // The smallest sum of squares worth a Householder step (tred2's tol): 2^-100.
 constexpr float kTol = 7.888609e-31f;
 
+// Steps of the threaded part between two looks at the load of the machine.
+constexpr int kStepsPerSegment = 64;
+
 // The threads of a parallel region meeting after every step. The waiting threads spin only
 // briefly and then sleep, so that a thread that lags (another program took its processor)
 // gets the processors back instead of watching the others spin. A team that no thread joined
@@ -227,31 +230,48 @@ void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float
 
 void householder_reduce(const Square& s, int n, float* d, float* e, float* householder) {
   if (n < 2) return;
-  // Both triangles of the matrix: the upper one mirrors the lower one.
-  for (int c = 0; c < n; ++c)
-    for (int r = 0; r < c; ++r) s(r, c) = s(c, r);
+  // Both triangles of the matrix: the upper one mirrors the lower one, tile by tile.
+  constexpr int kTile = 64;
+  const int mirror_threads = loop_threads(static_cast<double>(n), kReductionThreadedFrom + 1);
+#pragma omp parallel for schedule(dynamic) num_threads(mirror_threads) if (mirror_threads > 1)
+  for (int c0 = 0; c0 < n; c0 += kTile)
+    for (int r0 = 0; r0 <= c0; r0 += kTile)
+      for (int c = c0; c < std::min(c0 + kTile, n); ++c)
+        for (int r = r0; r < std::min({r0 + kTile, c, n}); ++r) s(r, c) = s(c, r);
   std::vector<float> products[2] = {std::vector<float>(n), std::vector<float>(n)};
+  // The large steps with a team of threads, each thread following the same steps and sharing
+  // the rows of every pass, a segment of steps at a time: each segment takes as many threads
+  // as there are free processors when it starts. The small steps after them on one thread.
   Step st;
-  int from = n - 1;
-  const int threads = loop_threads(static_cast<double>(n - 1), kReductionThreadedFrom + 1);
-  if (threads > 1) {
-    // The large steps with a team of threads, each following the same steps and sharing
-    // the rows of every pass; the small ones after it on one thread.
-    Team team;
-#pragma omp parallel num_threads(threads)
-    {
-      team.join();
-      const bool writer = thread_number() == 0;
-      Step mine;
-      first_step(s, n, mine, products, team);
-      reduce_steps(s, mine, n - 1, kReductionThreadedFrom + 1, products, d, e, householder,
-                   writer, team);
-      if (writer) st = std::move(mine);
-    }
-    from = kReductionThreadedFrom;
-  }
   Team alone;
-  if (from == n - 1) first_step(s, n, st, products, alone);
+  bool started = false;
+  int from = n - 1;
+  while (from > kReductionThreadedFrom) {
+    const int to = std::max(kReductionThreadedFrom + 1, from - kStepsPerSegment + 1);
+    const int threads = loop_threads(static_cast<double>(from), kReductionThreadedFrom + 1);
+    if (threads > 1) {
+      Team team;
+#pragma omp parallel num_threads(threads)
+      {
+        team.join();
+        const bool writer = thread_number() == 0;
+        Step mine;
+        if (started)
+          mine = st;
+        else
+          first_step(s, n, mine, products, team);
+        reduce_steps(s, mine, from, to, products, d, e, householder, writer, team);
+        // Every thread has taken its copy of st before the meetings of the steps.
+        if (writer) st = std::move(mine);
+      }
+    } else {
+      if (!started) first_step(s, n, st, products, alone);
+      reduce_steps(s, st, from, to, products, d, e, householder, true, alone);
+    }
+    started = true;
+    from = to - 1;
+  }
+  if (!started) first_step(s, n, st, products, alone);
   reduce_steps(s, st, from, 1, products, d, e, householder, true, alone);
 }
 

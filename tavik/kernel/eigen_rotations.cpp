@@ -3,7 +3,6 @@
 #include "tavik/kernel/eigen_rotations.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "tavik/kernel/vector_clones.h"
 
@@ -55,14 +54,29 @@ template <int W>
     return;
   }
   wave_edge<W>(z, f, cs, ss, w.top, 0, w.lo - 1);
+  // Every sweep inside its columns: each carries the column its last rotation turned (it
+  // becomes the upper column of its next rotation) in a register instead of storing and
+  // loading it again; the rotation at i stores column i+1, which is final for the sweep.
   const float* p = packed + w.packed;
-  Slice* zt = z + (w.top - 1 - w.lo);
+  Slice* zt = z + (w.top - 1 - w.lo);  // column of sweep 0 at time tau
+  Slice carry[W];
+#pragma GCC unroll 8
+  for (int j = 0; j < W; ++j) carry[j] = zt[2 * j + 1];
   for (int tau = w.lo; tau <= w.hi; ++tau) {
 #pragma GCC unroll 8
-    for (int j = 0; j < W; ++j) turn(zt, 2 * j, p[2 * j], p[2 * j + 1]);
+    for (int j = 0; j < W; ++j) {
+      const float c = p[2 * j];
+      const float s = p[2 * j + 1];
+      const Slice x = zt[2 * j];
+      const Slice h = carry[j];
+      zt[2 * j + 1] = s * x + c * h;
+      carry[j] = c * x - s * h;
+    }
     p += 2 * W;
     --zt;
   }
+#pragma GCC unroll 8
+  for (int j = 0; j < W; ++j) zt[2 * j + 1] = carry[j];
   wave_edge<W>(z, f, cs, ss, w.top, w.hi + 1, w.last);
 }
 
@@ -79,12 +93,11 @@ TAVIK_VECTOR_CLONES void apply_waves(Slice* z, const RotationBatch& b) {
 
 }  // namespace
 
-Panels::Panels(const eigen_steps::Square& z, int n)
-    : n_(n), count_((n + kPanelRows - 1) / kPanelRows) {
-  const std::size_t size = static_cast<std::size_t>(count_) * panel_size();
-  storage_.reset(new float[size + 64 / sizeof(float)]);
-  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(storage_.get()) % 64;
-  base_ = storage_.get() + (misalignment ? (64 - misalignment) / sizeof(float) : 0);
+Panels::Panels(const eigen_steps::Square& z, int n, int threads)
+    : n_(n),
+      count_((n + kPanelRows - 1) / kPanelRows),
+      storage_(static_cast<std::size_t>(count_) * panel_size()) {
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int b = 0; b < count_; ++b) {
     const int k0 = b * kPanelRows;
     const int rows = std::min(kPanelRows, n - k0);
@@ -98,7 +111,9 @@ Panels::Panels(const eigen_steps::Square& z, int n)
   }
 }
 
-void Panels::copy_out(const eigen_steps::Square& z, const std::vector<int>& perm) const {
+void Panels::copy_out(const eigen_steps::Square& z, const std::vector<int>& perm,
+                      int threads) const {
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int b = 0; b < count_; ++b) {
     const int k0 = b * kPanelRows;
     const int rows = std::min(kPanelRows, n_ - k0);

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
+#include "tavik/kernel/aligned_buffer.h"
 #include "tavik/kernel/eigen_steps.h"
 
 namespace tavik::eigen_rotations {
@@ -20,19 +20,20 @@ inline constexpr int kPanelRows = 16;
 // threads working on different panels never share a cache line.
 class Panels {
  public:
-  // Copies rows and columns 0..n-1 of z.
-  Panels(const eigen_steps::Square& z, int n);
+  // Copies rows and columns 0..n-1 of z (panels shared among `threads` threads).
+  Panels(const eigen_steps::Square& z, int n, int threads);
   int count() const { return count_; }
-  float* panel(int b) const { return base_ + static_cast<std::size_t>(b) * panel_size(); }
+  float* panel(int b) const {
+    return storage_.data() + static_cast<std::size_t>(b) * panel_size();
+  }
   // Column perm[l] goes to column l of z, rows 0..n-1, for l = 0..n-1.
-  void copy_out(const eigen_steps::Square& z, const std::vector<int>& perm) const;
+  void copy_out(const eigen_steps::Square& z, const std::vector<int>& perm, int threads) const;
 
  private:
   std::size_t panel_size() const { return static_cast<std::size_t>(n_) * kPanelRows; }
   int n_;
   int count_;
-  std::unique_ptr<float[]> storage_;
-  float* base_;
+  AlignedBuffer storage_;
 };
 
 // Sweeps applied together as one wavefront (see apply).
