@@ -176,7 +176,10 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
     const std::size_t ld = (static_cast<std::size_t>(n) + 15) / 16 * 16;
     const AlignedBuffer copy(ld * n);
     const Square s{copy.data(), ld};
-    for (int c = 0; c < n; ++c) std::copy(z.col(c) + c, z.col(c) + n, s.col(c) + c);
+    for (int c = 0; c < n; ++c) {
+      std::copy(z.col(c) + c, z.col(c) + n, s.col(c) + c);
+      std::fill(s.col(c) + n, s.col(c) + ld, 0.0f);  // rows the passes take whole vectors of
+    }
     std::vector<float> householder(eigen_steps::packed_row(n));
     eigen_steps::householder_reduce(s, n, d, e, householder.data());
     eigen_steps::accumulate_transformations(s, householder.data(), z, n, d, e);

@@ -30,6 +30,26 @@ constexpr float kTol = 7.888609e-31f;
 // Steps of the threaded part between two looks at the load of the machine.
 constexpr int kStepsPerSegment = 64;
 
+// The passes take rows in vectors of kLanes reals; element-wise arithmetic only (no
+// contraction, no reordering), so every vector width gives the same bits.
+constexpr int kLanes = 16;
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(64)));
+typedef float LanesAnywhere
+    __attribute__((vector_size(kLanes * sizeof(float)), aligned(4), may_alias));
+typedef int LaneIndex __attribute__((vector_size(kLanes * sizeof(int))));
+
+// A column of the matrix from row j on (j a multiple of kLanes: a cache line); a vector of
+// one of the work vectors, wherever it starts.
+inline Lanes& aligned(float* p) { return *reinterpret_cast<Lanes*>(p); }
+inline LanesAnywhere& unaligned(float* p) { return *reinterpret_cast<LanesAnywhere*>(p); }
+inline const LanesAnywhere& unaligned(const float* p) {
+  return *reinterpret_cast<const LanesAnywhere*>(p);
+}
+
+// Length of a work vector of `len` elements as the passes read it: a whole number of vectors,
+// the elements past len zero.
+inline int padded(int len) { return (len + kLanes - 1) / kLanes * kLanes; }
+
 // The threads of a parallel region meeting after every step. The waiting threads spin only
 // briefly and then sleep, so that a thread that lags (another program took its processor)
 // gets the processors back instead of watching the others spin. A team that no thread joined
@@ -70,7 +90,8 @@ std::pair<int, int> my_rows(int rows, const Team& team) {
 // write the same cache line at the edges of their rows for every column) and copied out.
 float* private_sums(int n) {
   static thread_local std::vector<float> sums;
-  if (sums.size() < static_cast<std::size_t>(n)) sums.resize(static_cast<std::size_t>(n));
+  const std::size_t size = static_cast<std::size_t>(padded(n));
+  if (sums.size() < size) sums.resize(size);
   return sums.data();
 }
 
@@ -83,6 +104,7 @@ struct Step {
   std::vector<float> row;  // row i of the current matrix, elements 0..i (i: the diagonal)
   std::vector<float> u;    // Householder vector (row i with a(i,i-1) = f - g), i elements
   std::vector<float> ev;   // tred2's e(j) of the step after hh, i elements
+  // (u and ev are padded() with zeros)
 };
 
 // Householder vector and scalars of step `st.i` from its row.
@@ -94,6 +116,7 @@ void prepare(Step& st) {
   float g = 0.0f;
   for (int k = 0; k < l - 1; ++k) g = g + r[k] * r[k];
   st.u.assign(r, r + l);
+  st.u.resize(static_cast<std::size_t>(padded(l)), 0.0f);
   if (!(g > kTol)) {
     st.active = false;
     st.off = f;
@@ -126,7 +149,7 @@ void publish(const Square& s, const Step& st, float* d, float* e, float* househo
 // tred2's e(j) = g_j / h, f, hh and e(j) - hh * a(i,j) from the products g of step st.
 void finish_products(Step& st, const float* g) {
   const int l = st.i;
-  st.ev.resize(static_cast<std::size_t>(l));
+  st.ev.assign(static_cast<std::size_t>(padded(l)), 0.0f);
   float f = 0.0f;
   for (int j = 0; j < l; ++j) {
     st.ev[j] = g[j] / st.h;
@@ -152,12 +175,19 @@ void next_row(const Square& s, const Step& st, Step& next) {
 }
 
 // Rows [j0, j1) of columns 0..m-1: the rank-two update of step `up` (when given) and the
-// products g_j = sum_k a(j,k) u_k of the next step (when given), each in k order.
+// products g_j = sum_k a(j,k) u_k of the next step (when given), each in k order. The rows
+// are taken in whole vectors of kLanes: j0 is a multiple of kLanes and j1 is taken up to the
+// next one. The rows past the active block that this adds hold nothing that is read again
+// (rows of finished steps below the diagonal, or the zero rows past n), and u, ev and un are
+// zero there (see padded()), so they keep their values; their sums in g are not used.
 TAVIK_VECTOR_CLONES void update_and_multiply(
     const Square& s, int m, int j0, int j1, const float* u, const float* ev, const float* un,
     float* g) {
+  const int end = padded(j1);
   if (un)
-    for (int j = j0; j < j1; ++j) g[j] = 0.0f;
+    for (int j = j0; j < end; j += kLanes) unaligned(g + j) = Lanes{};
+  LaneIndex lane;
+  for (int r = 0; r < kLanes; ++r) lane[r] = r;
   // A thread's rows of one column are a short run of memory, too short for the hardware to
   // stream ahead: the run a few columns on is fetched while this one is worked on.
   constexpr int kAhead = 4;
@@ -165,22 +195,41 @@ TAVIK_VECTOR_CLONES void update_and_multiply(
     float* ak = s.col(k);
     if (k + kAhead < m) {
       const float* next = s.col(k + kAhead);
-      for (int j = j0; j < j1; j += 16) __builtin_prefetch(next + j, 1);
+      for (int j = j0; j < end; j += kLanes) __builtin_prefetch(next + j, 1);
     }
-    if (u) {
-      const float uk = u[k];
-      const float ek = ev[k];
-      const int split = std::clamp(k, j0, j1);
-      // Above the diagonal: the mirror image of a(k,j) = a(k,j) - u_k e_j - e_k u_j.
-#pragma omp simd
-      for (int j = j0; j < split; ++j) ak[j] = ak[j] - uk * ev[j] - ek * u[j];
-#pragma omp simd
-      for (int j = split; j < j1; ++j) ak[j] = ak[j] - u[j] * ek - ev[j] * uk;
+    const float unk = un ? un[k] : 0.0f;
+    if (!u) {
+      for (int j = j0; j < end; j += kLanes)
+        unaligned(g + j) = unaligned(g + j) + aligned(ak + j) * unk;
+      continue;
     }
-    if (un) {
-      const float unk = un[k];
-#pragma omp simd
-      for (int j = j0; j < j1; ++j) g[j] = g[j] + ak[j] * unk;
+    const float uk = u[k];
+    const float ek = ev[k];
+    // Above the diagonal (rows j < k) the mirror image of a(k,j) = a(k,j) - u_k e_j - e_k u_j;
+    // from the diagonal on a(j,k) = a(j,k) - u_j e_k - e_j u_k. The vector holding the
+    // diagonal takes each lane from its side.
+    const int diagonal = k - k % kLanes;
+    const int upper_end = std::clamp(diagonal, j0, end);
+    for (int j = j0; j < upper_end; j += kLanes) {
+      Lanes& a = aligned(ak + j);
+      a = a - uk * unaligned(ev + j) - ek * unaligned(u + j);
+      if (un) unaligned(g + j) = unaligned(g + j) + a * unk;
+    }
+    int lower_start = upper_end;
+    if (diagonal >= j0 && diagonal < end) {
+      Lanes& a = aligned(ak + diagonal);
+      const Lanes e = unaligned(ev + diagonal);
+      const Lanes w = unaligned(u + diagonal);
+      const Lanes above = a - uk * e - ek * w;
+      const Lanes below = a - w * ek - e * uk;
+      a = lane + diagonal < k ? above : below;
+      if (un) unaligned(g + diagonal) = unaligned(g + diagonal) + a * unk;
+      lower_start = diagonal + kLanes;
+    }
+    for (int j = lower_start; j < end; j += kLanes) {
+      Lanes& a = aligned(ak + j);
+      a = a - unaligned(u + j) * ek - unaligned(ev + j) * uk;
+      if (un) unaligned(g + j) = unaligned(g + j) + a * unk;
     }
   }
 }
