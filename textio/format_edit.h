@@ -21,8 +21,20 @@ struct EditModes {
 inline constexpr int kReal4Digits = 8;
 inline constexpr int kReal8Digits = 17;
 
-// Largest field an editor builds in a scratch buffer: zero widths (I0, F0.d) are limited to it.
-inline constexpr int kMaxMinimalField = 1000;
+// Largest |k| of kP, and most digits of I0.m and F0.d: limits of the format parser that bound
+// the fields of a zero width.
+inline constexpr int kMaxScale = 1000;
+inline constexpr int kMaxZeroWidthDigits = 500;
+
+// Most integer digits of a finite double (1.8e308 has 309).
+inline constexpr int kMaxDoubleDigits = 309;
+
+// Largest field of a zero width (I0.m, F0.d), built in a scratch buffer of this size: a sign, a
+// leading zero, the integer digits of the largest double times 10^kMaxScale, the point and
+// kMaxZeroWidthDigits digits. An editor never makes a longer one: such a value (only a scale
+// factor beyond the parser's limit could ask for it) fills kMaxMinimalField asterisks.
+inline constexpr int kMaxMinimalField =
+    1 + 1 + kMaxDoubleDigits + kMaxScale + 1 + kMaxZeroWidthDigits;
 
 // ---- Output. `out` has room for w characters (kMaxMinimalField when w == 0). ----
 

@@ -1,4 +1,5 @@
 // Output field editors: Iw.m, Fw.d, Ew.d, Dw.d, Gw.d and Lw, right-justified in their field.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,7 +15,8 @@ int stars(char* out, int w) {
   return w;
 }
 
-// Right-justifies `text` (len characters) in a field of width w (0: just the text).
+// Right-justifies `text` (len characters, a short text) in a field of width w (0: just the
+// text).
 int place(char* out, int w, const char* text, int len) {
   if (w == 0) w = len;
   if (len > w) return stars(out, w);
@@ -70,7 +72,7 @@ int layout_fixed(char* out, int w, bool neg, bool plus, const Decimal& dec, int 
       ++need;
     }
   }
-  if (w == 0) w = need;
+  if (w == 0) w = std::min(need, kMaxMinimalField);
   if (need > w) return stars(out, w);
   char* p = out;
   std::memset(p, ' ', static_cast<std::size_t>(w - need));
@@ -104,7 +106,7 @@ int edit_int(char* out, int w, int m, std::int64_t v, const EditModes& modes) {
   if (m > ndig) ndig = m;
   int sign = neg || modes.plus ? 1 : 0;
   int need = sign + ndig;
-  if (w == 0) w = need;
+  if (w == 0) w = std::min(need, kMaxMinimalField);
   if (need > w) return stars(out, w);
   char* p = out;
   std::memset(p, ' ', static_cast<std::size_t>(w - need));

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "textio/format.h"
+#include "textio/format_edit.h"
 
 namespace textio {
 
 // Limits on numbers written in a format. Formats come from users and data files, so every
-// count, width and position is bounded: no format can ask for unbounded memory or time.
+// count, width and position is bounded: no format can ask for unbounded memory or time (the
+// scale factor and zero-width digits: kMaxScale and kMaxZeroWidthDigits in format_edit.h).
 inline constexpr int kMaxRepeat = 100000;
 inline constexpr int kMaxWidth = 100000;  // field widths, digits, positions, X counts
-inline constexpr int kMaxScale = 1000;    // |k| of kP
 inline constexpr int kMaxNesting = 20;    // groups inside the outer parentheses
-inline constexpr int kMaxZeroWidthDigits = 500;  // digits of I0.m and F0.d
 
 enum class FmtOp : std::uint8_t {
   // data edit descriptors

@@ -169,6 +169,8 @@ class Parser {
       }
       case 'P':
         if (rep < 0) fail("scale factor expected before P", p_);
+        // An unsigned scale factor was read under the repeat count's larger limit.
+        if (rep > kMaxScale) fail("scale factor larger than " + std::to_string(kMaxScale), col);
         ++p_;
         nd.op = FmtOp::Scale;
         nd.n = sign < 0 ? -rep : rep;

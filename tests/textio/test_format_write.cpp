@@ -128,6 +128,23 @@ TEST(FormatWrite, ZeroWidthFieldOverwritesOnlyItsOwnCharacters) {
   EXPECT_EQ(write_text("('abcdefgh',t2,f0.1)", 2.5f).text, "a2.5efgh;");
 }
 
+// F0.d and I0.m take as many characters as the value needs: with the largest scale factor and
+// digit counts the parser allows, every field is written whole, in its own buffer.
+TEST(FormatWrite, ZeroWidthFieldsWithLargeScaleFactorsAreWrittenWhole) {
+  const std::string zeros1000(1000, '0');
+  EXPECT_EQ(write_text("(1000p,f0.1)", 1.0f).text, "1" + zeros1000 + ".0;");
+  // 3e38 as a 4-byte real: 8 significant digits, then zeros up to 39 + 1000 integer digits.
+  EXPECT_EQ(write_text("(1000p,3f0.1)", 1.0f, 3e38f, 2.0f).text,
+            "1" + zeros1000 + ".0" + "3" + std::string(1038, '0') + ".0" + "2" + zeros1000 + ".0;");
+  const double biggest = std::numeric_limits<double>::max();  // 1.7976931348623157e308
+  EXPECT_EQ(write_text("(1000p,f0.500)", -biggest).text,
+            "-17976931348623157" + std::string(1309 - 17, '0') + "." + std::string(500, '0') + ";");
+  EXPECT_EQ(write_text("(-1000p,f0.3)", 3e38f).text, ".000;");
+  EXPECT_EQ(write_text("(1000p,g0.3)", 1.0f).status, IoStatus::Error);  // G needs a width
+  EXPECT_EQ(write_text("(sp,i0.500)", -5).text, "-" + std::string(499, '0') + "5;");
+  EXPECT_EQ(write_text("(i0.500)", 5).text, std::string(499, '0') + "5;");
+}
+
 TEST(FormatWrite, ManyExponentDigits) {
   EXPECT_EQ(write_text("(e40.4e30)", 1.5f).text, "  0.1500E+000000000000000000000000000001;");
 }

@@ -92,6 +92,19 @@ TEST(UntabberRows, TwelveHundredColumnsShowAsterisks) {
   EXPECT_EQ(run.read_file("out.txt"), expected + "\n");
 }
 
+// A zero-width field under a large scale factor is as long as the value needs: the row is
+// written whole, after the title line, and the run ends normally.
+TEST(UntabberRows, ZeroWidthFieldsUnderLargeScaleFactorAreWrittenWhole) {
+  Session run;
+  run.write_file("table.txt", "Title\n1\t3e38\t2\n");
+  harness::RunResult r =
+      run.answer({"table.txt", "out.txt", "m", "y", "1", "3", "(1000p,3f0.1)", "n", ""});
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  const std::string zeros(1000, '0');
+  EXPECT_EQ(run.read_file("out.txt"), "Title" + std::string(4800, ' ') + "\n1" + zeros + ".03" +
+                                          std::string(1038, '0') + ".02" + zeros + ".0\n");
+}
+
 TEST(UntabberTitles, TitleLinesAreCopiedAs4805Characters) {
   Session run;
   const std::string long_title = std::string(4805, 'x') + "cut";
