@@ -45,12 +45,9 @@ bool Console::next(std::string_view& record) {
     out_->put('\n');
   }
   mid_line_ = false;  // echoed, or ended by the user's Return on a terminal
-  if (record_needs_tidying(raw_, tab_width_)) {
-    tidy_record(raw_, tab_width_, tidied_);
-    record = tidied_;
-  } else {
-    record = raw_;
-  }
+  std::string why;
+  if (!deliver_record(raw_, tab_width_, tidied_, record, why))
+    fatal("READ", kConsole, IoResult{IoStatus::Error, why});
   return true;
 }
 

@@ -186,13 +186,7 @@ bool FileUnit::next(std::string_view& record) {
   pos_ = rbuf_off_ + static_cast<off_t>(consumed);
   ++record_no_;
   std::string_view raw(rbuf_.data() + start, end - start);
-  if (record_needs_tidying(raw, tab_width_)) {
-    tidy_record(raw, tab_width_, tidied_);
-    record = tidied_;
-  } else {
-    record = raw;
-  }
-  return true;
+  return deliver_record(raw, tab_width_, tidied_, record, too_long_);
 }
 
 bool FileUnit::begin_write() {

@@ -32,8 +32,9 @@ class FileUnit final : public RecordSource, public RecordSink {
   FileUnit(const FileUnit&) = delete;
   FileUnit& operator=(const FileUnit&) = delete;
 
-  // RecordSource: the next record, tidied (CR dropped, TABs expanded). false at end of file
-  // or on a system read error (read_error() then says so).
+  // RecordSource: the next record, tidied (CR dropped, TABs expanded). false at end of file,
+  // on a system read error (read_error() then says so) or for a record longer than
+  // kMaxRecordLength (too_long() then says so; the position is after that record).
   bool next(std::string_view& record) override;
   // RecordSink: appends a record (a line feed unless line_end is false).
   void put(std::string_view record, bool line_end) override;
@@ -55,9 +56,11 @@ class FileUnit final : public RecordSource, public RecordSink {
   std::int64_t record_number() const { return record_no_; }
   const std::string& read_error() const { return read_error_; }
   const std::string& write_error() const { return write_error_; }
+  const std::string& too_long() const { return too_long_; }
   void clear_errors() {
     read_error_.clear();
     write_error_.clear();
+    too_long_.clear();
   }
 
  private:
@@ -95,6 +98,7 @@ class FileUnit final : public RecordSource, public RecordSink {
 
   std::string read_error_;
   std::string write_error_;
+  std::string too_long_;
 };
 
 }  // namespace textio::detail

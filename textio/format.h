@@ -24,6 +24,11 @@ struct IoResult {
   bool ok() const { return status == IoStatus::Ok; }
 };
 
+// Longest record of the text layer: a format builds no longer output record, and the record
+// reader delivers no longer input record (TABs expanded). Only hostile input reaches it (the
+// longest records of the suite are near 100000 characters).
+inline constexpr std::size_t kMaxRecordLength = 10000000;
+
 // A parsed format. Opaque to callers; obtained from parsed_format().
 class Format;
 

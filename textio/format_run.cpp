@@ -10,9 +10,8 @@ namespace textio {
 namespace {
 
 // Longest output record a format may build, and the most nodes the cursor may pass between two
-// items: limits that only a hostile format reaches (the longest records of the suite are near
-// 100000 characters).
-constexpr std::size_t kMaxRecord = 10000000;
+// items: limits that only a hostile format reaches.
+constexpr std::size_t kMaxRecord = kMaxRecordLength;
 constexpr long kMaxIdleSteps = 1000000;
 
 // Walks the elements of the item list in order.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace textio::detail {
 
@@ -25,18 +26,39 @@ bool record_needs_tidying(std::string_view raw, int tab_width) {
   return tab_width > 0 && std::memchr(raw.data(), '\t', raw.size()) != nullptr;
 }
 
-void tidy_record(std::string_view raw, int tab_width, std::string& out) {
+bool tidy_record(std::string_view raw, int tab_width, std::string& out) {
   out.clear();
-  out.reserve(raw.size());
+  out.reserve(raw.size() < kMaxRecordLength ? raw.size() : kMaxRecordLength);
   for (char c : raw) {
     if (c == '\r') continue;
     if (c == '\t' && tab_width > 0) {
       std::size_t tw = static_cast<std::size_t>(tab_width);
-      out.append(tw - out.size() % tw, ' ');
+      std::size_t blanks = tw - out.size() % tw;
+      if (out.size() + blanks > kMaxRecordLength) return false;
+      out.append(blanks, ' ');
       continue;
     }
+    if (out.size() == kMaxRecordLength) return false;
     out.push_back(c);
   }
+  return true;
+}
+
+bool deliver_record(std::string_view raw, int tab_width, std::string& tidied,
+                    std::string_view& record, std::string& why) {
+  bool fits;
+  if (record_needs_tidying(raw, tab_width)) {
+    fits = tidy_record(raw, tab_width, tidied);
+    record = tidied;
+  } else {
+    fits = raw.size() <= kMaxRecordLength;
+    record = raw;
+  }
+  if (fits) return true;
+  why = "the record is longer than " + std::to_string(kMaxRecordLength) + " characters";
+  if (tab_width > 0 && std::memchr(raw.data(), '\t', raw.size()) != nullptr)
+    why += " with its TABs expanded (tab width " + std::to_string(tab_width) + ")";
+  return false;
 }
 
 }  // namespace textio::detail

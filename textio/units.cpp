@@ -49,8 +49,15 @@ std::shared_ptr<const Format> format_of(std::string_view fmt, IoResult& r) {
   return f;
 }
 
-// Read faults of the file itself (a failing disk) turn a transfer's End into an Error.
+// Read faults of the file itself (a failing disk) turn a transfer's End into an Error. A record
+// too long to deliver is fatal even to a guarded read: a reader that takes unreadable lines as
+// titles would pass over it without a word.
 IoResult after_read(int unit, FileUnit* file, IoResult r) {
+  if (file != nullptr && !file->too_long().empty()) {
+    IoResult fault{IoStatus::Error, file->too_long()};
+    file->clear_errors();
+    fatal("READ", unit, fault);
+  }
   if (file != nullptr && !file->read_error().empty()) {
     r = {IoStatus::Error, file->read_error()};
     file->clear_errors();

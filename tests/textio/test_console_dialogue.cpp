@@ -103,6 +103,21 @@ TEST_F(Console, EndOfConsoleInputIsFatalEvenForGuardedReads) {
   }
 }
 
+TEST_F(Console, ConsoleLineLongerThanTheBoundAfterTabExpansionIsFatal) {
+  textio_test::ScopedEnv env("TABSIZE", "1000");
+  use(std::string(10001, '\t') + "\n", false);  // the tab width is read by set_console
+  Text a(10);
+  try {
+    textio::read_answer(a);
+    FAIL() << "no fatal error";
+  } catch (const textio::FatalIoError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("READ on the console"), std::string::npos) << m;
+    EXPECT_NE(m.find("longer than 10000000 characters with its TABs expanded"), std::string::npos)
+        << m;
+  }
+}
+
 TEST_F(Console, GuardedConsoleReadReportsAConversionError) {
   use("ab\n");
   std::int32_t n = 5;

@@ -94,6 +94,60 @@ TEST_F(Units, RecordsOfAnyLength) {
   EXPECT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::End);
 }
 
+// TAB expansion stops at the record bound: a line of TABs under the widest tab stops is
+// delivered up to 10,000,000 characters; one TAB more is fatal even to a guarded read, naming
+// the file and the record, instead of a thousandfold blow-up of the line.
+TEST_F(Units, RecordLongerThanTheBoundAfterTabExpansionIsFatal) {
+  ScopedEnv env("TABSIZE", "1000");
+  // 10000 TABs of 1000 columns make exactly the bound; one character more is too long.
+  tmp.write("tabs.txt",
+            "title\n" + std::string(10000, '\t') + "\n" + std::string(10000, '\t') + "x\nafter\n");
+  textio::open(3, tmp.path("tabs.txt"), OpenStatus::Old);
+  Text line(10);
+  ASSERT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::Ok);
+  ASSERT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::Ok);
+  EXPECT_TRUE(line.is_blank());
+  for (bool guarded : {true, false}) {
+    SCOPED_TRACE(guarded ? "guarded read" : "free-form read");
+    try {
+      if (guarded) {
+        (void)textio::try_read(3, "(a)", line);
+      } else {
+        float v = 0;
+        (void)textio::try_read_free(3, v);
+      }
+      FAIL() << "no fatal error";
+    } catch (const textio::FatalIoError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("tabs.txt") + "', record 3)"),
+                std::string::npos)
+          << m;
+      EXPECT_NE(m.find("longer than 10000000 characters with its TABs expanded (tab width 1000)"),
+                std::string::npos)
+          << m;
+    }
+    // The position is after the refused record: a backspace steps back to it.
+    if (guarded) textio::backspace(3);
+  }
+  ASSERT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::Ok);
+  EXPECT_EQ(line.trimmed(), "after");
+}
+
+TEST_F(Units, RecordLongerThanTheBoundIsFatalWithoutTabs) {
+  tmp.write("long.txt", std::string(10000001, 'y') + "\n");
+  textio::open(3, tmp.path("long.txt"), OpenStatus::Old);
+  Text line(10);
+  try {
+    (void)textio::try_read(3, "(a)", line);
+    FAIL() << "no fatal error";
+  } catch (const textio::FatalIoError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("record 1): the record is longer than 10000000 characters"), std::string::npos)
+        << m;
+    EXPECT_EQ(m.find("TABs"), std::string::npos) << m;
+  }
+}
+
 TEST_F(Units, FailedMultiRecordReadLeavesFileAfterTheFailingRecord) {
   tmp.write("d.txt", "1\n2\nx\n4\n");
   textio::open(3, tmp.path("d.txt"), OpenStatus::Old);
