@@ -1,11 +1,15 @@
 // Units and the record reader: record ends, TAB expansion, long records, positioning after
 // failed reads, backspace, rewind and truncation, open statuses, scratch files, refused double
 // connections and the permissions of new files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_folder.h"
@@ -362,11 +366,30 @@ TEST_F(Units, UnconnectedUnits) {
   textio::backspace(55);
 }
 
+// A file opened OLD that the process may read but not write is connected for reading only,
+// and a write to it is fatal. Permission bits do not stop root, so the open runs on a thread
+// whose file-system user is an unprivileged one (setfsuid acts on the calling thread only and,
+// leaving user 0, drops the thread's permission overrides): the test runs as root too.
 TEST_F(Units, WriteToReadOnlyFileIsFatal) {
   tmp.write("ro.txt", "a\n");
-  std::filesystem::permissions(tmp.path("ro.txt"), std::filesystem::perms::owner_read);
-  if (::access(tmp.path("ro.txt").c_str(), W_OK) == 0) GTEST_SKIP() << "running as root";
-  textio::open(3, tmp.path("ro.txt"), OpenStatus::Old);
+  namespace fs = std::filesystem;
+  fs::permissions(tmp.path("ro.txt"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(tmp.dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+  bool writable = true;
+  textio::IoResult opened;
+  std::thread opener([&] {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0) ::setfsuid(kNobody);
+    const int fd = ::open(tmp.path("ro.txt").c_str(), O_WRONLY);
+    writable = fd >= 0;
+    if (fd >= 0) ::close(fd);
+    if (!writable) opened = textio::try_open(3, tmp.path("ro.txt"), OpenStatus::Old);
+  });
+  opener.join();
+  ASSERT_FALSE(writable) << "the file can be written: the test cannot show a read-only open";
+  ASSERT_TRUE(opened.ok()) << opened.message;
   EXPECT_EQ(all_records(3), std::vector<std::string>{"a"});
   EXPECT_THROW(textio::write(3, "(a)", "b"), textio::FatalIoError);
 }
