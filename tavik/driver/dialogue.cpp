@@ -105,6 +105,13 @@ Answer<float> Dialogue::ask_real(const Question& q, std::string_view conversion,
   return ask_number<float>(q, conversion, accept);
 }
 
+bool Dialogue::next_log_line_is(std::string_view label) const {
+  textio::Text line(label.size());
+  if (textio::try_read(kOldLogUnit, "(a)", line).status == textio::IoStatus::End) return false;
+  textio::backspace(kOldLogUnit);
+  return line.view() == label;
+}
+
 void Dialogue::skip_heading() const {
   textio::Text line(256);
   replay_read("(a)", line);

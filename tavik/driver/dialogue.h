@@ -134,6 +134,10 @@ class Dialogue {
     textio::read(kOldLogUnit, fmt, std::forward<A>(a)...);
   }
 
+  // Replay: true when the next old-log line begins with `label` (its label from column 1); the
+  // line is left for the next read. False at the end of the old log.
+  bool next_log_line_is(std::string_view label) const;
+
   // ---- Lines of the answer log ----
 
   // An answer line written at once (interactive mode; nothing in replay mode).

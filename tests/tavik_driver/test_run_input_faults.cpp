@@ -1,8 +1,9 @@
 // Whole-program runs of tavik on answers and data files that once ended the run badly: years
 // out of order, typed or replayed from an edited log, a coordinate menu answer that is not a
-// digit, and a value that is not a finite number.
+// digit, a value that is not a finite number, and a logged data file that no longer opens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,11 @@ class TavikInputFaults : public ::testing::Test {
     box.write_file("dep.txt", data_file("Predictand", 2, 1921, 50, predictand));
   }
   void SetUp() override { put_data(box_); }
-  // Replays `log` in a fresh folder holding the same data files.
-  static RunResult replay(const std::string& log) {
+  // Replays `log` in a fresh folder holding the same data files (but the one named `missing`).
+  static RunResult replay(const std::string& log, const std::string& missing = "") {
     Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
     put_data(other);
+    if (!missing.empty()) std::filesystem::remove(other.dir() / missing);
     other.write_file("old.txt", log);
     RunResult r = other.run("\ny\nold.txt\n");
     EXPECT_FALSE(r.timed_out);
@@ -101,6 +103,33 @@ TEST_F(TavikInputFaults, NotANumberInTheData) {
   const std::string message = "*** pred.txt, record 10, series 2: NaN is not a finite number ***";
   EXPECT_NE(r.transcript.find("\n " + message + "\n"), std::string::npos) << r.transcript;
   EXPECT_NE(box_.read_file("tavikOSX_out.txt").find("\n" + t10(message) + "\n"), std::string::npos);
+}
+
+// A data file named in the log that no longer opens stops the replay (exit 3), saying which
+// file: the next log line is not tried as a file name, so no other file is read in its place.
+// Names that failed in the run replayed (each followed by the next name tried) fail again and
+// the replay goes on, as before.
+TEST_F(TavikInputFaults, LoggedDataFileThatNoLongerOpens) {
+  const RunResult r =
+      box_.run(kStart + "nope.txt\npred.txt\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n" +
+               kPredictandsToTheEnd);
+  ASSERT_EQ(r.exit_code, 0) << r.transcript;
+  const std::string log = box_.read_file("tavikOSX_log.txt");
+  ASSERT_EQ(count(log, " File name:"), 3u);
+  EXPECT_EQ(replay(log).exit_code, 0);
+
+  for (const char* which : {"predictor", "predictand"}) {
+    const std::string file = which == std::string("predictor") ? "pred.txt" : "dep.txt";
+    const RunResult again = replay(log, file);
+    EXPECT_EQ(again.exit_code, 3) << again.transcript;
+    const std::string message = "*** The " + std::string(which) +
+                                " data file of the answer log does not open: " + file + " ***";
+    EXPECT_NE(again.transcript.find("\n " + message + "\n"), std::string::npos) << again.transcript;
+    EXPECT_NE(listing_.find("\n" + t10(message) + "\n"), std::string::npos);
+    // Only the names of the log were tried as names.
+    EXPECT_EQ(count(again.transcript, "data:  "), which == std::string("predictor") ? 2u : 3u);
+    EXPECT_EQ(again.transcript.find("Sequential data option"), std::string::npos);
+  }
 }
 
 }  // namespace
