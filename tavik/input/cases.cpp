@@ -80,9 +80,9 @@ class CaseReader {
   [[noreturn]] void too_many_cases();
   void chosen_period(int& first, int& last);
 
-  Question help_question(Question q) const {
+  Question help_question(Question q) {
     q.offers |= kHelp;
-    q.help = [unit = data_unit_] { snoop(unit); };
+    q.help = [this] { skipped_ = snoop(data_unit_); };
     return q;
   }
 
@@ -99,6 +99,7 @@ class CaseReader {
   int n_cases_ = 0;
   int first_ = 1;
   Text format_{kNameLength};
+  int skipped_ = 0;  // lines skipped at the top of the file in the latest preview
   std::size_t line_length_ = kFirstLineLength;
   std::string line_;    // the case line under the probe
   std::string beyond_;  // the characters of a line beyond line_length_ (blank when it ends)
@@ -189,7 +190,9 @@ int CaseReader::beginning_year(const Question& q, bool& back) {
 }
 
 // Steps 4 to 6, with "B" from the format to the year and from the year to the cases; their
-// three answer lines are written together once the format is accepted.
+// three answer lines are written together once the format is accepted. The format line also
+// records the lines skipped in the latest preview (when there are any), so that a replay reads
+// the same lines.
 void CaseReader::cases_year_format() {
   const Question cases_q =
       help_question({.prompt = "(1x,'How many cases (H for help)',t45,'==> ',$)",
@@ -228,6 +231,12 @@ void CaseReader::cases_year_format() {
       first_ = year;
       group.line(1, "(1X,'First year:',T35,I4)", first_);
       step = 6;
+    } else if (dlg_.replay()) {
+      // The lines skipped in a preview of the run replayed follow its format on the line (a
+      // log without them reads 0: nothing skipped).
+      dlg_.replay_read("(T35,A,T91,I2)", format_, skipped_);
+      if (skipped_ > 0) skip_lines(data_unit_, skipped_);
+      step = 0;
     } else {
       const Answer<Text> a = dlg_.ask_text(format_q);
       if (a.back()) {
@@ -235,7 +244,10 @@ void CaseReader::cases_year_format() {
         continue;
       }
       format_ = a.value;
-      group.line(2, "(1X,'Data format:',T35,A)", format_);
+      if (skipped_ > 0)
+        group.line(2, "(1X,'Data format:',T35,A,2X,'Lines skipped:',I2)", format_, skipped_);
+      else
+        group.line(2, "(1X,'Data format:',T35,A)", format_);
       step = 0;
     }
   }

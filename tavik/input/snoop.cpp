@@ -39,7 +39,13 @@ int lines_to_skip() {
 
 }  // namespace
 
-void snoop(int data_unit) {
+void skip_lines(int data_unit, int n) {
+  textio::rewind(data_unit);
+  Text line(1);
+  for (int i = 0; i < n; ++i) textio::read(data_unit, "(A)", line);
+}
+
+int snoop(int data_unit) {
   const int count = count_records(data_unit);
   textio::write(kConsole, "(/1x,'Snooping in the data file:')");
   textio::write(kConsole, "(1X,'Number of records in the file: ',I4)", count);
@@ -61,7 +67,8 @@ void snoop(int data_unit) {
 
   textio::rewind(data_unit);
   const int skip = lines_to_skip();
-  for (int i = 0; i < skip; ++i) textio::read(data_unit, "(A)", line);
+  skip_lines(data_unit, skip);
+  return skip;
 }
 
 }  // namespace tavik

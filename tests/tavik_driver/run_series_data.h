@@ -16,6 +16,13 @@ inline double predictand(int j, int y) {
   return 2.0 + 0.5 * predictor(j, y) + 0.08 * std::sin(0.9 * y + j);
 }
 
+// A value in f6.2.
+inline std::string f62(double v) {
+  char field[32];
+  std::snprintf(field, sizeof field, "%6.2f", v);
+  return field;
+}
+
 // Data stored by series: a title line, then ten values per line in f6.2.
 inline std::string data_file(const std::string& title, int n_series, int first, int n_years,
                              double (*value)(int, int)) {
@@ -23,9 +30,7 @@ inline std::string data_file(const std::string& title, int n_series, int first, 
   for (int s = 1; s <= n_series; ++s) {
     out += title + " " + std::to_string(s) + "\n";
     for (int i = 0; i < n_years; ++i) {
-      char field[32];
-      std::snprintf(field, sizeof field, "%6.2f", value(s, first + i));
-      out += field;
+      out += f62(value(s, first + i));
       if (i % 10 == 9 || i + 1 == n_years) out += "\n";
     }
   }

@@ -1,6 +1,7 @@
 // Whole-program runs of tavik on answers and data files that once ended the run badly: years
 // out of order, typed or replayed from an edited log, a coordinate menu answer that is not a
-// digit, a value that is not a finite number, and a logged data file that no longer opens.
+// digit, a value that is not a finite number; replays that must read what the run replayed
+// read (a logged data file that no longer opens, lines skipped in the data preview).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,6 +131,30 @@ TEST_F(TavikInputFaults, LoggedDataFileThatNoLongerOpens) {
     EXPECT_EQ(count(again.transcript, "data:  "), which == std::string("predictor") ? 2u : 3u);
     EXPECT_EQ(again.transcript.find("Sequential data option"), std::string::npos);
   }
+}
+
+// Casewise predictors whose first line was skipped in the data preview ("H"): the replay of
+// the run's log skips it too and writes the same result files.
+TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) {
+  std::string cases = "A line to skip\nCasewise predictors\n";
+  for (int y = 1901; y <= 1960; ++y) {
+    for (int s = 1; s <= 3; ++s) cases += f62(predictor(s, y));
+    cases += "\n";
+  }
+  box_.write_file("cases.txt", cases);
+  const RunResult r = box_.run(kStart + "cases.txt\n5\n\n1\n3\n60\n1901\nH\n1\n(3f6.2)\n\nn\nn\n" +
+                               kPredictandsToTheEnd);
+  ASSERT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_EQ(lines_of(r.transcript).back(), kDone);
+
+  Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
+  put_data(other);
+  other.write_file("cases.txt", cases);
+  other.write_file("old.txt", box_.read_file("tavikOSX_log.txt"));
+  const RunResult again = other.run("\ny\nold.txt\n");
+  ASSERT_EQ(again.exit_code, 0) << again.transcript;
+  for (const char* f : {"tavikOSX_npw_recons_col.txt", "tavikOSX_calver_npw_all.txt"})
+    EXPECT_EQ(other.read_file(f), box_.read_file(f)) << f;
 }
 
 }  // namespace

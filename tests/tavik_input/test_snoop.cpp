@@ -123,11 +123,10 @@ TEST_F(Snoop, SlashAndSkippingPastTheEnd) {
 
 // "H" at the three questions that offer it (also at "How many variables", which does not say
 // so) shows the preview and asks again; the lines skipped in the last preview are not read.
-// Nothing of the preview reaches the answer log.
+// Their number follows the format on its answer line, and the replay skips them too.
 TEST_F(Snoop, OfferedByTheCasewiseReader) {
   write_file("data.txt", "junk line\nTitle\n" + case_lines(3, 2));
-  const SetResult r = read_set("5\n\n1\nh\n4\n2\nH\n0\n3\n1960\nH\n1\n(2f6.1)\n\n", false);
-  ASSERT_FALSE(r.outcome.stopped || r.outcome.fatal) << r.outcome.console;
+  const SetResult r = round_trip("5\n\n1\nh\n4\n2\nH\n0\n3\n1960\nH\n1\n(2f6.1)\n\n");
   int previews = 0;
   for (std::size_t p = r.outcome.console.find("Snooping in the data file:"); p != std::string::npos;
        p = r.outcome.console.find("Snooping in the data file:", p + 1))
@@ -136,20 +135,31 @@ TEST_F(Snoop, OfferedByTheCasewiseReader) {
   EXPECT_EQ(r.label(0), "Title");
   EXPECT_EQ(r.column(0), case_values(1, 3, 0));
   EXPECT_EQ(r.record.first_year, 1960);
-  EXPECT_EQ(read_file("log.txt").find("Skip"), std::string::npos);
-  EXPECT_EQ(lines_of(read_file("log.txt")).size(), 9u);
+  const std::vector<std::string> log = lines_of(read_file("log.txt"));
+  ASSERT_EQ(log.size(), 9u);
+  std::string format_line = at(" Data format:", 35, "(2f6.1)");
+  format_line.resize(74, ' ');
+  EXPECT_EQ(log[7], format_line + "  Lines skipped: 1");
 }
 
-// The replay of a run that skipped lines reads the file from its first line: one skipped
-// line becomes the title; here the real title is then the second unreadable line.
-TEST_F(Snoop, ReplayDoesNotSkip) {
+// The replay of a run that skipped lines in the preview skips the same lines (here the first
+// skipped line would otherwise be the title and the real title a second unreadable line). A
+// log without the skip on its format line (none was made, or an older log) reads the file from
+// its first line, as before.
+TEST_F(Snoop, ReplaySkipsTheSameLines) {
   write_file("data.txt", "junk line\nTitle\n" + case_lines(3, 2));
-  SetResult r = read_set("5\n\n1\n2\n3\n\nH\n1\n(2f6.1)\n\n", false);
-  ASSERT_FALSE(r.outcome.stopped || r.outcome.fatal) << r.outcome.console;
-  r = read_set("", true);
-  EXPECT_TRUE(r.outcome.stopped);
-  EXPECT_NE(r.outcome.console.find("*** Read format error in case   1 ***"), std::string::npos);
-  EXPECT_EQ(r.outcome.console.find("Snooping"), std::string::npos);
+  const SetResult r = round_trip("5\n\n1\n2\n3\n\nH\n1\n(2f6.1)\n\n");
+  EXPECT_EQ(r.label(0), "Title");
+  EXPECT_EQ(r.column(1), case_values(1, 3, 1));
+
+  std::string log = read_file("log.txt");
+  const std::string skip = "  Lines skipped: 1";
+  ASSERT_NE(log.find(skip), std::string::npos);
+  write_file("old.txt", log.replace(log.find(skip), skip.size(), ""));
+  const SetResult old = read_set("", true, {}, 200, 3301, "old.txt");
+  EXPECT_TRUE(old.outcome.stopped);
+  EXPECT_NE(old.outcome.console.find("*** Read format error in case   1 ***"), std::string::npos);
+  EXPECT_EQ(old.outcome.console.find("Snooping"), std::string::npos);
 }
 
 }  // namespace
