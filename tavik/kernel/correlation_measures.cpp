@@ -185,11 +185,13 @@ void tutest(const float* sample1, int count1, const float* sample2, int count2, 
   t = (mean1 - mean2) / std::sqrt(e1 + e2);
   const float nu1 = static_cast<float>(count1 - 1);
   const float nu2 = static_cast<float>(count2 - 1);
-  float df = (e1 + e2) * (e1 + e2) / (e1 * e1 / nu1 + e2 * e2 / nu2);
-  if (!std::isfinite(df)) {
+  const float squares = e1 * e1 / nu1 + e2 * e2 / nu2;
+  float df = (e1 + e2) * (e1 + e2) / squares;
+  if (!std::isfinite(df) || squares < std::numeric_limits<float>::min()) {
     // Welch-Satterthwaite degrees of freedom from each sample's share of the variance of the
-    // difference: the same value, but free of the squares of e1 and e2, which underflow to 0
-    // for values around 1e-20 (0/0).
+    // difference: the same value, but free of the squares of e1 and e2, which lose their
+    // digits below the smallest normal float for values around 1e-11 and underflow to 0
+    // around 1e-20 (0/0).
     const float w1 = e1 / (e1 + e2);
     const float w2 = e2 / (e1 + e2);
     df = 1.0f / (w1 * w1 / nu1 + w2 * w2 / nu2);

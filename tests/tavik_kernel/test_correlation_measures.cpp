@@ -247,7 +247,9 @@ TEST(Tutest, SamplesWithoutVariance) {
 
 TEST(Tutest, DegreesOfFreedomOfTinyValuesDoNotUnderflow) {
   // Values around 1e-20 have variances near 1e-40, whose squares underflow to 0: the degrees
-  // of freedom were 0/0. They must be those of the same samples scaled up by 1e20.
+  // of freedom were 0/0. Around 1e-11 the squares are below the smallest normal float and
+  // keep only a few digits: the degrees of freedom came out far from their value. They must
+  // be those of the same samples unscaled.
   struct Case {
     std::vector<float> a, b;
   } cases[] = {
@@ -255,16 +257,19 @@ TEST(Tutest, DegreesOfFreedomOfTinyValuesDoNotUnderflow) {
       {{1, 2, 3, 4, 5}, {3, 3.5f, 7, 9, 2, 4, 8}},  // unequal counts and variances
       {{2, 2, 2, 2}, {1, 4, 2, 6, 3}},              // one sample without variance: df = 4
   };
-  for (const Case& c : cases) {
-    float t_ref, p_ref;
-    tutest(c.a.data(), int(c.a.size()), c.b.data(), int(c.b.size()), t_ref, p_ref);
-    std::vector<float> a = c.a, b = c.b;
-    for (float& v : a) v *= 1e-20f;
-    for (float& v : b) v *= 1e-20f;
-    float t, p;
-    tutest(a.data(), int(a.size()), b.data(), int(b.size()), t, p);
-    EXPECT_NEAR(t, t_ref, 1e-3f * std::fabs(t_ref)) << c.a.size() << " " << c.b.size();
-    EXPECT_NEAR(p, p_ref, 1e-4f) << c.a.size() << " " << c.b.size();
+  for (const float scale : {1e-11f, 1e-15f, 1e-20f}) {
+    for (const Case& c : cases) {
+      float t_ref, p_ref;
+      tutest(c.a.data(), int(c.a.size()), c.b.data(), int(c.b.size()), t_ref, p_ref);
+      std::vector<float> a = c.a, b = c.b;
+      for (float& v : a) v *= scale;
+      for (float& v : b) v *= scale;
+      float t, p;
+      tutest(a.data(), int(a.size()), b.data(), int(b.size()), t, p);
+      SCOPED_TRACE(testing::Message() << scale << ": " << c.a.size() << " " << c.b.size());
+      EXPECT_NEAR(t, t_ref, 1e-3f * std::fabs(t_ref));
+      EXPECT_NEAR(p, p_ref, 1e-4f);
+    }
   }
 }
 
