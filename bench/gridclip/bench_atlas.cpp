@@ -45,7 +45,7 @@ void BM_read_atlas_reconstructions(benchmark::State& state) {
   atlas.lat.assign(kPoints, 0.0f);
   for (auto _ : state) {
     textio::open(10, path, textio::OpenStatus::Old);
-    gridclip::read_atlas_reconstructions(10, atlas);
+    gridclip::read_atlas_reconstructions(10, path, atlas);
     textio::close(10);
     benchmark::DoNotOptimize(atlas.values.data());
   }
