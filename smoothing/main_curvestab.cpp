@@ -86,9 +86,12 @@ void curvestab_main() {
   textio::close(kTableUnit);
 
   Periods periods;
-  periods.smoothing = smoothing::ask_period("(/1x,'Enter the spline cutoff for smoothing',t45,'==> ',$)");
-  periods.detrending = smoothing::ask_period("(1x,'Enter the spline cutoff for detrending',t45,'==> ',$)");
-  periods.stabilising = smoothing::ask_period("(1x,'Enter the spline cutoff for stabilizing',t45,'==> ',$)");
+  periods.smoothing =
+      smoothing::ask_period("(/1x,'Enter the spline cutoff for smoothing',t45,'==> ',$)");
+  periods.detrending =
+      smoothing::ask_period("(1x,'Enter the spline cutoff for detrending',t45,'==> ',$)");
+  periods.stabilising =
+      smoothing::ask_period("(1x,'Enter the spline cutoff for stabilizing',t45,'==> ',$)");
   const smoothing::ColumnRange columns = smoothing::ask_column_range(table.ncol);
 
   for (std::int32_t k = columns.start - 1; k < columns.end; ++k) {
