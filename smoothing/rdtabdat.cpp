@@ -18,24 +18,41 @@ namespace {
 // years of a series, its trimming, its listing) stays within 32-bit integers.
 constexpr double kYearLimit = 1.0e9;
 
-// The year of a record: the 8-byte value truncated toward zero (checked by check_record).
+// The year of a row: the 8-byte value truncated toward zero (checked by check_row).
 std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
 
-// Refuses a record of the table that the programs cannot use: a year or a value that is not a
+// The record of the file that holds cell `cell` (0: the year) of the table row whose read
+// began after record `start`: a row may run over several lines and blank lines are passed
+// over, so the row is read again from its start up to that cell.
+std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell) {
+  textio::rewind(unit);
+  textio::Text skipped(1);
+  for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
+  std::vector<double> again(cell + 1);
+  textio::read_free(unit, std::span<double>(again));
+  return static_cast<std::int32_t>(std::min<std::int64_t>(
+      textio::records_before(unit), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Refuses a row of the table that the programs cannot use: a year or a value that is not a
 // finite number (NaN and Inf read as numbers), a year beyond kYearLimit, or a value beyond
 // 4-byte reals (it would become an infinity in the programs' 4-byte arithmetic). A value equal
-// to the missing value flag is missing, whatever it is.
-void check_record(std::string_view file, std::int32_t record, std::span<const double> cells,
-                  double flag, const std::vector<textio::Text>& names) {
-  const ValuePlace year_place{file, record, "year column"};
-  if (!std::isfinite(cells[0])) refuse_not_finite(year_place, cells[0]);
-  if (!(std::fabs(cells[0]) < kYearLimit)) refuse_out_of_range(year_place, cells[0]);
+// to the missing value flag is missing, whatever it is. The row was read from `unit` after
+// record `start`; the message names the record of the file that holds the cell.
+void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
+               double flag, const std::vector<textio::Text>& names) {
+  const double year = cells[0];
+  if (!std::isfinite(year) || !(std::fabs(year) < kYearLimit)) {
+    const ValuePlace place{file, record_of_cell(unit, start, 0), "year column"};
+    if (!std::isfinite(year)) refuse_not_finite(place, year);
+    refuse_out_of_range(place, year);
+  }
   for (std::size_t c = 1; c < cells.size(); ++c) {
     const double v = cells[c];
     if (v == flag || std::fabs(v) <= std::numeric_limits<float>::max()) continue;
     std::string series = "series " + std::to_string(c);
     if (!names[c].is_blank()) series += " (" + std::string(names[c].trimmed()) + ")";
-    const ValuePlace place{file, record, series};
+    const ValuePlace place{file, record_of_cell(unit, start, c), series};
     if (!std::isfinite(v)) refuse_not_finite(place, v);
     refuse_out_of_range(place, v);
   }
@@ -71,6 +88,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   std::int32_t n_rows = 0;
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
+    const std::int64_t start = textio::records_before(unit);
     const textio::IoResult r = textio::try_read_free(unit, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
     if (!r.ok()) textio::detail::fatal("READ", unit, r);
@@ -79,8 +97,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
       textio::stop_failed(" ");
     }
-    // Record 1 is the names record: year row r (from 0) is record r + 2.
-    check_record(file, n_rows + 2, record, static_cast<double>(table.flag), names);
+    check_row(file, unit, start, record, static_cast<double>(table.flag), names);
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
   }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -216,10 +217,21 @@ TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingRecordAndSeries) {
       {{"3e9 -999 -999", "3e9 -999 -999"}, "record 2, year column: 3.000E+09 is out of range"},
       {{"-2147483649 -999 1"}, "record 2, year column: -2.147E+09 is out of range"},
   };
-  for (const Case& c : years) {
-    std::string text = "year A B\n";
-    for (const std::string& row : c.rows) text += row + "\n";
-    expect_refused(text, "table.txt, " + c.message);
+  // The record named is the line of the file that holds the value, also where blank lines
+  // are passed over and a row of the table runs over several lines.
+  const Case lines[] = {
+      {{"", "1901 1 2", "1902 3", "4", "1903 5 nan"},
+       "record 6, series 2 (B): NaN is not a finite number"},
+      {{"1901 1 2", "", "1902 inf", "4"},
+       "record 4, series 1 (A): Infinity is not a finite number"},
+      {{"", "", "1901 1 2", "nan", "2 3"}, "record 5, year column: NaN is not a finite number"},
+  };
+  for (const auto& table : {std::span<const Case>(years), std::span<const Case>(lines)}) {
+    for (const Case& c : table) {
+      std::string text = "year A B\n";
+      for (const std::string& row : c.rows) text += row + "\n";
+      expect_refused(text, "table.txt, " + c.message);
+    }
   }
 }
 
