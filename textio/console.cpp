@@ -9,6 +9,7 @@
 
 #include "textio/capture.h"
 #include "textio/io.h"
+#include "textio/io_lock.h"
 #include "textio/record_text.h"
 
 namespace textio {
@@ -18,7 +19,10 @@ Console::Console()
     : in_(&std::cin),
       out_(&std::cout),
       echo_(::isatty(STDIN_FILENO) == 0),
-      tab_width_(tab_width_from_env()) {}
+      tab_width_(tab_width_from_env()) {
+  // Output is flushed under the unit lock before each read, never by the read itself.
+  std::cin.tie(nullptr);
+}
 
 Console& console() {
   static Console c;
@@ -37,8 +41,14 @@ void Console::redirect(std::istream& in, std::ostream& out, bool echo) {
 void Console::flush() { out_->flush(); }
 
 bool Console::next(std::string_view& record) {
-  out_->flush();
-  if (!std::getline(*in_, raw_)) return false;
+  {
+    const IoLock lock(io_mutex());
+    out_->flush();
+  }
+  // The wait for a line holds no lock: an interrupt at a question closes the units at once.
+  const bool got = static_cast<bool>(std::getline(*in_, raw_));
+  const IoLock lock(io_mutex());
+  if (!got) return false;
   if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
   if (echo_) {
     out_->write(raw_.data(), static_cast<std::streamsize>(raw_.size()));
@@ -85,7 +95,10 @@ void read_answer(Text& answer) {
 void pause(std::string_view text) {
   if (Capture* cap = detail::active_capture()) return cap->pause(text);
   detail::Console& c = detail::console();
-  c.line(text);
+  {
+    const detail::IoLock lock(detail::io_mutex());
+    c.line(text);
+  }
   std::string_view record;
   if (!c.next(record)) {
     detail::fatal("READ", kConsole, IoResult{IoStatus::End, "end of console input"});

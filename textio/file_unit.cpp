@@ -225,7 +225,7 @@ void FileUnit::put(std::string_view record, bool line_end) {
     ++record_no_;
   }
   pos_ += static_cast<off_t>(record.size() + (line_end ? 1 : 0));
-  if (wbuf_.size() >= kWriteFlushSize) flush();
+  if (wbuf_.size() >= kWriteFlushSize || (write_through_ && line_end)) flush();
 }
 
 bool FileUnit::flush() {

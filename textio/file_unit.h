@@ -49,6 +49,9 @@ class FileUnit final : public RecordSource, public RecordSink {
   // reported (write_error() says why).
   bool close();
 
+  // Every record put from now on is written to the file at once.
+  void set_write_through() { write_through_ = true; }
+
   const std::string& path() const { return path_; }
   dev_t device() const { return dev_; }
   ino_t inode() const { return ino_; }
@@ -95,6 +98,7 @@ class FileUnit final : public RecordSource, public RecordSink {
   // Writing: bytes not yet written, ending at pos_.
   std::string wbuf_;
   bool write_failed_ = false;
+  bool write_through_ = false;
 
   std::string read_error_;
   std::string write_error_;

@@ -34,6 +34,7 @@ inline constexpr int kExitFatalIo = 1;      // a fatal I/O error
 inline constexpr int kExitInternal = 2;     // an internal error
 inline constexpr int kExitStoppedEarly = 3; // a stop that ends the run early on its data, its
                                             // answers or an empty result
+                                            // (128 + n: interrupted by signal n)
 
 // How a program stop ends the run.
 enum class StopKind {
@@ -77,6 +78,9 @@ bool is_open(int unit);
 // number of the record a read has just taken (0 when none).
 std::string file_name_of(int unit);
 std::int64_t records_before(int unit);
+// Every record written on `unit` from now on reaches its file at once (an answer log: a run
+// that is killed or crashes still leaves every line written so far).
+void set_write_through(int unit);
 void flush_all();
 void close_all();
 
@@ -188,7 +192,16 @@ struct RunOptions {
 
 // Runs `body` with the console on standard input/output, catching a program stop (exit 0, or 3
 // for StopKind::Failed) and a fatal I/O error (message on the console, exit 1); every unit is
-// flushed and closed on every path. `argv0` locates the program's folder.
+// flushed and closed on every path. `argv0` locates the program's folder. Interrupts are
+// watched (see watch_interrupts).
 int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body);
+
+// From the first call on, SIGINT, SIGTERM and SIGHUP (those not ignored at the start) end the
+// run cleanly: once the statement under way is done, every unit is flushed (whole records)
+// and closed, the console shows " *** The run was interrupted by SIGINT ***" (or SIGTERM,
+// SIGHUP) and the process exits with status 128 + the signal number. Call it in the program's
+// first thread before any other thread is started: the signals are blocked in the calling
+// thread and every thread it creates later.
+void watch_interrupts();
 
 }  // namespace textio

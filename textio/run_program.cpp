@@ -8,6 +8,7 @@
 
 #include "textio/console.h"
 #include "textio/io.h"
+#include "textio/io_lock.h"
 
 namespace textio {
 
@@ -37,6 +38,7 @@ void change_to_program_folder(const char* argv0) {
 
 // Shows a stop or error text on the console as a line of its own.
 void console_line(const std::string& text) {
+  const detail::IoLock lock(detail::io_mutex());
   detail::Console& c = detail::console();
   c.start_line();
   c.line(text);
@@ -45,6 +47,8 @@ void console_line(const std::string& text) {
 }  // namespace
 
 int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body) {
+  watch_interrupts();
+  detail::mark_run_finished(false);
   if (options.chdir_to_program) change_to_program_folder(argv0);
   int status = kExitDone;
   std::optional<ProgramStop> stop;
@@ -73,13 +77,12 @@ int run_program(const char* argv0, const RunOptions& options, const std::functio
     console_line(stop->text);
   }
   if (options.press_return_at_end) {
-    detail::Console& c = detail::console();
-    c.start_line();
-    c.line("Press RETURN to quit the program.");
+    console_line("Press RETURN to quit the program.");
     std::string_view ignored;
-    c.next(ignored);  // end of input here simply ends the program
+    detail::console().next(ignored);  // end of input here simply ends the program
   }
-  detail::console().flush();
+  detail::mark_run_finished(true);
+  flush_all();
   return status;
 }
 

@@ -11,10 +11,16 @@
 #include "textio/file_unit.h"
 #include "textio/freeform.h"
 #include "textio/io.h"
+#include "textio/io_lock.h"
 #include "textio/record_text.h"
 
 namespace textio {
 namespace detail {
+
+std::recursive_mutex& io_mutex() {
+  static auto* m = new std::recursive_mutex;  // never destroyed: an interrupt may hold it at exit
+  return *m;
+}
 
 namespace {
 
@@ -81,6 +87,7 @@ void check_written(std::string_view statement, int unit, FileUnit* file) {
 }  // namespace
 
 void fatal(std::string_view statement, int unit, const IoResult& r) {
+  const IoLock lock(io_mutex());
   std::string msg = " *** Fatal I/O error in " + std::string(statement) + " on " + unit_name(unit);
   if (FileUnit* f = find(unit)) {
     msg += " (file '" + f->path() + "'";
@@ -95,6 +102,7 @@ void fatal(std::string_view statement, int unit, const IoResult& r) {
 
 void write_items(int unit, std::string_view fmt, std::span<const Item> items) {
   if (Capture* c = active_capture()) return c->write(unit, fmt, items);
+  const IoLock lock(io_mutex());
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) fatal("WRITE", unit, r);
@@ -117,33 +125,36 @@ IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items)
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
-  FileUnit* file = nullptr;
-  RecordSource* src = nullptr;
-  if (unit == kConsole) {
-    src = &console();
-  } else {
-    file = find(unit);
-    if (file == nullptr) return not_connected(unit);
-    src = file;
-  }
-  return after_read(unit, file, format_read(*f, items, *src));
+  if (unit == kConsole) return after_read(unit, nullptr, format_read(*f, items, console()));
+  const IoLock lock(io_mutex());
+  FileUnit* file = find(unit);
+  if (file == nullptr) return not_connected(unit);
+  return after_read(unit, file, format_read(*f, items, *file));
 }
 
 IoResult read_free_items(int unit, std::span<const Item> items) {
   refuse_while_captured("a read");
-  FileUnit* file = nullptr;
-  RecordSource* src = nullptr;
-  if (unit == kConsole) {
-    src = &console();
-  } else {
-    file = find(unit);
-    if (file == nullptr) return not_connected(unit);
-    src = file;
+  if (unit == kConsole) return after_read(unit, nullptr, free_form_read(items, console()));
+  const IoLock lock(io_mutex());
+  FileUnit* file = find(unit);
+  if (file == nullptr) return not_connected(unit);
+  return after_read(unit, file, free_form_read(items, *file));
+}
+
+std::string close_every_unit() {
+  std::string first_error;
+  for (const auto& [unit, f] : table()) {
+    if (!f->close() && first_error.empty()) {
+      first_error = " *** Fatal I/O error in CLOSE on unit " + std::to_string(unit) + " (file '" +
+                    f->path() + "'): " + f->write_error();
+    }
   }
-  return after_read(unit, file, free_form_read(items, *src));
+  table().clear();
+  return first_error;
 }
 
 std::vector<int> connected_units() {
+  const IoLock lock(io_mutex());
   std::vector<int> units;
   for (const auto& entry : table()) units.push_back(entry.first);
   return units;
@@ -155,6 +166,7 @@ using detail::FileUnit;
 
 IoResult try_open(int unit, std::string_view file, OpenStatus status) {
   detail::refuse_while_captured("a guarded open");
+  const detail::IoLock lock(detail::io_mutex());
   if (unit == kConsole || unit == kBufferText) {
     return {IoStatus::Error, "unit " + std::to_string(unit) + " cannot be connected to a file"};
   }
@@ -194,6 +206,7 @@ void open(int unit, std::string_view file, OpenStatus status) {
 
 void close(int unit) {
   if (Capture* c = detail::active_capture()) return c->close(unit);
+  const detail::IoLock lock(detail::io_mutex());
   FileUnit* f = detail::find(unit);
   if (f == nullptr) return;
   bool ok = f->close();
@@ -209,6 +222,7 @@ void close(int unit) {
 }
 
 void rewind(int unit) {
+  const detail::IoLock lock(detail::io_mutex());
   FileUnit* f = detail::find(unit);
   if (f == nullptr) return;
   f->rewind();
@@ -216,6 +230,7 @@ void rewind(int unit) {
 }
 
 void backspace(int unit) {
+  const detail::IoLock lock(detail::io_mutex());
   FileUnit* f = detail::find(unit);
   if (f == nullptr) return;
   f->backspace();
@@ -224,19 +239,29 @@ void backspace(int unit) {
 
 bool is_open(int unit) {
   if (const Capture* c = detail::active_capture()) return c->is_open(unit);
-  return unit == kConsole || detail::find(unit) != nullptr; }
+  const detail::IoLock lock(detail::io_mutex());
+  return unit == kConsole || detail::find(unit) != nullptr;
+}
+
+void set_write_through(int unit) {
+  const detail::IoLock lock(detail::io_mutex());
+  if (FileUnit* f = detail::find(unit)) f->set_write_through();
+}
 
 std::string file_name_of(int unit) {
+  const detail::IoLock lock(detail::io_mutex());
   const detail::FileUnit* f = detail::find(unit);
   return f != nullptr ? f->path() : std::string();
 }
 
 std::int64_t records_before(int unit) {
+  const detail::IoLock lock(detail::io_mutex());
   const detail::FileUnit* f = detail::find(unit);
   return f != nullptr ? f->record_number() : 0;
 }
 
 void flush_all() {
+  const detail::IoLock lock(detail::io_mutex());
   detail::console().flush();
   for (const auto& [unit, f] : detail::table()) {
     f->flush();
@@ -245,19 +270,14 @@ void flush_all() {
 }
 
 void close_all() {
+  const detail::IoLock lock(detail::io_mutex());
   detail::console().flush();
-  std::string first_error;
-  for (const auto& [unit, f] : detail::table()) {
-    if (!f->close() && first_error.empty()) {
-      first_error = " *** Fatal I/O error in CLOSE on unit " + std::to_string(unit) + " (file '" +
-                    f->path() + "'): " + f->write_error();
-    }
-  }
-  detail::table().clear();
-  if (!first_error.empty()) throw FatalIoError(first_error);
+  const std::string error = detail::close_every_unit();
+  if (!error.empty()) throw FatalIoError(error);
 }
 
 void reset_units() {
+  const detail::IoLock lock(detail::io_mutex());
   for (const auto& [unit, f] : detail::table()) f->close();
   detail::table().clear();
 }

@@ -24,6 +24,9 @@ void* run_computation(void* arg) {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
+  // Before the computation thread starts, so that it and its workers leave interrupts to the
+  // watcher.
+  textio::watch_interrupts();
   Computation computation{argv[0]};
   pthread_attr_t attr;
   pthread_t thread;

@@ -46,6 +46,7 @@ void open_old_log() {
     ask_console(q, name);
     if (textio::try_open(kOldLogUnit, name.trimmed(), textio::OpenStatus::Old).ok()) break;
   }
+  textio::set_write_through(kOldLogUnit);  // the one line a replay may add to it
   textio::write(kConsole, "(1x,'Old log file opened: ',a)", name);
   textio::write(kListUnit, "(/t10,'Old log file opened:',t45,a)", name);
 }
@@ -61,6 +62,9 @@ void choose_log(Text& replay_flag) {
     if (answer == "N" || answer == "n") {
       if (textio::is_open(kNewLogUnit)) textio::close(kNewLogUnit);
       textio::open(kNewLogUnit, kNewLogFile, textio::OpenStatus::Unknown);
+      // Each answer line reaches the file as it is written: an interrupted or killed run
+      // leaves a log that replays up to its last answer.
+      textio::set_write_through(kNewLogUnit);
       textio::write(kConsole, "(1x,'New log file opened: tavikosx_log.txt')");
       textio::write(kListUnit, "(/t10,'New log file opened:',t45,'tavikOSX_log.txt')");
       break;

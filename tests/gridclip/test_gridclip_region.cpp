@@ -1,6 +1,7 @@
 // gridclip regions: selection at the box bounds, frozen and normalise options, regions that
 // select nothing or use few years, region names, and a second region.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <unistd.h>
 
@@ -291,6 +292,28 @@ TEST(GridclipRegion, RegionFileOnAFullDeviceIsReportedOnce) {
     EXPECT_TRUE(contains(r.transcript, error + kPressReturn)) << r.transcript;
     EXPECT_EQ(r.transcript.find("Fatal I/O error"), r.transcript.rfind("Fatal I/O error")) << file;
   }
+}
+
+// SIGINT at the question after the first plot: the region files written so far are complete
+// (the series file whole, the average file its header line) and the run ends with status 130.
+TEST(GridclipRegion, InterruptAtAQuestionLeavesCompleteFiles) {
+  Session whole;
+  whole.install(gappy_atlas());
+  ASSERT_EQ(whole.answer(one_region({"10", "0", "10", "0"}, "R", "n", "n")).exit_code, 0);
+  Session run;
+  run.install(gappy_atlas());
+  // The box, the region's answers and the first plot's menu.
+  const std::string script = "10\n0\n10\n0\ny\nR\nn\nn\n5\n\n";
+  const harness::RunResult r =
+      run.run_interrupted(script, {"Want a different spline smoothing?", SIGINT, {}},
+                          std::chrono::seconds(20), {{"DISPLAY", ""}});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 128 + SIGINT) << r.transcript;
+  EXPECT_TRUE(r.transcript.ends_with("==> \n *** The run was interrupted by SIGINT ***\n"))
+      << r.transcript;
+  EXPECT_EQ(run.read_file("R_XY.txt"), whole.read_file("R_XY.txt"));
+  EXPECT_EQ(run.read_file("R_ALL.txt"), whole.read_file("R_ALL.txt"));
+  EXPECT_EQ(run.read_file("R_AVG.txt"), lines_of(whole.read_file("R_AVG.txt"))[0] + "\n");
 }
 
 }  // namespace

@@ -97,6 +97,18 @@ std::vector<std::string> child_environment(
 
 RunResult Sandbox::run(std::string_view script, std::chrono::milliseconds timeout,
                        const std::vector<std::pair<std::string, std::string>>& env) const {
+  return run_with(script, nullptr, timeout, env);
+}
+
+RunResult Sandbox::run_interrupted(
+    std::string_view script, const Interrupt& interrupt, std::chrono::milliseconds timeout,
+    const std::vector<std::pair<std::string, std::string>>& env) const {
+  return run_with(script, &interrupt, timeout, env);
+}
+
+RunResult Sandbox::run_with(std::string_view script, const Interrupt* interrupt,
+                            std::chrono::milliseconds timeout,
+                            const std::vector<std::pair<std::string, std::string>>& env) const {
   ignore_sigpipe_once();
   const std::vector<std::string> env_strings = child_environment(env);
   std::vector<char*> envp;
@@ -114,8 +126,13 @@ RunResult Sandbox::run(std::string_view script, std::chrono::milliseconds timeou
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    // Child: only async-signal-safe calls from here to exec.
+    // Child: only async-signal-safe calls from here to exec. The program starts with the
+    // signals it may be sent at their defaults and unblocked, whatever the test process has.
     signal(SIGPIPE, SIG_DFL);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (chdir(dir.c_str()) != 0) _exit(126);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
@@ -134,21 +151,41 @@ RunResult Sandbox::run(std::string_view script, std::chrono::milliseconds timeou
   RunResult result;
   const Clock::time_point deadline = Clock::now() + timeout;
   std::size_t written = 0;
-  if (script.empty()) {
+  // With an interrupt, standard input stays open after the script: `writing` ends, `to_child`
+  // stays open until the end.
+  bool writing = !script.empty();
+  if (!writing && interrupt == nullptr) {
     close(to_child);
     to_child = -1;
   }
+  bool cue_seen = false;
+  bool signal_sent = false;
+  Clock::time_point signal_due{};
   bool output_open = true;
   char buf[65536];
   while (output_open) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const Clock::time_point now = Clock::now();
+    if (interrupt != nullptr && !signal_sent) {
+      if (!cue_seen && !writing && result.transcript.find(interrupt->cue) != std::string::npos) {
+        cue_seen = true;
+        signal_due = now + interrupt->delay;
+      }
+      if (cue_seen && now >= signal_due) {
+        kill(pid, interrupt->signal);
+        signal_sent = true;
+      }
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     if (left <= 0) {
       result.timed_out = true;
       break;
     }
+    if (cue_seen && !signal_sent) {
+      left = std::min<long long>(
+          left, std::chrono::duration_cast<std::chrono::milliseconds>(signal_due - now).count() + 1);
+    }
     pollfd fds[2] = {{from_child, POLLIN, 0}, {to_child, POLLOUT, 0}};
-    const int nfds = to_child >= 0 ? 2 : 1;
+    const int nfds = writing ? 2 : 1;
     if (poll(fds, nfds, static_cast<int>(left)) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
@@ -167,8 +204,11 @@ RunResult Sandbox::run(std::string_view script, std::chrono::milliseconds timeou
                             : -1;
       if (n > 0) written += static_cast<std::size_t>(n);
       if (written == script.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        close(to_child);  // end of the script: the program sees end of input
-        to_child = -1;
+        writing = false;
+        if (interrupt == nullptr) {
+          close(to_child);  // end of the script: the program sees end of input
+          to_child = -1;
+        }
       }
     }
   }

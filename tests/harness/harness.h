@@ -32,6 +32,15 @@ struct RunResult {
   bool timed_out = false;  // killed by the harness after the timeout
 };
 
+// A signal sent to the program during a run: once the whole script has been written and the
+// transcript shows `cue`, `delay` later. Standard input then stays open (the program waits at
+// its next question instead of meeting the end of input) until the program has ended.
+struct Interrupt {
+  std::string cue;
+  int signal = 15;  // SIGTERM
+  std::chrono::milliseconds delay{0};
+};
+
 // Programs that change to their own folder at start must be copied into the sandbox so
 // their files land there.
 enum class CopyProgram { No, Yes };
@@ -56,8 +65,15 @@ class Sandbox {
   RunResult run(std::string_view script,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20),
                 const std::vector<std::pair<std::string, std::string>>& env = {}) const;
+  // The same, interrupted by a signal (see Interrupt). A run whose cue never shows times out.
+  RunResult run_interrupted(std::string_view script, const Interrupt& interrupt,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                            const std::vector<std::pair<std::string, std::string>>& env = {}) const;
 
  private:
+  RunResult run_with(std::string_view script, const Interrupt* interrupt,
+                     std::chrono::milliseconds timeout,
+                     const std::vector<std::pair<std::string, std::string>>& env) const;
   std::filesystem::path dir_;
   std::filesystem::path program_;  // the path that is executed
 };

@@ -2,6 +2,7 @@
 // 3 when a stop ends the run early because of its data, 1 on a fatal I/O error (a write error
 // reported once, with its reason).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <unistd.h>
 
@@ -63,6 +64,30 @@ TEST(SmoothingExitStatus, EachStopGivesTheStatusOfHowTheRunEnded) {
     EXPECT_FALSE(r.timed_out) << c.what;
     EXPECT_EQ(r.exit_code, c.status) << c.what << "\n" << r.transcript;
     EXPECT_TRUE(contains(r.transcript, c.shown + kPressReturn)) << c.what << "\n" << r.transcript;
+  }
+}
+
+// An interrupt at a question: status 128 + the signal number, and the console says so; the
+// filter listing open at that time is closed.
+TEST(SmoothingExitStatus, InterruptAtAQuestion) {
+  struct Case {
+    const char* program;
+    std::string script;
+    int signal;
+  } cases[] = {
+      {CURVESTAB_PATH, "t.txt\n3\n-999\n20\n30\n10\n1\n", SIGTERM},
+      {CURVEFILT_PATH, "t.txt\nout.txt\n3\n-999\n10\nn\nn\n1\n", SIGINT},
+  };
+  for (const Case& c : cases) {
+    smoothing_test::Session run(c.program);
+    run.write_file("t.txt", table_text());
+    const harness::RunResult r = run.run_interrupted(
+        c.script, {"What column to end?", c.signal, {}}, std::chrono::seconds(20), {{"DISPLAY", ""}});
+    EXPECT_FALSE(r.timed_out) << c.program;
+    EXPECT_EQ(r.exit_code, 128 + c.signal) << c.program;
+    EXPECT_TRUE(r.transcript.ends_with(std::string("==> \n *** The run was interrupted by SIG") +
+                                       sigabbrev_np(c.signal) + " ***\n"))
+        << r.transcript;
   }
 }
 

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "listing_text.h"
+#include "series_file.h"
 
 namespace {
 
@@ -20,19 +20,11 @@ using harness::RunResult;
 using harness::Sandbox;
 using namespace listing_text;
 
-// Data stored by series: a title line, then ten values per line in f6.2.
+// Data stored by series (see series_file.h) of smooth synthetic values.
 std::string data_file(const std::string& title, int n_series, int first, int n_years) {
-  std::string out;
-  for (int s = 1; s <= n_series; ++s) {
-    out += title + " " + std::to_string(s) + "\n";
-    for (int i = 0; i < n_years; ++i) {
-      char v[16];
-      std::snprintf(v, sizeof v, "%6.2f", 1.0 + 0.4 * std::sin(1.7 * (first + i) + 3.1 * s));
-      out += v;
-      out += (i % 10 == 9 || i + 1 == n_years) ? "\n" : "";
-    }
-  }
-  return out;
+  return series_file::data_file(title, n_series, first, n_years, [](int s, int y) {
+    return 1.0 + 0.4 * std::sin(1.7 * y + 3.1 * s);
+  });
 }
 
 // Predictors: 3 series 1901-1960; predictands: 2 series 1921-1970.

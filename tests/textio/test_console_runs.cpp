@@ -1,6 +1,7 @@
 // Whole-program runs on the text layer (a probe program): exit statuses, stop texts, fatal
 // I/O errors, units flushed on every path, the console transcript and the program's folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -76,6 +77,44 @@ TEST(ProgramRuns, WriteErrorIsReportedOnceBeforeTheStopText) {
     harness::RunResult r = run_probe(box, script);
     EXPECT_EQ(r.exit_code, 1) << c.what;
     EXPECT_EQ(r.transcript, script + c.shown) << c.what;
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP at a question, during a computation and during a long run of
+// writes: the files hold every whole record written, the console says the run was interrupted,
+// and the exit status is 128 + the signal number.
+TEST(ProgramRuns, InterruptClosesTheUnitsWithWholeRecords) {
+  const std::string line(70, 'x');
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string cue;
+    int signal;
+  } cases[] = {
+      {"SIGINT at a question", "ask\n", "==> ", SIGINT},
+      {"SIGTERM at a question", "ask\n", "==> ", SIGTERM},
+      {"SIGHUP at a question", "ask\n", "==> ", SIGHUP},
+      {"SIGTERM during a computation", "write -1 computing\ncompute 20\n", "computing", SIGTERM},
+      {"SIGINT during writes", "write -1 writing\ntrickle 100000 18 " + line + "\n", "writing",
+       SIGINT},
+  };
+  for (const Case& c : cases) {
+    harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+    const std::string script = "open 18 out.txt\nwrite 18 first\n" + c.script;
+    harness::RunResult r = box.run_interrupted(
+        script, {c.cue, c.signal, std::chrono::milliseconds(200)}, std::chrono::seconds(10));
+    EXPECT_FALSE(r.timed_out) << c.what;
+    EXPECT_EQ(r.exit_code, 128 + c.signal) << c.what;
+    EXPECT_TRUE(r.transcript.ends_with("\n" + std::string(" *** The run was interrupted by SIG") +
+                                       sigabbrev_np(c.signal) + " ***\n"))
+        << c.what << "\n" << r.transcript;
+    const std::string out = box.read_file("out.txt");
+    ASSERT_TRUE(out.starts_with("first\n")) << c.what;
+    const std::string rest = out.substr(6);
+    EXPECT_EQ(rest.size() % (line.size() + 1), 0u) << c.what;
+    for (std::size_t p = 0; p < rest.size(); p += line.size() + 1) {
+      ASSERT_EQ(rest.substr(p, line.size() + 1), line + "\n") << c.what << " at byte " << p;
+    }
   }
 }
 

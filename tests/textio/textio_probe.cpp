@@ -1,12 +1,16 @@
 // A small program on the text layer for whole-program tests of run_program: one command per
 // console line.
 //   open N NAME | close N | write N TEXT | many COUNT N TEXT (COUNT records of TEXT on unit N) |
-//   stop TEXT | stopfailed TEXT | stopblank | internal | ask | int | pwd | pause
+//   trickle COUNT N TEXT (the same, one record a millisecond) |
+//   stop TEXT | stopfailed TEXT | stopblank | internal | ask | int | pwd | pause |
+//   compute SECONDS (a computation without I/O)
 // PROBE_PRESS_RETURN=1 and PROBE_CHDIR=1 set the run options.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "textio/io.h"
 
@@ -30,14 +34,21 @@ int main(int /*argc*/, char** argv) {
         textio::write(std::stoi(arg.substr(0, s2)), "(a)", arg.substr(s2 + 1));
       } else if (word == "stop") {
         textio::stop(arg);
+      } else if (word == "compute") {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::stoi(arg));
+        volatile double x = 0.0;
+        while (std::chrono::steady_clock::now() < end) x = x + 1.0;
       } else if (word == "close") {
         textio::close(std::stoi(arg));
-      } else if (word == "many") {
+      } else if (word == "many" || word == "trickle") {
         std::size_t s2 = arg.find(' ');
         std::size_t s3 = arg.find(' ', s2 + 1);
         const int count = std::stoi(arg.substr(0, s2));
         const int unit = std::stoi(arg.substr(s2 + 1, s3 - s2 - 1));
-        for (int i = 0; i < count; ++i) textio::write(unit, "(a)", arg.substr(s3 + 1));
+        for (int i = 0; i < count; ++i) {
+          textio::write(unit, "(a)", arg.substr(s3 + 1));
+          if (word == "trickle") std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
       } else if (word == "stopfailed") {
         textio::stop_failed(arg);
       } else if (word == "internal") {

@@ -1,6 +1,7 @@
 // untabber program tests: the file questions, the preview pager, the count questions and the
 // faults of the dialogue (same file twice, column counts out of range, end of console input).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <unistd.h>
 
@@ -242,6 +243,21 @@ TEST(UntabberWriteErrors, OutputOnAFullDeviceIsReportedInsteadOfTheSuccess) {
                            kPressReturn))
       << r.transcript;
   EXPECT_FALSE(contains(r.transcript, "has been detabbed"));
+}
+
+// SIGHUP at a question (the output file open): the run ends at once with status 129, saying
+// so, and the output file is closed.
+TEST(UntabberInterrupts, SignalAtAQuestionEndsTheRun) {
+  Session run;
+  run.write_file("in.txt", "1988\t1.5\n");
+  const harness::RunResult r = run.run_interrupted(
+      "in.txt\nout.txt\nm\n", {"Is there a title line?", SIGHUP, {}}, std::chrono::seconds(20));
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 128 + SIGHUP);
+  EXPECT_TRUE(r.transcript.ends_with(prompt("Is there a title line? Y/N") +
+                                     "\n *** The run was interrupted by SIGHUP ***\n"))
+      << r.transcript;
+  EXPECT_EQ(run.read_file("out.txt"), "");
 }
 
 }  // namespace
