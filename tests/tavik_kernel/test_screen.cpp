@@ -417,6 +417,7 @@ TEST_F(ScreenTest, ArraysTooSmallForTheCountsAreRefused) {
   d.cal_first = 1895;  // calibration years before the predictor period
   EXPECT_THROW(tavik::screen(d.arrays('N')), std::length_error);
   EXPECT_TRUE(out.str().empty());  // refused before any question
+  textio::set_console(std::cin, std::cout, false);  // before `in` and `out` go
 }
 
 // File names: the stem, the predictand number without leading blanks, ".txt"; predictand
