@@ -2,7 +2,7 @@
 # Installs the Debian packages the suite needs to build and test, only those missing.
 set -euo pipefail
 need=(g++ cmake make pkg-config libgtest-dev libbenchmark-dev liblapack-dev libopenblas-dev
-      libplplot-dev plplot-driver-cairo plplot-driver-xwin gfortran)
+      libplplot-dev plplot-driver-cairo plplot-driver-xwin libx11-dev gfortran xvfb xdotool)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

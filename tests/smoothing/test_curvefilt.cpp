@@ -9,6 +9,7 @@
 
 #include "program_run.h"
 #include "smoothing/full_range.h"
+#include "x_display.h"
 
 namespace {
 
@@ -258,6 +259,35 @@ TEST(CurvefiltFullRange, TrimmedYearsShowTheMeanBeforeAndZeroAfter) {
   EXPECT_EQ(v.series, (std::vector<float>{5, 5, 4, 6, 0}));
   EXPECT_EQ(v.spline, (std::vector<float>{5, 5, 4.5, 5.5, 0}));
   EXPECT_EQ(v.mean, (std::vector<float>{5, 5, 5, 5, 5}));
+}
+
+// A display that does not answer (a stale forwarded display): one message names it, the
+// plots go to no device, and the filter listing is complete.
+TEST(CurvefiltProgram, DisplayThatDoesNotAnswerLeavesTheListingWhole) {
+  const SplineReferenceCase& ref = kSplineReference[1];
+  const std::string display = x_display::absent_display();
+  std::string listing[2];
+  std::string transcript[2];
+  const std::string displays[2] = {"", display};
+  for (int k = 0; k < 2; ++k) {
+    Curvefilt run;
+    run.write_file("widths.txt", reference_table(ref));
+    const harness::RunResult r =
+        run.run("widths.txt\nfiltered.txt\n3\n-999\n10\nN\nn\n1\n2\n\n", std::chrono::seconds(20),
+                {{"DISPLAY", displays[k]}});
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    listing[k] = run.read_file("filtered.txt");
+    transcript[k] = r.transcript;
+  }
+  EXPECT_EQ(listing[1], listing[0]);
+  const std::string message = "\n *** The X display \"" + display +
+                              "\" named by DISPLAY cannot be opened: the plots are not shown ***\n";
+  EXPECT_EQ(transcript[1].find(message), transcript[1].rfind(message));
+  std::string without = transcript[1];
+  const std::size_t at = without.find(message);
+  ASSERT_NE(at, std::string::npos) << transcript[1];
+  without.erase(at, message.size());
+  EXPECT_EQ(without, transcript[0]);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "smoothing/plot_cycle.h"
 #include "smoothing/series_plot.h"
 #include "textio/text.h"
+#include "x_display.h"
 
 namespace {
 
@@ -148,10 +149,11 @@ class DisplayVariable {
   std::optional<std::string> saved_;
 };
 
+// The plot window is the X window device only when the display named by DISPLAY opens.
 TEST(PlotAdapter, PlotWindowIsTheXWindowOnlyWithADisplay) {
   {
-    DisplayVariable display(":0");
-    EXPECT_EQ(smoothing::plot_device("Mac1"), "xwin");
+    DisplayVariable display(x_display::absent_display().c_str());
+    EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
     EXPECT_EQ(smoothing::plot_device("psc"), "psc");
   }
   {
