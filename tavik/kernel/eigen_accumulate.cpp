@@ -11,6 +11,7 @@
 // operations in the same order as in tred2, whatever the thread count.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "tavik/kernel/aligned_buffer.h"
@@ -91,9 +92,12 @@ TAVIK_VECTOR_CLONES void block_steps(float* y, int n, int j0, const Square& s,
       pass<false>(y, i, g, nullptr, v, un, next, gn);
     } else {
       // Only the columns j < i take part in step i.
-      Mask take[kVectors] = {};
-      for (int q = 0; q < kVectors; ++q)
-        for (int r = 0; r < kLanes; ++r) take[q][r] = j0 + q * kLanes + r < i ? -1 : 0;
+      Mask take[kVectors];
+      for (int q = 0; q < kVectors; ++q) {
+        int lanes_taken[kLanes];
+        for (int r = 0; r < kLanes; ++r) lanes_taken[r] = j0 + q * kLanes + r < i ? -1 : 0;
+        std::memcpy(&take[q], lanes_taken, sizeof(Mask));
+      }
       pass<true>(y, i, g, take, v, un, next, gn);
     }
     for (int q = 0; q < kVectors; ++q) g[q] = gn[q];
