@@ -355,6 +355,29 @@ TEST(Gmas, FixesSignsOfEigenvectorsExactly) {
   }
 }
 
+// Above the size from which gmas shares its columns among threads (4e6 elements).
+TEST(Gmas, ResultsIndependentOfThreadCount) {
+  const int rows = 2100, cols = 2000;
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  Matrix<float> v0(rows + 1, cols);
+  for (int j = 0; j < cols; ++j)  // every other column mostly negative
+    for (int i = 0; i <= rows; ++i) v0(i, j) = dist(gen) + (j % 2 ? -0.2f : 0.2f);
+  std::vector<Matrix<float>> results;
+  for (int threads : tavik_test::kThreadCounts) {
+    tavik_test::ThreadCount tc(threads);
+    results.push_back(v0);
+    tavik::gmas(results.back().view(), rows, cols);
+  }
+  for (std::size_t t = 1; t < results.size(); ++t)
+    EXPECT_EQ(0, std::memcmp(results[t].data(), results[0].data(),
+                             sizeof(float) * (rows + 1) * cols));
+  int flipped = 0;
+  for (int j = 0; j < cols; ++j) flipped += results[0](0, j) != v0(0, j);
+  EXPECT_GT(flipped, 0);
+  EXPECT_LT(flipped, cols);
+}
+
 // Regression: when the iterations failed, the part-way eigenvalues and vectors were left in
 // the caller's arrays where they could be taken for a result. Now the order is 0, the call
 // returns false and both are cleared.
