@@ -27,8 +27,10 @@ namespace {
 // The smallest sum of squares worth a Householder step (tred2's tol): 2^-100.
 constexpr float kTol = 7.888609e-31f;
 
-// Steps of the threaded part between two looks at the load of the machine.
-constexpr int kStepsPerSegment = 64;
+// Work of the threaded part between two looks at the load of the machine: the squares of the
+// steps' orders add up to this (some 20 milliseconds on one thread; 7 steps at order 3000,
+// 60 at order 1000).
+constexpr double kSegmentWork = 6.0e7;
 
 // The passes take rows in vectors of kLanes reals; element-wise arithmetic only (no
 // contraction, no reordering), so every vector width gives the same bits.
@@ -296,7 +298,13 @@ void householder_reduce(const Square& s, int n, float* d, float* e, float* house
   bool started = false;
   int from = n - 1;
   while (from > kReductionThreadedFrom) {
-    const int to = std::max(kReductionThreadedFrom + 1, from - kStepsPerSegment + 1);
+    // The segment: steps from down to `to`, as many as make up kSegmentWork.
+    int to = from;
+    double work = static_cast<double>(from) * from;
+    while (to - 1 > kReductionThreadedFrom && work < kSegmentWork) {
+      --to;
+      work += static_cast<double>(to) * to;
+    }
     const int threads = loop_threads(static_cast<double>(from), kReductionThreadedFrom + 1);
     if (threads > 1) {
       Team team;

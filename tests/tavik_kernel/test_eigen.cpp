@@ -423,4 +423,22 @@ TEST(Htdql, ResultsIndependentOfThreadCount) {
   }
 }
 
+// Order 800: the threaded reduction in several segments (each with the team the load of the
+// machine allows), handing its step from one team to the next.
+TEST(Htdql, ResultsIndependentOfThreadCountOverSegments) {
+  const int n = 800;
+  const Matrix<float> a = random_symmetric(n, 78);
+  std::vector<Eigen> results;
+  for (int threads : tavik_test::kThreadCounts) {
+    tavik_test::ThreadCount tc(threads);
+    results.push_back(run_htdql(a, n));
+    ASSERT_TRUE(results.back().ok);
+  }
+  for (std::size_t t = 1; t < results.size(); ++t) {
+    EXPECT_EQ(results[t].values, results[0].values);
+    EXPECT_EQ(0, std::memcmp(results[t].vectors.data(), results[0].vectors.data(),
+                             sizeof(float) * n * n));
+  }
+}
+
 }  // namespace
