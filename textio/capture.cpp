@@ -110,7 +110,7 @@ void Capture::replay() {
     const std::string_view t(text.data() + op.begin, op.size);
     switch (op.kind) {
       case Kind::Record:
-        textio::write(op.unit, op.line_end ? "(a)" : "(a,$)", t);
+        detail::put_record(op.unit, t, op.line_end);
         break;
       case Kind::Open:
         textio::open(op.unit, t, op.status);

@@ -71,6 +71,8 @@ Capture* active_capture();
 void refuse_while_captured(std::string_view operation);
 // The numbers of the file units connected now (units.cpp).
 std::vector<int> connected_units();
+// Writes one record as a formatted write left it (units.cpp): unguarded, like write().
+void put_record(int unit, std::string_view record, bool line_end);
 }  // namespace detail
 
 }  // namespace textio

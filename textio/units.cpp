@@ -84,6 +84,16 @@ void check_written(std::string_view statement, int unit, FileUnit* file) {
   }
 }
 
+// Where a write on `unit` goes (`file` set for a file unit); a unit not connected is a fatal
+// I/O error.
+RecordSink& write_sink(int unit, FileUnit*& file) {
+  file = nullptr;
+  if (unit == kConsole) return console();
+  file = find(unit);
+  if (file == nullptr) fatal("WRITE", unit, not_connected(unit));
+  return *file;
+}
+
 }  // namespace
 
 void fatal(std::string_view statement, int unit, const IoResult& r) {
@@ -107,15 +117,7 @@ void write_items(int unit, std::string_view fmt, std::span<const Item> items) {
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) fatal("WRITE", unit, r);
   FileUnit* file = nullptr;
-  RecordSink* sink = nullptr;
-  if (unit == kConsole) {
-    sink = &console();
-  } else {
-    file = find(unit);
-    if (file == nullptr) fatal("WRITE", unit, not_connected(unit));
-    sink = file;
-  }
-  r = format_write(*f, items, *sink);
+  r = format_write(*f, items, write_sink(unit, file));
   if (!r.ok()) fatal("WRITE", unit, r);
   check_written("WRITE", unit, file);
 }
@@ -151,6 +153,12 @@ std::string close_every_unit() {
   }
   table().clear();
   return first_error;
+}
+
+void put_record(int unit, std::string_view record, bool line_end) {
+  FileUnit* file = nullptr;
+  write_sink(unit, file).put(record, line_end);
+  check_written("WRITE", unit, file);
 }
 
 std::vector<int> connected_units() {

@@ -5,6 +5,7 @@
 
 #include "tavik/driver/dialogue.h"
 #include "tavik/kernel/cross.h"
+#include "tavik/kernel/kernel_threads.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -12,6 +13,9 @@ namespace tavik {
 namespace {
 
 using textio::kConsole;
+
+// Values from which the standardising of the predictors is shared among threads.
+constexpr double kThreadedValues = 1.0e6;
 
 // cross on the calibration matrix: standardise every column, print nothing.
 constexpr int NORM3 = 2;
@@ -67,7 +71,7 @@ void fill_calibration_matrix(Calibration& cal, const VariableSet& predictors,
   cal.n_predictors = std::max(predictors.record.n_vars, 0);
   cal.n_predictands = std::max(predictands.record.n_vars, 0);
   cal.n_cols = cal.n_predictors + cal.n_predictands;
-  cal.matrix.resize(cal.n_cal, cal.n_cols);
+  cal.matrix.resize_for_overwrite(cal.n_cal, cal.n_cols);
   const int p_row0 = cal.period.first - predictors.record.first_year;
   const int q_row0 = cal.period.first - predictands.record.first_year;
   for (int j = 0; j < cal.n_predictors; ++j)
@@ -79,6 +83,8 @@ void fill_calibration_matrix(Calibration& cal, const VariableSet& predictors,
 
 void standardise_with_calibration(MatrixView<float> x, int n_years, int n_vars,
                                   std::span<const float> means, std::span<const float> sds) {
+  const int threads = loop_threads(static_cast<double>(n_years) * n_vars, kThreadedValues);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int j = 0; j < n_vars; ++j) {
     float* col = x.col(j);
     const float mean = means[j];
@@ -114,7 +120,8 @@ void calibrate(RunSets& sets, const RunStart& run, Calibration& cal) {
   fill_calibration_matrix(cal, p, q);
   cal.means.assign(cal.n_cols, 0.0f);
   cal.sds.assign(cal.n_cols, 0.0f);
-  cal.corr.resize(cal.n_cols, cal.n_cols);
+  // cross writes every element of the block (first touched by its threads, not cleared here).
+  cal.corr.resize_for_overwrite(cal.n_cols, cal.n_cols);
   cross(cal.matrix.view(), cal.n_cal, cal.n_cols, cal.means, cal.sds, cal.corr.view(), NORM3, IPT,
         kListUnit);
 

@@ -63,7 +63,8 @@ char ask_method(const Dialogue& dlg) {
 
 void run_screen(const CalibratedRun& run, int recon_cols, ModelResults& m) {
   const int cols = std::max({recon_cols, run.ny, 1});
-  m.recon.resize(std::max(run.n_years, 1), cols);
+  // Column m is written when model m is made; nothing reads the columns beyond the models.
+  m.recon.resize_for_overwrite(std::max(run.n_years, 1), cols);
   m.model_list.assign(cols, 0);
   m.model_list_copy.assign(cols, 0);
   // screen's work arrays are left empty, for screen to size them to the predictors that

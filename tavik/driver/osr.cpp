@@ -206,7 +206,7 @@ void osr_back_transform(CalibratedRun& run, MatrixView<const float> recon, int n
       model_list.first(n_models), recon, run.first_year, run.n_years, n_models);
   const MatrixView<const float> v = run.predictand_corr;
   const int n_years = run.n_years;
-  osr.back.resize(n_years, osr.full_ny);
+  osr.back.resize_for_overwrite(n_years, osr.full_ny);  // every element is set below
   MatrixView<float> back = osr.back.view();
   // By predictand, shared among threads: every year's sum runs over the models in their order
   // in one thread, so the result does not depend on the number of threads.

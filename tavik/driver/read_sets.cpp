@@ -71,14 +71,15 @@ void cross_whole_set(VariableSet& set, const SetRole& role) {
                 role.predictors ? NORM1 : NORM2, kListUnit);
 }
 
-// The series matrix cut to the years of the set: the readers and lagit make it as long as the
-// set's year capacity, which only their checks need.
+// The series matrix cut to the years and variables of the set: the readers and lagit make it
+// as long as the set's year capacity, which only their checks need.
 void fit_to_years(VariableSet& set) {
   const int rows = std::max(set.record.n_years, 1);
-  if (set.x.rows() <= rows) return;
-  Matrix<float> fitted(rows, set.x.cols());
-  for (int j = 0; j < set.x.cols(); ++j)
-    std::copy_n(set.x.view().col(j), rows, fitted.view().col(j));
+  const int cols = std::clamp(set.record.n_vars, 0, set.x.cols());
+  if (set.x.rows() <= rows && set.x.cols() == cols) return;
+  Matrix<float> fitted;
+  fitted.resize_for_overwrite(rows, cols);
+  for (int j = 0; j < cols; ++j) std::copy_n(set.x.view().col(j), rows, fitted.view().col(j));
   set.x = std::move(fitted);
 }
 

@@ -5,6 +5,10 @@
 
 #include <cassert>
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tavik {
@@ -32,6 +36,27 @@ class MatrixView {
   int cols_ = 0;
 };
 
+// Allocates like std::allocator but leaves elements that are made without a value
+// uninitialised (for a matrix that is about to be overwritten whole).
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  DefaultInitAllocator() = default;
+  template <class U>
+  DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // An owning column-major matrix sized to the data of the run.
 template <class T>
 class Matrix {
@@ -41,6 +66,15 @@ class Matrix {
       : v_(static_cast<std::size_t>(rows) * cols, init), rows_(rows), cols_(cols) {}
   void resize(int rows, int cols, T init = T()) {
     v_.assign(static_cast<std::size_t>(rows) * cols, init);
+    rows_ = rows;
+    cols_ = cols;
+  }
+  // New storage whose elements are left unset, for a caller that writes every element it
+  // reads later: a large matrix is then first touched by the threads that fill it, not
+  // cleared beforehand by one.
+  void resize_for_overwrite(int rows, int cols) {
+    Storage().swap(v_);
+    v_.resize(static_cast<std::size_t>(rows) * cols);
     rows_ = rows;
     cols_ = cols;
   }
@@ -55,7 +89,8 @@ class Matrix {
   int cols() const { return cols_; }
 
  private:
-  std::vector<T> v_;
+  using Storage = std::vector<T, DefaultInitAllocator<T>>;
+  Storage v_;
   int rows_ = 0;
   int cols_ = 0;
 };
