@@ -2,9 +2,11 @@
 #include "tavik/driver/tables.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "tavik/kernel/ordered_work.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -41,6 +43,33 @@ std::vector<std::int32_t> one_to(int n) {
   return v;
 }
 
+// Values per item when lines are formatted side by side, and the values of a table from
+// which that pays.
+constexpr long kValuesPerItem = 20000;
+constexpr long kSideBySideValues = 200000;
+
+// Lines 0..n_lines-1 of `values_per_line` values each, written by write_line(i) in order.
+// Large tables are formatted side by side on worker threads, blocks of lines at a time, and
+// written in line order by the computation thread.
+void write_lines(int n_lines, int values_per_line, const std::function<void(int)>& write_line) {
+  const long per_line = std::max(values_per_line, 1);
+  const int threads = static_cast<long>(n_lines) * per_line >= kSideBySideValues
+                          ? ordered_work_threads(n_lines)
+                          : 1;
+  if (threads <= 1) {
+    for (int i = 0; i < n_lines; ++i) write_line(i);
+    return;
+  }
+  const int block = static_cast<int>(std::max(1L, kValuesPerItem / per_line));
+  const int n_blocks = (n_lines + block - 1) / block;
+  ordered_work(
+      n_blocks, threads,
+      [&](int b, int) {
+        for (int i = b * block; i < std::min(n_lines, (b + 1) * block); ++i) write_line(i);
+      },
+      [](int, textio::Capture& output) { output.replay(); });
+}
+
 std::string_view year_line_format(YearField year_field) {
   return year_field == YearField::Five ? "(i5,10000f8.3)" : "(1x,i4,10000f8.3)";
 }
@@ -58,8 +87,9 @@ void write_year_by_column_table(std::string_view file_name, const TableTitle& ti
   begin_table(file_name, title);
   textio::write(kTableUnit, "(' year',10000i8)", one_to(n_cols));
   const std::string_view line = year_line_format(year_field);
-  for (int i = 0; i < n_years; ++i)
+  write_lines(n_years, n_cols, [&](int i) {
     textio::write(kTableUnit, line, std::int32_t{first_year + i}, row_of(values, i, n_cols));
+  });
   textio::close(kTableUnit);
 }
 
@@ -141,9 +171,10 @@ void write_reconstruction_column_table(std::string_view file_name,
   if (!title.format.empty())
     textio::write(kTableUnit, title.format, std::span<const std::int32_t>(title.numbers));
   textio::write(kTableUnit, "(' year',10000i9)", header_numbers.first(size_of(n_models)));
-  for (int i = 0; i < n_years; ++i)
+  write_lines(n_years, n_models, [&](int i) {
     textio::write(kTableUnit, "(i5,10000f9.3)", std::int32_t{first_year + i},
                   row_of(recons, i, n_models));
+  });
   textio::close(kTableUnit);
 }
 

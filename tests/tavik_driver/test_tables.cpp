@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavik/driver/tables.h"
+#include "tests/tavik_kernel/thread_count.h"
 #include "tests/textio/temp_folder.h"
 #include "textio/io.h"
 
@@ -189,6 +190,41 @@ TEST_F(Tables, ReconstructionTableWithoutBlockNumbersTheModels) {
             " year        1;\n"
             "    1    0.063;\n"
             "    2    0.063;\n");
+}
+
+// Tables of many values are formatted side by side, blocks of lines on worker threads, and
+// written in line order: the same bytes on any number of threads.
+TEST_F(Tables, LargeTablesAreTheSameOnAnyThreadCount) {
+  const int years = 400, models = 600;  // 240 000 values
+  Matrix<float> recons(years, models);
+  for (int k = 0; k < models; ++k)
+    for (int t = 0; t < years; ++t)
+      recons(t, k) = static_cast<float>((t * 37 + k * 11) % 2001) / 7.0f - 140.0f;
+  const std::vector<std::int32_t> numbers = [&] {
+    std::vector<std::int32_t> v(models);
+    for (int k = 0; k < models; ++k) v[k] = 2 * k + 1;
+    return v;
+  }();
+  std::string first_recons, first_years;
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    tavik_test::ThreadCount tc(threads);
+    tavik::write_reconstruction_column_table(path("rec.txt"), std::nullopt,
+                                             {tavik::kReddenedReconsTitle, {}}, numbers, recons,
+                                             1601, years, models);
+    tavik::write_year_by_column_table(path("ybc.txt"), {}, YearField::Five, recons, 1601, years,
+                                      models);
+    const std::string rec = read("rec.txt"), ybc = read("ybc.txt");
+    EXPECT_EQ(rec.size(), 65u + (6u + 9u * models) * (years + 1));
+    EXPECT_EQ(ybc.size(), (6u + 8u * models) * (years + 1));
+    if (threads == 1) {
+      first_recons = rec;
+      first_years = ybc;
+    } else {
+      EXPECT_TRUE(rec == first_recons);
+      EXPECT_TRUE(ybc == first_years);
+    }
+  }
 }
 
 TEST_F(Tables, VerificationSummaryTable) {
