@@ -8,6 +8,7 @@
 #include "tavik/driver/tables.h"
 #include "tavik/kernel/cross.h"
 #include "tavik/kernel/eigen.h"
+#include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/screen.h"
 #include "textio/io.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kCon = textio::kConsole;
 // Multiply-adds from which the back-transform is shared among worker threads.
-constexpr long kThreadedWork = 1L << 18;
+constexpr double kThreadedWork = 1 << 18;
 
 void list_cutoff(const Dialogue& dlg, const EigenCutoff& c) {
   switch (c.criterion) {
@@ -210,8 +211,9 @@ void osr_back_transform(CalibratedRun& run, MatrixView<const float> recon, int n
   MatrixView<float> back = osr.back.view();
   // By predictand, shared among threads: every year's sum runs over the models in their order
   // in one thread, so the result does not depend on the number of threads.
-  const bool threaded = static_cast<long>(osr.full_ny) * n_years * n_models >= kThreadedWork;
-#pragma omp parallel for schedule(static) if (threaded)
+  const int threads =
+      loop_threads(static_cast<double>(osr.full_ny) * n_years * n_models, kThreadedWork);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int j = 0; j < osr.full_ny; ++j) {
     float* out = back.col(j);
     std::fill(out, out + n_years, 0.0f);

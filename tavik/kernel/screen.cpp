@@ -11,6 +11,7 @@
 
 #include "tavik/driver/dialogue.h"
 #include "tavik/kernel/eigen.h"
+#include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/ordered_work.h"
 #include "tavik/kernel/pc_regression.h"
 #include "tavik/kernel/prob.h"
@@ -24,6 +25,8 @@ namespace {
 
 // Console tables and pauses only with at most this many predictands.
 constexpr int kConsoleDetailMax = 10;
+// Elements of the correlation submatrix from which its copy is shared among threads.
+constexpr double kThreadedCopy = 1.0e6;
 
 template <class T>
 bool holds(const MatrixView<T>& m, long rows, long cols) {
@@ -170,8 +173,8 @@ int principal_components(const ScreenArrays& a, ScreenSettings& s, int i,
   const int n = static_cast<int>(list.size());
   // The predictors themselves are read from the predictor matrix by the component scores, so
   // only their correlations are copied.
-  const bool threaded = static_cast<long>(n) * n > 50000;
-#pragma omp parallel for schedule(static) if (threaded)
+  const int threads = loop_threads(static_cast<double>(n) * n, kThreadedCopy);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int q = 0; q < n; ++q) {
     const int jq = list[q] - 1;
     for (int b = 0; b < n; ++b) a.submatrix(b, q) = a.combined_corr(list[b] - 1, jq);
