@@ -5,11 +5,16 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace tavik {
 
@@ -36,17 +41,41 @@ class MatrixView {
   int cols_ = 0;
 };
 
-// Allocates like std::allocator but leaves elements that are made without a value
-// uninitialised (for a matrix that is about to be overwritten whole).
+// The storage of a matrix. Large blocks are asked for in 2 MiB pages where the system grants
+// them on request (Linux's transparent huge pages in "madvise" mode): a matrix of hundreds of
+// megabytes is otherwise first touched 4 KiB at a time, each page a fault of its own. Elements
+// made without a value are left unset (for a matrix that is about to be overwritten whole).
 template <class T>
-struct DefaultInitAllocator : std::allocator<T> {
+struct MatrixAllocator {
+  using value_type = T;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kHugeFrom = 4 * kHugePage;
+
+  MatrixAllocator() = default;
   template <class U>
-  struct rebind {
-    using other = DefaultInitAllocator<U>;
-  };
-  DefaultInitAllocator() = default;
-  template <class U>
-  DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+  MatrixAllocator(const MatrixAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+#ifdef __linux__
+    if (n * sizeof(T) >= kHugeFrom) {
+      const std::size_t bytes = (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+      void* p = std::aligned_alloc(kHugePage, bytes);
+      if (p == nullptr) throw std::bad_alloc();
+      ::madvise(p, bytes, MADV_HUGEPAGE);  // a refusal leaves ordinary pages
+      return static_cast<T*>(p);
+    }
+#endif
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+#ifdef __linux__
+    if (n * sizeof(T) >= kHugeFrom) {
+      std::free(p);
+      return;
+    }
+#endif
+    std::allocator<T>().deallocate(p, n);
+  }
   template <class U>
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;
@@ -54,6 +83,10 @@ struct DefaultInitAllocator : std::allocator<T> {
   template <class U, class... Args>
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const MatrixAllocator<U>&) const noexcept {
+    return true;
   }
 };
 
@@ -89,7 +122,7 @@ class Matrix {
   int cols() const { return cols_; }
 
  private:
-  using Storage = std::vector<T, DefaultInitAllocator<T>>;
+  using Storage = std::vector<T, MatrixAllocator<T>>;
   Storage v_;
   int rows_ = 0;
   int cols_ = 0;
