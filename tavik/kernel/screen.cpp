@@ -391,6 +391,8 @@ void screen_in_turn(const ScreenArrays& a, ScreenSettings& s, bool detail, Model
 // The predictands side by side on `threads` threads (more than 10 predictands: no console
 // detail and no pause), their output and models committed in predictand order.
 void screen_side_by_side(const ScreenArrays& a, ScreenSettings& s, int threads, Models& models) {
+  // The settings as the dialogue left them; the computation thread changes its own `s`.
+  const ScreenSettings start = s;
   const int initial = s.eigen_criterion;
   // The first predictand known to switch eigenvalue-1 to all components.
   std::atomic<int> switch_at{std::numeric_limits<int>::max()};
@@ -398,7 +400,7 @@ void screen_side_by_side(const ScreenArrays& a, ScreenSettings& s, int threads, 
   std::vector<PredictandOutcome> outcomes(static_cast<std::size_t>(a.ny));
   auto compute = [&](int item, int thread) {
     const int i = item + 1;
-    ScreenSettings own = s;
+    ScreenSettings own = start;
     own.eigen_criterion =
         initial == 1 && switch_at.load(std::memory_order_acquire) < i ? 4 : initial;
     outcomes[item] = screen_predictand(a, own, i, false, spaces[thread], true);
