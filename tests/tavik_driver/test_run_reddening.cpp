@@ -15,6 +15,7 @@
 
 #include "harness.h"
 #include "listing_text.h"
+#include "series_file.h"
 
 namespace {
 
@@ -72,19 +73,11 @@ struct Data {
   }
 };
 
-// Data stored by series: a title line, then ten values per line in f6.2.
-std::string data_file(const std::string& title, const std::vector<Series>& series) {
-  std::string out;
-  char buf[16];
-  for (std::size_t s = 0; s < series.size(); ++s) {
-    out += title + " " + std::to_string(s + 1) + "\n";
-    for (std::size_t i = 0; i < series[s].size(); ++i) {
-      std::snprintf(buf, sizeof buf, "%6.2f", series[s][i]);
-      out += buf;
-      if (i % 10 == 9 || i + 1 == series[s].size()) out += "\n";
-    }
-  }
-  return out;
+// Data stored by series (see series_file.h) of the given values, from year 1 of each.
+std::string series_of(const std::string& title, const std::vector<Series>& series) {
+  const int years = series.empty() ? 0 : static_cast<int>(series[0].size());
+  return series_file::data_file(title, static_cast<int>(series.size()), 0, years,
+                                [&](int s, int t) { return series[s - 1][t]; });
 }
 
 // ---- the independent computation ----
@@ -253,8 +246,8 @@ class TavikReddening : public ::testing::TestWithParam<Case> {
  protected:
   static void put_data(const Sandbox& box) {
     const Data d;
-    box.write_file("pred.txt", data_file("Predictor", d.predictors));
-    box.write_file("dep.txt", data_file("Predictand", d.predictands));
+    box.write_file("pred.txt", series_of("Predictor", d.predictors));
+    box.write_file("dep.txt", series_of("Predictand", d.predictands));
   }
 };
 

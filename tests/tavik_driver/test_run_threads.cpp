@@ -18,6 +18,7 @@
 #include "harness.h"
 #include "listing_text.h"
 #include "model_fixture.h"
+#include "series_file.h"
 
 namespace {
 
@@ -42,21 +43,6 @@ class Normal {
  private:
   model_test::Noise uniform_{2024u};
 };
-
-// Data stored by series: a title line, then ten values per line in f6.2.
-std::string series_file(const std::string& title, const std::vector<std::vector<double>>& v) {
-  std::string out;
-  char buf[16];
-  for (std::size_t s = 0; s < v.size(); ++s) {
-    out += title + " " + std::to_string(s + 1) + "\n";
-    for (std::size_t i = 0; i < v[s].size(); ++i) {
-      std::snprintf(buf, sizeof buf, "%6.2f", v[s][i]);
-      out += buf;
-      if (i % 10 == 9 || i + 1 == v[s].size()) out += "\n";
-    }
-  }
-  return out;
-}
 
 struct Network {
   std::string predictors, predictands;
@@ -92,8 +78,10 @@ struct Network {
         y[i][t] = with_constant && i + 1 == kConstant ? 5.0 : v;
       }
     }
-    predictors = series_file("Predictor", x);
-    predictands = series_file("Predictand", y);
+    predictors = series_file::data_file("Predictor", kPredictors, 0, kPredictorYears,
+                                        [&](int s, int t) { return x[s - 1][t]; });
+    predictands = series_file::data_file("Predictand", kPredictands, 0, kPredictandYears,
+                                         [&](int s, int t) { return y[s - 1][t]; });
   }
 };
 
