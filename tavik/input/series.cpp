@@ -2,6 +2,7 @@
 // and unreadable lines, the common period and the retention of the series that cover it.
 #include "tavik/input/series.h"
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 
@@ -51,6 +52,7 @@ class SeriesReader {
   void years_and_format(int start_step);
   void check_length();
   void read_series(int i, SameYears same);
+  void ensure_rows(int n);
   Text line_read_last();
   void show_title(int i, SameYears same);
   void show_dropped_values(int i, const Text& first_line, const Text& failing_line);
@@ -264,6 +266,7 @@ void SeriesReader::read_series(int i, SameYears same) {
     textio::backspace(data_unit_);
 
     const int n = last_ - first_ + 1;
+    ensure_rows(n);
     const std::span<float> values(x_.view().col(i), n > 0 ? static_cast<std::size_t>(n) : 0);
     const std::int64_t start = textio::records_before(data_unit_);
     const textio::IoResult r = textio::try_read(data_unit_, format_.trimmed(), values);
@@ -288,6 +291,17 @@ void SeriesReader::read_series(int i, SameYears same) {
       failures = 0;
     }
   }
+}
+
+// Room for n years in every column: the matrix is as long as the longest series read so far
+// (at most the year capacity, which check_length keeps), not the capacity itself.
+void SeriesReader::ensure_rows(int n) {
+  if (n <= x_.rows()) return;
+  Matrix<float> longer;
+  longer.resize_for_overwrite(n, x_.cols());
+  for (int j = 0; j < x_.cols(); ++j)
+    std::copy_n(x_.view().col(j), x_.rows(), longer.view().col(j));
+  x_ = std::move(longer);
 }
 
 // Steps 7 to 9: the common period, or a period typed by the user.
@@ -341,7 +355,7 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
 void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
   const int count = series_count();
   const SameYears same = same_years(count);
-  x_.resize(max_years_, count > 0 ? count : 0);
+  x_.resize(1, count > 0 ? count : 0);  // grows to the longest series as they are read
   ensure_labels(labels_, count);
   spans_.clear();
 
