@@ -10,7 +10,8 @@
 // - the Householder vectors go to a packed store, each one contiguous.
 // Each element and each sum belongs to one thread, so the thread count changes nothing.
 #include <algorithm>
-#include <barrier>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -52,9 +53,44 @@ inline const LanesAnywhere& unaligned(const float* p) {
 // the elements past len zero.
 inline int padded(int len) { return (len + kLanes - 1) / kLanes * kLanes; }
 
-// The threads of a parallel region meeting after every step. The waiting threads spin only
-// briefly and then sleep, so that a thread that lags (another program took its processor)
-// gets the processors back instead of watching the others spin. A team that no thread joined
+// The meeting of a team after every step. A step of the threaded part takes tens of
+// microseconds or more and its threads arrive within a few of one another, so a thread that
+// arrives first waits on its processor for up to kMeetingSpin (putting a thread to sleep and
+// waking it again costs about as much as a step); past that it sleeps, so that a thread that
+// lags (another program took its processor) gets the processors back instead of watching the
+// others spin. The team has no more threads than free processors (loop_threads).
+class StepBarrier {
+ public:
+  explicit StepBarrier(int size) : size_(size) {}
+  void arrive_and_wait() {
+    const unsigned phase = phase_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) == size_ - 1) {
+      arrived_.store(0, std::memory_order_relaxed);
+      phase_.store(phase + 1, std::memory_order_release);
+      phase_.notify_all();
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 1; phase_.load(std::memory_order_acquire) == phase; ++k) {
+      if (k % 64 == 0 && std::chrono::steady_clock::now() - start > kMeetingSpin) {
+        while (phase_.load(std::memory_order_acquire) == phase)
+          phase_.wait(phase, std::memory_order_acquire);
+        return;
+      }
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
+
+ private:
+  static constexpr std::chrono::microseconds kMeetingSpin{50};
+  const int size_;
+  std::atomic<int> arrived_{0};
+  std::atomic<unsigned> phase_{0};
+};
+
+// The threads of a parallel region meeting after every step. A team that no thread joined
 // is a team of one: the calling thread, whatever region (or task of another region's team)
 // it runs in.
 class Team {
@@ -64,7 +100,7 @@ class Team {
 #pragma omp single
     {
       size_ = thread_count();
-      barrier_ = std::make_unique<std::barrier<>>(size_);
+      barrier_ = std::make_unique<StepBarrier>(size_);
     }
   }
   void sync() {
@@ -75,7 +111,7 @@ class Team {
 
  private:
   int size_ = 1;
-  std::unique_ptr<std::barrier<>> barrier_;
+  std::unique_ptr<StepBarrier> barrier_;
 };
 
 // Rows [j0, j1) of `rows` rows for this thread of the team, in multiples of 16.
