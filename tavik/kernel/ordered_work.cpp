@@ -33,6 +33,9 @@ int ordered_work_threads(int n_items) {
 
 void ordered_work(int n, int threads, const std::function<void(int item, int thread)>& compute,
                   const std::function<void(int item, textio::Capture& output)>& commit) {
+#ifndef _OPENMP
+  threads = 1;
+#endif
   if (threads <= 1) {
     textio::Capture output;
     for (int i = 0; i < n; ++i) {
