@@ -135,15 +135,21 @@ void FileUnit::begin_read() {
 
 bool FileUnit::fill_buffer(std::size_t& start) {
   if (start > 0) {
-    std::memmove(rbuf_.data(), rbuf_.data() + start, rlen_ - start);
+    std::memmove(rbuf_.get(), rbuf_.get() + start, rlen_ - start);
     rbuf_off_ += static_cast<off_t>(start);
     rlen_ -= start;
     start = 0;
   }
-  if (rbuf_.empty()) rbuf_.resize(kInitialReadBuffer);
-  if (rlen_ == rbuf_.size()) rbuf_.resize(rbuf_.size() * 2);  // a record longer than the buffer
+  if (rlen_ == rbuf_size_) {  // the first read, or a record longer than the buffer
+    const std::size_t size = rbuf_size_ == 0 ? kInitialReadBuffer : 2 * rbuf_size_;
+    // Not zero-filled: only the bytes read are ever looked at.
+    std::unique_ptr<char[]> bigger(new char[size]);
+    if (rlen_ > 0) std::memcpy(bigger.get(), rbuf_.get(), rlen_);
+    rbuf_ = std::move(bigger);
+    rbuf_size_ = size;
+  }
   for (;;) {
-    ssize_t n = ::pread(fd_, rbuf_.data() + rlen_, rbuf_.size() - rlen_,
+    ssize_t n = ::pread(fd_, rbuf_.get() + rlen_, rbuf_size_ - rlen_,
                         rbuf_off_ + static_cast<off_t>(rlen_));
     if (n > 0) {
       rlen_ += static_cast<std::size_t>(n);
@@ -163,9 +169,9 @@ bool FileUnit::next(std::string_view& record) {
   std::size_t end = 0;       // end of the record's bytes
   std::size_t consumed = 0;  // end of the record with its line feed
   for (;;) {
-    const void* nl = rlen_ > scan ? std::memchr(rbuf_.data() + scan, '\n', rlen_ - scan) : nullptr;
+    const void* nl = rlen_ > scan ? std::memchr(rbuf_.get() + scan, '\n', rlen_ - scan) : nullptr;
     if (nl != nullptr) {
-      end = static_cast<std::size_t>(static_cast<const char*>(nl) - rbuf_.data());
+      end = static_cast<std::size_t>(static_cast<const char*>(nl) - rbuf_.get());
       consumed = end + 1;
       break;
     }
@@ -185,7 +191,7 @@ bool FileUnit::next(std::string_view& record) {
   }
   pos_ = rbuf_off_ + static_cast<off_t>(consumed);
   ++record_no_;
-  std::string_view raw(rbuf_.data() + start, end - start);
+  std::string_view raw(rbuf_.get() + start, end - start);
   return deliver_record(raw, tab_width_, tidied_, record, too_long_);
 }
 
@@ -261,7 +267,7 @@ off_t FileUnit::previous_record_start(off_t pos) {
   // Bytes [s, e) of the file, from the read buffer when it holds them.
   auto bytes = [&](off_t s, off_t e) -> const char* {
     if (s >= rbuf_off_ && e <= rbuf_off_ + static_cast<off_t>(rlen_)) {
-      return rbuf_.data() + (s - rbuf_off_);
+      return rbuf_.get() + (s - rbuf_off_);
     }
     chunk.resize(static_cast<std::size_t>(e - s));
     std::size_t got = 0;

@@ -89,8 +89,9 @@ class FileUnit final : public RecordSource, public RecordSink {
   bool at_end_ = false;        // the last read met the end of file
   std::int64_t record_no_ = 0;
 
-  // Reading: rbuf_[0, rlen_) holds the file bytes from offset rbuf_off_.
-  std::vector<char> rbuf_;
+  // Reading: rbuf_[0, rlen_) holds the file bytes from offset rbuf_off_; rbuf_size_ bytes.
+  std::unique_ptr<char[]> rbuf_;
+  std::size_t rbuf_size_ = 0;
   std::size_t rlen_ = 0;
   off_t rbuf_off_ = 0;
   std::string tidied_;  // a record after CR removal / TAB expansion
