@@ -309,13 +309,17 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
   const Question okay_q{.prompt = "(/1x,'Is this common period okay? Y/N',t45,'==> ',$)",
                         .replay = "(T38,A)",
                         .offers = kStop};
-  const Answer<Text> answer = dlg_.ask_char(okay_q);
-  Text okay(1, answer.value.view());
-  if (dlg_.replay() && !is_yes(okay) && !is_no(okay)) {
-    // A logged answer that is neither yes nor no: asked on the console, recorded nowhere.
-    ask_console(okay_q, okay);
+  Text okay(1);
+  for (;;) {
+    const Answer<Text> answer = dlg_.ask_char(okay_q);
+    okay = answer.value.view();
+    if (dlg_.replay() && !is_yes(okay) && !is_no(okay)) {
+      // A logged answer that is neither yes nor no: asked on the console, recorded nowhere.
+      ask_console(okay_q, okay);
+    }
+    if (okay.is_blank()) okay = "Y";
+    if (is_no(okay) || common_period_has_years(dlg_, list_unit_, common)) break;
   }
-  if (okay.is_blank()) okay = "Y";
   dlg_.log("(1X,'COMMON PERIOD OKAY:',T38,A)", okay);
   if (!is_no(okay)) return common;
 

@@ -33,14 +33,18 @@ struct PeriodAnswer {
 };
 
 // Asks the common-period questions (interactive) or reads their answer lines (replay). A new
-// last year before the new first year is asked again, or ends a replay.
-PeriodAnswer ask_period(const Dialogue& dlg, int list_unit) {
+// last year before the new first year is asked again, or ends a replay. Typed answers come
+// after the data: accepting a `full` period without years is asked again.
+PeriodAnswer ask_period(const Dialogue& dlg, int list_unit, YearSpan full = {}) {
   const Question okay_q{.prompt = "(/1x,'Is this common period okay? y/n',t45,'==> ',$)",
                         .replay = "(T38,A)",
                         .offers = kStop};
   PeriodAnswer a;
-  a.okay = dlg.ask_char(okay_q).value;
-  if (!dlg.replay() && a.okay.is_blank()) a.okay = "y";
+  for (;;) {
+    a.okay = dlg.ask_char(okay_q).value;
+    if (!dlg.replay() && a.okay.is_blank()) a.okay = "y";
+    if (dlg.replay() || is_no(a.okay) || common_period_has_years(dlg, list_unit, full)) break;
+  }
   dlg.log("(1x,'Common period okay:',t38,a)", a.okay);
   if (!is_no(a.okay)) return a;
 
@@ -217,7 +221,8 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
   textio::write(kConsole, "(1x,'Full common period: ',t27,i4,'-',i4,2x,i4,' years')", full.first,
                 full.last, full.n_years());
 
-  if (!dlg.replay()) answer = ask_period(dlg, list_unit);
+  if (!dlg.replay()) answer = ask_period(dlg, list_unit, full);
+  if (dlg.replay() && !is_no(answer.okay)) common_period_has_years(dlg, list_unit, full);
   const YearSpan chosen = is_no(answer.okay) ? YearSpan{answer.first, answer.last} : full;
   textio::write(kConsole, "(1x,'Selected common period: 't27,i4,'-',i4,2x,i4,' years')",
                 chosen.first, chosen.last, chosen.n_years());

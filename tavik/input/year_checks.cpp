@@ -22,4 +22,22 @@ bool last_year_in_order(const Dialogue& dlg, int list_unit, int first, int last)
   textio::stop_failed(" ");
 }
 
+bool common_period_has_years(const Dialogue& dlg, int list_unit, YearSpan common) {
+  if (common.n_years() >= 1) return true;
+  if (!dlg.replay()) {
+    textio::write(textio::kConsole,
+                  "(/t5,'*** The series have no years in common: answer N and type a period ***')");
+    return false;
+  }
+  textio::write(textio::kConsole,
+                "(/t5,'*** The series have no years in common: the common period ',i4,'-',i4,"
+                "' accepted in the answer log has no years ***'/)",
+                common.first, common.last);
+  textio::write(list_unit,
+                "(/t10,'*** The series have no years in common: the common period ',i4,'-',i4,"
+                "' accepted in the answer log has no years ***'/)",
+                common.first, common.last);
+  textio::stop_failed(" ");
+}
+
 }  // namespace tavik

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/series_period.h"
 
 namespace tavik {
 
@@ -10,5 +11,12 @@ namespace tavik {
 // old log (`dlg` in replay mode) the console and the listing say so and the run ends (exit
 // status 3): a period whose last year precedes its first has no years to read or keep.
 bool last_year_in_order(const Dialogue& dlg, int list_unit, int first, int last);
+
+// True when the common period of the series read has years (series that do not overlap leave
+// it empty). Otherwise, when it was accepted by a typed answer, a console line says so and
+// false has the question asked again (answering no and typing a period still serves); when it
+// was accepted by an answer of the old log, the console and the listing say so and the run ends
+// (exit status 3).
+bool common_period_has_years(const Dialogue& dlg, int list_unit, YearSpan common);
 
 }  // namespace tavik

@@ -1,0 +1,72 @@
+// Series that have no year in common: accepting their empty common period is refused where it
+// is typed (asked again; answering N and typing a period still serves) and ends a replay with a
+// message (exit status 3), so no set of fewer than one year reaches the run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "climate_fixture.h"
+#include "input_fixture.h"
+#include "tavik/input/readit.h"
+#include "test_treering_lines.h"
+
+namespace tavik::test {
+namespace {
+
+class NoCommonYears : public ClimateTest {};
+
+TEST_F(NoCommonYears, AcceptedEmptyCommonPeriodAskedAgainOrEndsReplay) {
+  const std::string five_values = "   1.0   2.0   3.0   4.0   5.0\n";
+  const struct {
+    const char* what;
+    std::string data;
+    std::string input;       // "Y" to the empty common period, then "N" and a period of one series
+    const char* okay_label;  // the answer line of the common period in the log
+    const char* empty;       // the empty common period
+    int first_year;
+    int n_years;
+  } cases[] = {
+      {"series", five_values + five_values,
+       "4\n0\n2\nN\n1900\n1904\n(5f6.1)\n1910\n1914\n(5f6.1)\nY\nN\n1911\n1913\n",
+       " COMMON PERIOD OKAY:", "1910-1904", 1911, 3},
+      {"tree rings",
+       decade_series(true, "TREE01", 1901, ramp_ints(100, 5)) +
+           decade_series(true, "TREE02", 1951, ramp_ints(200, 5)),
+       "1\n0\ny\nN\n1952\n1954\n", " Common period okay:", "1951-1905", 1952, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("data.txt", c.data);
+    const ClimateSet typed = read_set(c.input, false);
+    ASSERT_FALSE(typed.outcome.stopped || typed.outcome.fatal) << typed.outcome.console;
+    EXPECT_NE(typed.outcome.console.find(
+                  "*** The series have no years in common: answer N and type a period ***"),
+              std::string::npos)
+        << typed.outcome.console;
+    EXPECT_EQ(typed.record.first_year, c.first_year);
+    EXPECT_EQ(typed.record.n_years, c.n_years);
+    EXPECT_EQ(typed.record.n_vars, 1);
+    // Only the answer taken is logged: the replay reads the same set.
+    const ClimateSet replayed = read_set("", true);
+    EXPECT_FALSE(replayed.outcome.stopped) << replayed.outcome.console;
+    EXPECT_EQ(replayed.record.n_years, c.n_years);
+
+    // An edited log that accepts the empty period ends the replay.
+    std::string log = read_file("log.txt");
+    const std::size_t p = log.find("\n" + std::string(c.okay_label));
+    ASSERT_NE(p, std::string::npos);
+    const std::size_t end = log.find('\n', p + 1);
+    write_file("edited.txt", log.substr(0, p + 1) + at(c.okay_label, 38, "Y") + log.substr(end));
+    const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
+    EXPECT_TRUE(r.outcome.stopped);
+    EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
+    const std::string message = "*** The series have no years in common: the common period " +
+                                std::string(c.empty) +
+                                " accepted in the answer log has no years ***";
+    EXPECT_NE(r.outcome.console.find("    " + message), std::string::npos) << r.outcome.console;
+    EXPECT_NE(read_file(listing_name(true)).find("         " + message), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tavik::test
