@@ -33,9 +33,10 @@ struct PeriodAnswer {
 };
 
 // Asks the common-period questions (interactive) or reads their answer lines (replay). A new
-// last year before the new first year is asked again, or ends a replay. Typed answers come
-// after the data: accepting a `full` period without years is asked again.
-PeriodAnswer ask_period(const Dialogue& dlg, int list_unit, YearSpan full = {}) {
+// last year before the new first year, or a new period of more than max_years years, is asked
+// again, or ends a replay. Typed answers come after the data: accepting a `full` period
+// without years is asked again.
+PeriodAnswer ask_period(const Dialogue& dlg, int list_unit, int max_years, YearSpan full = {}) {
   const Question okay_q{.prompt = "(/1x,'Is this common period okay? y/n',t45,'==> ',$)",
                         .replay = "(T38,A)",
                         .offers = kStop};
@@ -65,14 +66,18 @@ PeriodAnswer ask_period(const Dialogue& dlg, int list_unit, YearSpan full = {}) 
       continue;
     }
     const Answer<std::int32_t> last = dlg.ask_int(last_q, "(i4)", [&](std::int32_t v) {
-      return last_year_in_order(dlg, list_unit, a.first, v);
+      return last_year_in_order(dlg, list_unit, a.first, v) &&
+             period_fits(dlg, list_unit, a.first, v, max_years);
     });
     if (last.back()) {
       first_step = true;
       continue;
     }
     a.last = last.value;
-    if (dlg.replay()) last_year_in_order(dlg, list_unit, a.first, a.last);
+    if (dlg.replay()) {
+      last_year_in_order(dlg, list_unit, a.first, a.last);
+      period_fits(dlg, list_unit, a.first, a.last, max_years);
+    }
     group.line(1, "(1x,'New last year:',t35,i4)", a.last);
     break;
   }
@@ -203,7 +208,7 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
   const Dialogue dlg(replay_flag);
   // A replay reads the common-period answers before the data.
   PeriodAnswer answer;
-  if (dlg.replay()) answer = ask_period(dlg, list_unit);
+  if (dlg.replay()) answer = ask_period(dlg, list_unit, max_years);
 
   ReadSeries s =
       read_all(data_kind, data_unit, list_unit, max_years, max_vars, coords, coord_option);
@@ -221,7 +226,7 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
   textio::write(kConsole, "(1x,'Full common period: ',t27,i4,'-',i4,2x,i4,' years')", full.first,
                 full.last, full.n_years());
 
-  if (!dlg.replay()) answer = ask_period(dlg, list_unit, full);
+  if (!dlg.replay()) answer = ask_period(dlg, list_unit, max_years, full);
   if (dlg.replay() && !is_no(answer.okay)) common_period_has_years(dlg, list_unit, full);
   const YearSpan chosen = is_no(answer.okay) ? YearSpan{answer.first, answer.last} : full;
   textio::write(kConsole, "(1x,'Selected common period: 't27,i4,'-',i4,2x,i4,' years')",

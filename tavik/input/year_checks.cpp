@@ -22,6 +22,24 @@ bool last_year_in_order(const Dialogue& dlg, int list_unit, int first, int last)
   textio::stop_failed(" ");
 }
 
+bool period_fits(const Dialogue& dlg, int list_unit, int first, int last, int max_years) {
+  if (static_cast<long long>(last) - first + 1 <= max_years) return true;
+  if (!dlg.replay()) {
+    textio::write(textio::kConsole, "(/t5,'*** A period may hold at most ',i4,' years ***')",
+                  max_years);
+    return false;
+  }
+  textio::write(textio::kConsole,
+                "(/t5,'*** Period ',i4,'-',i4,' in the answer log holds more than ',i4,"
+                "' years ***'/)",
+                first, last, max_years);
+  textio::write(list_unit,
+                "(/t10,'*** Period ',i4,'-',i4,' in the answer log holds more than ',i4,"
+                "' years ***'/)",
+                first, last, max_years);
+  textio::stop_failed(" ");
+}
+
 bool common_period_has_years(const Dialogue& dlg, int list_unit, YearSpan common) {
   if (common.n_years() >= 1) return true;
   if (!dlg.replay()) {

@@ -12,6 +12,12 @@ namespace tavik {
 // status 3): a period whose last year precedes its first has no years to read or keep.
 bool last_year_in_order(const Dialogue& dlg, int list_unit, int first, int last);
 
+// True when the period first..last holds at most `max_years` years, the capacity of the set's
+// series matrix. Otherwise a typed answer is asked again after a console line, and an answer
+// read from the old log ends the run with a message on the console and the listing (exit
+// status 3).
+bool period_fits(const Dialogue& dlg, int list_unit, int first, int last, int max_years);
+
 // True when the common period of the series read has years (series that do not overlap leave
 // it empty). Otherwise, when it was accepted by a typed answer, a console line says so and
 // false has the question asked again (answering no and typing a period still serves); when it

@@ -1,6 +1,6 @@
-// Series that have no year in common: accepting their empty common period is refused where it
-// is typed (asked again; answering N and typing a period still serves) and ends a replay with a
-// message (exit status 3), so no set of fewer than one year reaches the run.
+// Common periods a set cannot have: an empty one (series with no year in common) accepted, or a
+// new period longer than the set's year capacity. Refused where typed (asked again) and ending a
+// replay with a message (exit status 3), so that no such set reaches the run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +13,9 @@
 namespace tavik::test {
 namespace {
 
-class NoCommonYears : public ClimateTest {};
+class UnusablePeriods : public ClimateTest {};
 
-TEST_F(NoCommonYears, AcceptedEmptyCommonPeriodAskedAgainOrEndsReplay) {
+TEST_F(UnusablePeriods, AcceptedEmptyCommonPeriodAskedAgainOrEndsReplay) {
   const std::string five_values = "   1.0   2.0   3.0   4.0   5.0\n";
   const struct {
     const char* what;
@@ -63,6 +63,49 @@ TEST_F(NoCommonYears, AcceptedEmptyCommonPeriodAskedAgainOrEndsReplay) {
     const std::string message = "*** The series have no years in common: the common period " +
                                 std::string(c.empty) +
                                 " accepted in the answer log has no years ***";
+    EXPECT_NE(r.outcome.console.find("    " + message), std::string::npos) << r.outcome.console;
+    EXPECT_NE(read_file(listing_name(true)).find("         " + message), std::string::npos);
+  }
+}
+
+// A new period of 300 years for a set of at most 200: the reader took it and kept no series,
+// and the run then ended on an internal error.
+TEST_F(UnusablePeriods, NewPeriodLongerThanTheCapacityAskedAgainOrEndsReplay) {
+  const struct {
+    const char* what;
+    std::string data;
+    std::string input;  // a new period of 1901-2200 first, then 1901-1903
+    const char* label;  // the answer line of the new last year in the log
+  } cases[] = {
+      {"series", "T\n   1.0   2.0   3.0   4.0   5.0\n",
+       "4\n\n1\n1901\n1905\n(5f6.1)\nN\n1901\n2200\n1903\n", " NEW LAST YEAR:"},
+      {"tree rings", decade_series(true, "TREE01", 1901, ramp_ints(100, 5)),
+       "1\n\nN\n1901\n2200\n1903\n", " New last year:"},
+      {"casewise", "T\n   1.0\n   2.0\n   3.0\n   4.0\n   5.0\n",
+       "5\n\n1\n1\n5\n1901\n(f6.1)\nN\n1901\n2200\n1903\n", " New last year:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("data.txt", c.data);
+    const ClimateSet typed = read_set(c.input, false);  // 200 years at most
+    ASSERT_FALSE(typed.outcome.stopped || typed.outcome.fatal) << typed.outcome.console;
+    EXPECT_NE(typed.outcome.console.find("*** A period may hold at most  200 years ***"),
+              std::string::npos)
+        << typed.outcome.console;
+    EXPECT_EQ(typed.record.first_year, 1901);
+    EXPECT_EQ(typed.record.n_years, 3);
+    EXPECT_EQ(typed.record.n_vars, 1);
+
+    std::string log = read_file("log.txt");
+    const std::size_t p = log.find("\n" + std::string(c.label));
+    ASSERT_NE(p, std::string::npos);
+    const std::size_t end = log.find('\n', p + 1);
+    write_file("edited.txt", log.substr(0, p + 1) + at(c.label, 35, "2200") + log.substr(end));
+    const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
+    EXPECT_TRUE(r.outcome.stopped);
+    EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
+    const std::string message =
+        "*** Period 1901-2200 in the answer log holds more than  200 years ***";
     EXPECT_NE(r.outcome.console.find("    " + message), std::string::npos) << r.outcome.console;
     EXPECT_NE(read_file(listing_name(true)).find("         " + message), std::string::npos);
   }
