@@ -412,7 +412,9 @@ TEST(Armodl, ArPeriodOutsideTheSeriesEndsTheRun) {
 }
 
 TEST(Adred, RowsOutsideTheSeriesEndTheRun) {
-  for (auto [first, last] : {std::pair{-1, 2}, std::pair{0, 4}, std::pair{3, 2}}) {
+  for (const std::pair<int, int>& rows : {std::pair{-1, 2}, std::pair{0, 4}, std::pair{3, 2}}) {
+    const int first = rows.first;  // not a structured binding: clang 14 cannot capture those
+    const int last = rows.second;
     tavik_test::ListingCapture capture;
     std::vector<float> x = {0, 1, 0, 0}, w(5);
     const std::string console = expect_stop(
