@@ -46,6 +46,7 @@ float header_field(const Text& line, std::size_t first, std::size_t last, std::s
 }  // namespace
 
 ClimateFormat ask_format(const Dialogue& dlg, int list_unit, int data_unit) {
+  int skipped = -1;  // lines skipped in the latest preview; -1: no preview shown
   const Question menu{
       .before = "(/1x,'Some possible climate data formats are:')",
       .prompt = "(3x,'1. (i4/i5,12f5.1) e.g. Temperature'/"
@@ -56,11 +57,19 @@ ClimateFormat ask_format(const Dialogue& dlg, int list_unit, int data_unit) {
                 "3x,'Enter format number (h for help)',t45,'==> ',$)",
       .replay = "(t38,a)",
       .offers = kHelp,
-      .help = [data_unit] { snoop(data_unit); }};
+      .help = [data_unit, &skipped] { skipped = snoop(data_unit); }};
   ClimateFormat f;
-  f.option = dlg.ask_char(menu).value.view();
 
   if (dlg.replay()) {
+    // A preview shown in the run replayed rewound the file and skipped lines: its count
+    // follows the option on the line (blank in a log without a preview: the file stays put).
+    Text skip_field(2);
+    dlg.replay_read("(t38,a,t55,a2)", f.option, skip_field);
+    if (!skip_field.trimmed().empty()) {
+      const textio::IoResult r = textio::read_buffer(skip_field.view(), "(i2)", skipped);
+      if (!r.ok()) textio::detail::fatal("READ", textio::kBufferText, r);
+      skip_lines(data_unit, skipped);
+    }
     dlg.replay_read("(t35,a)", f.typed);
     textio::write(list_unit, "(t10,'Climate format option:',t45,a)", f.option);
     // Listed as the interactive run listed it.
@@ -71,7 +80,13 @@ ClimateFormat ask_format(const Dialogue& dlg, int list_unit, int data_unit) {
     return f;
   }
 
-  dlg.log("(1x,'Climate format option:',t38,a)", f.option);
+  f.option = dlg.ask_char(menu).value.view();
+  // The lines skipped in a preview follow the option, so that a replay rewinds and skips
+  // the same lines (also at a later dataset, where the preview moved the file back).
+  if (skipped >= 0)
+    dlg.log("(1x,'Climate format option:',t38,a,2x,'Lines skipped:',i2)", f.option, skipped);
+  else
+    dlg.log("(1x,'Climate format option:',t38,a)", f.option);
   textio::write(list_unit, "(t10,'Climate format option:',t45,a)", f.option);
   if (f.built_in()) {
     const BuiltInTexts& t = kBuiltIn[f.option[0] - '1'];

@@ -403,6 +403,27 @@ TEST_F(Climate, SameFormatAnswers) {
   EXPECT_EQ(y.column(4), (std::vector<float>{7.0f, 8.0f}));
 }
 
+// Lines skipped in the data preview at the format question are recorded with the option, and
+// a replay rewinds and skips the same lines: at the first dataset (a line above its header),
+// and at a later dataset, where the preview rewound the file (with 0 skipped the second
+// dataset read is the first again, in the run and in its replay).
+TEST_F(Climate, PreviewSkipsAreReplayed) {
+  write_file("data.txt", "A line to skip\n" + climate_dataset("A", 1, 1901, 1905));
+  ClimateSet r = round_trip("3\n0\n1\nh\n1\n1\n00001111\n\n");
+  ASSERT_EQ(r.record.n_vars, 4);
+  EXPECT_EQ(r.column(0), values_of(1, 1901, 1905, 5));
+  EXPECT_EQ(r.label(0), "A");
+  std::vector<std::string> log = rtrimmed(lines_of(read_file("log.txt")));
+  EXPECT_EQ(log[5], at(at(" Climate format option:", 38, "1"), 41, "Lines skipped: 1"));
+
+  write_file("data.txt", climate_dataset("A", 1, 1901, 1905) + climate_dataset("B", 2, 1901, 1905));
+  ClimateSet again = round_trip("3\n0\n2\nN\n1\n00001111\nh\n0\n1\n00001111\n\n");
+  ASSERT_EQ(again.record.n_vars, 8);
+  EXPECT_EQ(again.column(4), values_of(1, 1901, 1905, 5));
+  log = rtrimmed(lines_of(read_file("log.txt")));
+  EXPECT_EQ(log[12], at(at(" Climate format option:", 38, "1"), 41, "Lines skipped: 0"));
+}
+
 TEST_F(Climate, MaskHelpPagesAndPreview) {
   write_file("data.txt", climate_dataset("A", 1, 1901, 1911));
   ClimateSet r = round_trip("3\n0\n1\nh\n0\n1\nh\ny\nn\n00001\n\n");
