@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #ifdef _OPENMP
@@ -81,6 +82,27 @@ bool adjust_to_load() {
   if (setenv("OMP_WAIT_POLICY", "PASSIVE", 0) != 0) return;
   execv("/proc/self/exe", argv);
   // Still here: run on with the policy the runtime has; children get the passive one.
+}
+#endif
+
+#if defined(__linux__) && defined(__GLIBC__)
+
+// Freed work memory stays with the program for the next request. By default the C library
+// maps blocks from about 128 KiB on afresh for every request and unmaps them when they are
+// freed (and gives the top of the heap back to the system); each request then touches new
+// pages one by one, and once threads of this program have run on several processors every
+// unmapping interrupts all of them to drop the old pages. htdql's work memory at orders of a
+// few hundred cost more that way on 8 threads than its arithmetic. Blocks below 32 MiB now
+// come from the heap and up to 64 MiB of free memory stays at its top; larger blocks (the
+// big matrices) are still mapped for themselves and given back when freed. Settings of the
+// user's own (MALLOC_*_ or GLIBC_TUNABLES in the environment) stand.
+[[gnu::constructor]] void keep_work_memory() {
+  if (std::getenv("GLIBC_TUNABLES") != nullptr ||
+      std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr ||
+      std::getenv("MALLOC_TRIM_THRESHOLD_") != nullptr)
+    return;
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 #endif
 
