@@ -400,10 +400,9 @@ TEST(Htdql, FailureLeavesNoPartialEigenvectors) {
   }
 }
 
-// Above the orders from which every step runs threaded: the reduction shares the steps of
-// more than 512 rows, the accumulation its blocks from order 384 and the rotations their
-// panels from order 400 (here some 17 batches of rotations, more than the ring of batches
-// holds, so slots are filled again). Every thread count gives the bits of the published steps.
+// Above the orders from which the accumulation shares its blocks (384) and the rotations
+// their panels (400; here some 17 batches of rotations, more than the ring of batches holds,
+// so slots are filled again). Every thread count gives the bits of the published steps.
 TEST(Htdql, ResultsIndependentOfThreadCount) {
   const int n = 600;
   const Matrix<float> a = random_symmetric(n, 77, n + 5);
@@ -423,10 +422,11 @@ TEST(Htdql, ResultsIndependentOfThreadCount) {
   }
 }
 
-// Order 800: the threaded reduction in several segments (each with the team the load of the
-// machine allows), handing its step from one team to the next.
+// Order 1200: the reduction threaded for the steps of more than 1024 rows, in several
+// segments (each with the team the load of the machine allows), handing its step from one
+// team to the next and then to the single thread that makes the small steps.
 TEST(Htdql, ResultsIndependentOfThreadCountOverSegments) {
-  const int n = 800;
+  const int n = 1200;
   const Matrix<float> a = random_symmetric(n, 78);
   std::vector<Eigen> results;
   for (int threads : tavik_test::kThreadCounts) {
