@@ -7,6 +7,7 @@
 //   the rank-two update of step i is made in one pass with the matrix-vector product of
 //   step i-1 (row i-1 of the updated block, which that product needs first, is formed
 //   beforehand from the same formula);
+// - a pass takes a few columns side by side, each row's product still summed in column order;
 // - the Householder vectors go to a packed store, each one contiguous.
 // Each element and each sum belongs to one thread, so the thread count changes nothing.
 #include <algorithm>
@@ -36,6 +37,9 @@ constexpr double kSegmentWork = 6.0e7;
 // The passes take rows in vectors of kLanes reals; element-wise arithmetic only (no
 // contraction, no reordering), so every vector width gives the same bits.
 constexpr int kLanes = 16;
+// Columns a pass takes side by side: they share the loads and stores of the work vectors, which
+// otherwise take more of a processor's time than the matrix itself.
+constexpr int kGroup = 4;
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(64)));
 typedef float LanesAnywhere
     __attribute__((vector_size(kLanes * sizeof(float)), aligned(4), may_alias));
@@ -212,6 +216,82 @@ void next_row(const Square& s, const Step& st, Step& next) {
   for (int k = 0; k <= r; ++k) next.row[k] = cr[k] - u[r] * ev[k] - ev[r] * u[k];
 }
 
+// Columns k..k+C-1 (k a multiple of C, C a divisor of kLanes), rows [j0, end): the rank-two
+// update of step u (when given) and the next step's products added in column order. The
+// columns share the loads of u, ev and g: g_j takes a(j,k) u_k, then a(j,k+1) u_{k+1}, and so
+// on, the order of one column at a time.
+template <int C>
+[[gnu::always_inline]] inline void column_group(const Square& s, int m, int k, int j0, int end,
+                                                const float* u, const float* ev,
+                                                const float* un, float* g,
+                                                const LaneIndex& lane) {
+  // A thread's rows of one column are a short run of memory, too short for the hardware to
+  // stream ahead: the run a few columns on is fetched while this one is worked on.
+  constexpr int kAhead = 4;
+  float* ak[C];
+  float unk[C];
+  float uk[C];
+  float ek[C];
+  for (int c = 0; c < C; ++c) {
+    ak[c] = s.col(k + c);
+    if (k + c + kAhead < m) {
+      const float* next = s.col(k + c + kAhead);
+      for (int j = j0; j < end; j += kLanes) __builtin_prefetch(next + j, 1);
+    }
+    unk[c] = un ? un[k + c] : 0.0f;
+    uk[c] = u ? u[k + c] : 0.0f;
+    ek[c] = u ? ev[k + c] : 0.0f;
+  }
+  if (!u) {
+    for (int j = j0; j < end; j += kLanes) {
+      Lanes gj = unaligned(g + j);
+      for (int c = 0; c < C; ++c) gj = gj + aligned(ak[c] + j) * unk[c];
+      unaligned(g + j) = gj;
+    }
+    return;
+  }
+  // Rows [from, to) of the C columns: each vector of a column made over by `update`, then its
+  // products added.
+  const auto rows = [&](int from, int to, auto update) {
+    for (int j = from; j < to; j += kLanes) {
+      const Lanes e = unaligned(ev + j);
+      const Lanes w = unaligned(u + j);
+      Lanes gj = un ? unaligned(g + j) : Lanes{};
+      for (int c = 0; c < C; ++c) {
+        Lanes& a = aligned(ak[c] + j);
+        update(a, c, e, w, j);
+        if (un) gj = gj + a * unk[c];
+      }
+      if (un) unaligned(g + j) = gj;
+    }
+  };
+  // Above the diagonal (rows j < k) the mirror image of a(k,j) = a(k,j) - u_k e_j - e_k u_j;
+  // from the diagonal on a(j,k) = a(j,k) - u_j e_k - e_j u_k. The vector holding the
+  // diagonals of the C columns takes each lane from its side.
+  // (The vectors go by reference: the lambdas are not built for the processor of the clone.)
+  const auto above = [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int) {
+    a = a - uk[c] * e - ek[c] * w;
+  };
+  const auto below = [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int) {
+    a = a - w * ek[c] - e * uk[c];
+  };
+  const int diagonal = k - k % kLanes;
+  const int upper_end = std::clamp(diagonal, j0, end);
+  rows(j0, upper_end, above);
+  int lower_start = upper_end;
+  if (diagonal >= j0 && diagonal < end) {
+    rows(diagonal, diagonal + kLanes,
+         [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int j) {
+           Lanes upper = a;
+           above(upper, c, e, w, j);
+           below(a, c, e, w, j);
+           a = lane + j < k + c ? upper : a;
+         });
+    lower_start = diagonal + kLanes;
+  }
+  rows(lower_start, end, below);
+}
+
 // Rows [j0, j1) of columns 0..m-1: the rank-two update of step `up` (when given) and the
 // products g_j = sum_k a(j,k) u_k of the next step (when given), each in k order. The rows
 // are taken in whole vectors of kLanes: j0 is a multiple of kLanes and j1 is taken up to the
@@ -226,50 +306,10 @@ TAVIK_VECTOR_CLONES void update_and_multiply(
     for (int j = j0; j < end; j += kLanes) unaligned(g + j) = Lanes{};
   LaneIndex lane;
   for (int r = 0; r < kLanes; ++r) lane[r] = r;
-  // A thread's rows of one column are a short run of memory, too short for the hardware to
-  // stream ahead: the run a few columns on is fetched while this one is worked on.
-  constexpr int kAhead = 4;
-  for (int k = 0; k < m; ++k) {
-    float* ak = s.col(k);
-    if (k + kAhead < m) {
-      const float* next = s.col(k + kAhead);
-      for (int j = j0; j < end; j += kLanes) __builtin_prefetch(next + j, 1);
-    }
-    const float unk = un ? un[k] : 0.0f;
-    if (!u) {
-      for (int j = j0; j < end; j += kLanes)
-        unaligned(g + j) = unaligned(g + j) + aligned(ak + j) * unk;
-      continue;
-    }
-    const float uk = u[k];
-    const float ek = ev[k];
-    // Above the diagonal (rows j < k) the mirror image of a(k,j) = a(k,j) - u_k e_j - e_k u_j;
-    // from the diagonal on a(j,k) = a(j,k) - u_j e_k - e_j u_k. The vector holding the
-    // diagonal takes each lane from its side.
-    const int diagonal = k - k % kLanes;
-    const int upper_end = std::clamp(diagonal, j0, end);
-    for (int j = j0; j < upper_end; j += kLanes) {
-      Lanes& a = aligned(ak + j);
-      a = a - uk * unaligned(ev + j) - ek * unaligned(u + j);
-      if (un) unaligned(g + j) = unaligned(g + j) + a * unk;
-    }
-    int lower_start = upper_end;
-    if (diagonal >= j0 && diagonal < end) {
-      Lanes& a = aligned(ak + diagonal);
-      const Lanes e = unaligned(ev + diagonal);
-      const Lanes w = unaligned(u + diagonal);
-      const Lanes above = a - uk * e - ek * w;
-      const Lanes below = a - w * ek - e * uk;
-      a = lane + diagonal < k ? above : below;
-      if (un) unaligned(g + diagonal) = unaligned(g + diagonal) + a * unk;
-      lower_start = diagonal + kLanes;
-    }
-    for (int j = lower_start; j < end; j += kLanes) {
-      Lanes& a = aligned(ak + j);
-      a = a - unaligned(u + j) * ek - unaligned(ev + j) * uk;
-      if (un) unaligned(g + j) = unaligned(g + j) + a * unk;
-    }
-  }
+  int k = 0;
+  for (; k + kGroup <= m; k += kGroup)
+    column_group<kGroup>(s, m, k, j0, end, u, ev, un, g, lane);
+  for (; k < m; ++k) column_group<1>(s, m, k, j0, end, u, ev, un, g, lane);
 }
 
 // The first step: row n-1 as it stands and the products of its Householder vector.
