@@ -218,27 +218,15 @@ ItemList::ItemList(std::string_view header) {
         items_.push_back(textio::in_item(textio::chars(*chars_.back(), chars_.back()->size())));
         break;
       }
-      case 'j': {
-        const std::size_t n = count(3, 100);
-        ints_.emplace_back(new std::int32_t[n + 1]);
-        for (std::size_t k = 0; k < n; ++k) ints_.back()[k] = kInts[k % std::size(kInts)];
-        items_.push_back(textio::in_item(std::span<std::int32_t>(ints_.back().get(), n)));
+      case 'j':
+        add_array(ints_, kInts, count(3, 100));
         break;
-      }
-      case 'v': {
-        const std::size_t n = count(3, 100);
-        reals4_.emplace_back(new float[n + 1]);
-        for (std::size_t k = 0; k < n; ++k) reals4_.back()[k] = kReals4[k % std::size(kReals4)];
-        items_.push_back(textio::in_item(std::span<float>(reals4_.back().get(), n)));
+      case 'v':
+        add_array(reals4_, kReals4, count(3, 100));
         break;
-      }
-      case 'w': {
-        const std::size_t n = count(3, 100);
-        reals8_.emplace_back(new double[n + 1]);
-        for (std::size_t k = 0; k < n; ++k) reals8_.back()[k] = kReals8[k % std::size(kReals8)];
-        items_.push_back(textio::in_item(std::span<double>(reals8_.back().get(), n)));
+      case 'w':
+        add_array(reals8_, kReals8, count(3, 100));
         break;
-      }
       case 't':
         texts_.emplace_back(new std::vector<textio::Text>(count(3, 100), textio::Text(6, "t")));
         items_.push_back(textio::in_item(*texts_.back()));

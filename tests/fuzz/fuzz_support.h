@@ -81,6 +81,15 @@ class ItemList {
   std::span<const textio::Item> items() const { return items_; }
 
  private:
+  // An array item of n values taken in turn from `table` (one spare element keeps a zero-length
+  // array allocated).
+  template <class T, std::size_t N>
+  void add_array(std::vector<std::unique_ptr<T[]>>& store, const T (&table)[N], std::size_t n) {
+    store.emplace_back(new T[n + 1]);
+    for (std::size_t k = 0; k < n; ++k) store.back()[k] = table[k % N];
+    items_.push_back(textio::in_item(std::span<T>(store.back().get(), n)));
+  }
+
   std::vector<std::unique_ptr<std::int32_t[]>> ints_;
   std::vector<std::unique_ptr<float[]>> reals4_;
   std::vector<std::unique_ptr<double[]>> reals8_;

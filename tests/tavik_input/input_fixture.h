@@ -36,6 +36,16 @@ inline std::string at(std::string head, int col, const std::string& value) {
   return head + value;
 }
 
+// Answer-log `text` with the line that begins with `label` given `value` from column `col` (an
+// edited log).
+inline std::string with_logged(const std::string& text, const std::string& label, int col,
+                               const std::string& value) {
+  const std::size_t p = text.find("\n" + label);
+  EXPECT_NE(p, std::string::npos) << label;
+  const std::size_t end = text.find('\n', p + 1);
+  return text.substr(0, p + 1) + at(label, col, value) + text.substr(end);
+}
+
 // Lines without their trailing blanks.
 inline std::vector<std::string> rtrimmed(std::vector<std::string> lines) {
   for (auto& l : lines) l.erase(l.find_last_not_of(' ') + 1);

@@ -27,15 +27,6 @@ std::string f61_lines(int first_value, int n) {
   return out;
 }
 
-// `text` with the line that begins with `label` given `value` from column `col`.
-std::string with_logged(const std::string& text, const std::string& label, int col,
-                        const std::string& value) {
-  const std::size_t p = text.find("\n" + label);
-  EXPECT_NE(p, std::string::npos) << label;
-  const std::size_t end = text.find('\n', p + 1);
-  return text.substr(0, p + 1) + at(label, col, value) + text.substr(end);
-}
-
 class RefusedAnswers : public ClimateTest {};
 
 TEST_F(RefusedAnswers, LastYearBeforeFirstYearAskedAgainOrEndsReplay) {

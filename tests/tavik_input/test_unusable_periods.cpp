@@ -52,11 +52,7 @@ TEST_F(UnusablePeriods, AcceptedEmptyCommonPeriodAskedAgainOrEndsReplay) {
     EXPECT_EQ(replayed.record.n_years, c.n_years);
 
     // An edited log that accepts the empty period ends the replay.
-    std::string log = read_file("log.txt");
-    const std::size_t p = log.find("\n" + std::string(c.okay_label));
-    ASSERT_NE(p, std::string::npos);
-    const std::size_t end = log.find('\n', p + 1);
-    write_file("edited.txt", log.substr(0, p + 1) + at(c.okay_label, 38, "Y") + log.substr(end));
+    write_file("edited.txt", with_logged(read_file("log.txt"), c.okay_label, 38, "Y"));
     const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
     EXPECT_TRUE(r.outcome.stopped);
     EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
@@ -96,11 +92,7 @@ TEST_F(UnusablePeriods, NewPeriodLongerThanTheCapacityAskedAgainOrEndsReplay) {
     EXPECT_EQ(typed.record.n_years, 3);
     EXPECT_EQ(typed.record.n_vars, 1);
 
-    std::string log = read_file("log.txt");
-    const std::size_t p = log.find("\n" + std::string(c.label));
-    ASSERT_NE(p, std::string::npos);
-    const std::size_t end = log.find('\n', p + 1);
-    write_file("edited.txt", log.substr(0, p + 1) + at(c.label, 35, "2200") + log.substr(end));
+    write_file("edited.txt", with_logged(read_file("log.txt"), c.label, 35, "2200"));
     const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
     EXPECT_TRUE(r.outcome.stopped);
     EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
