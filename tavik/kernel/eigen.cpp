@@ -34,6 +34,8 @@ constexpr float kEps = 5.9604645e-8f;
 constexpr double kRotationsThreadedFrom = 400.0 * 400.0 * 400.0;
 // Elements from which gmas shares its columns among threads (a few milliseconds of work).
 constexpr double kGmasThreadedFrom = 4.0e6;
+// Elements from which the working copy of htdql is made by a team of threads.
+constexpr double kCopyThreadedFrom = 1.0e6;
 
 using eigen_rotations::Panels;
 using eigen_rotations::RotationBatch;
@@ -169,18 +171,23 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
   float* d = eigenvalues.data();
   float* e = work.data();
   // The reduction works in a copy whose columns start on cache-line boundaries (leading
-  // dimension a multiple of 16), so that threads sharing the rows of a column in blocks of 16
-  // never write to the same cache line. The accumulation writes the caller's matrix from it.
+  // dimension a multiple of 16), so that its passes take every column in whole vectors of 16
+  // aligned reals. The accumulation writes the caller's matrix from it.
   const Square z{a.data(), static_cast<std::size_t>(a.ld())};
   {
     const std::size_t ld = (static_cast<std::size_t>(n) + 15) / 16 * 16;
     const AlignedBuffer copy(ld * n);
     const Square s{copy.data(), ld};
+    // A large copy is first touched by the threads that fill it, each with its own columns.
+    const int copy_threads =
+        loop_threads(static_cast<double>(n) * n, kCopyThreadedFrom);
+#pragma omp parallel for schedule(static) num_threads(copy_threads) if (copy_threads > 1)
     for (int c = 0; c < n; ++c) {
       std::copy(z.col(c) + c, z.col(c) + n, s.col(c) + c);
       std::fill(s.col(c) + n, s.col(c) + ld, 0.0f);  // rows the passes take whole vectors of
     }
-    std::vector<float> householder(eigen_steps::packed_row(n));
+    // Every element is written by the reduction before the accumulation reads it.
+    const AlignedBuffer householder(eigen_steps::packed_row(n));
     eigen_steps::householder_reduce(s, n, d, e, householder.data());
     eigen_steps::accumulate_transformations(s, householder.data(), z, n, d, e);
   }

@@ -7,7 +7,9 @@
 //   the rank-two update of step i is made in one pass with the matrix-vector product of
 //   step i-1 (row i-1 of the updated block, which that product needs first, is formed
 //   beforehand from the same formula);
-// - a pass takes a few columns side by side, each row's product still summed in column order;
+// - one thread takes a few columns side by side, adding each row's product in column order;
+//   a team of threads shares the columns, each thread summing the products of its own
+//   columns down them (column c holds row c), so no sum is split between threads;
 // - the Householder vectors go to a packed store, each one contiguous.
 // Each element and each sum belongs to one thread, so the thread count changes nothing.
 #include <algorithm>
@@ -118,18 +120,8 @@ class Team {
   std::unique_ptr<StepBarrier> barrier_;
 };
 
-// Rows [j0, j1) of `rows` rows for this thread of the team, in multiples of 16.
-std::pair<int, int> my_rows(int rows, const Team& team) {
-  const int nt = rows >= kReductionThreadedFrom ? team.size() : 1;
-  const int t = team.me();
-  if (t >= nt) return {0, 0};
-  const int chunk = ((rows + nt - 1) / nt + 15) / 16 * 16;
-  const int j0 = std::min(rows, t * chunk);
-  return {j0, std::min(rows, j0 + chunk)};
-}
-
-// The sums of a pass are built in the thread's own memory (threads sharing a vector would
-// write the same cache line at the edges of their rows for every column) and copied out.
+// The sums of a pass on one thread: it adds them for whole vectors of rows, past the rows
+// whose sums are used.
 float* private_sums(int n) {
   static thread_local std::vector<float> sums;
   const std::size_t size = static_cast<std::size_t>(padded(n));
@@ -312,19 +304,129 @@ TAVIK_VECTOR_CLONES void update_and_multiply(
   for (; k < m; ++k) column_group<1>(s, m, k, j0, end, u, ev, un, g, lane);
 }
 
+// The 16 vectors x[c] turned about their diagonal: lane r of x[c] goes to lane c of x[r]. Four
+// rounds; the round of width b swaps the upper right b x b blocks of the 2b x 2b blocks with
+// the lower left ones.
+template <int b>
+[[gnu::always_inline]] inline void swap_blocks(Lanes (&x)[kLanes]) {
+  for (int r = 0; r < kLanes; ++r) {
+    if (r & b) continue;
+    const Lanes p = x[r];
+    const Lanes q = x[r + b];
+    if constexpr (b == 8) {
+      x[r] = __builtin_shufflevector(p, q, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+      x[r + b] =
+          __builtin_shufflevector(p, q, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+    } else if constexpr (b == 4) {
+      x[r] = __builtin_shufflevector(p, q, 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+      x[r + b] =
+          __builtin_shufflevector(p, q, 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+    } else if constexpr (b == 2) {
+      x[r] = __builtin_shufflevector(p, q, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+      x[r + b] =
+          __builtin_shufflevector(p, q, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    } else {
+      x[r] = __builtin_shufflevector(p, q, 0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
+      x[r + b] =
+          __builtin_shufflevector(p, q, 1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
+    }
+  }
+}
+
+[[gnu::always_inline]] inline void transpose(Lanes (&x)[kLanes]) {
+  swap_blocks<8>(x);
+  swap_blocks<4>(x);
+  swap_blocks<2>(x);
+  swap_blocks<1>(x);
+}
+
+// Columns [c0, c1) of the m columns of the active block (c0 a multiple of kLanes, c1 <= m), rows
+// [0, padded(m)): the rank-two update of step u (when given) and the products of the next step
+// (when given), each element updated as update_and_multiply does it. Both triangles are kept,
+// so column c holds row c, and the product g_c = sum_{k<m} a(c,k) un_k is summed down
+// column c in k order. Sixteen columns are taken side by side, each a long run of memory that
+// belongs to one thread: a tile of 16 rows of them is updated, stored, and turned, so that
+// lane c of one vector carries the sum of column c, which takes the tile's rows one by one.
+TAVIK_VECTOR_CLONES void update_and_multiply_columns(
+    const Square& s, int m, int c0, int c1, const float* u, const float* ev, const float* un,
+    float* g) {
+  const int end = padded(m);
+  LaneIndex lane;
+  for (int r = 0; r < kLanes; ++r) lane[r] = r;
+  for (int j = c0; j < c1; j += kLanes) {
+    const int width = std::min(kLanes, c1 - j);
+    float* col[kLanes];
+    float uk[kLanes];
+    float ek[kLanes];
+    for (int c = 0; c < kLanes; ++c) {
+      col[c] = s.col(j + std::min(c, width - 1));
+      uk[c] = u && c < width ? u[j + c] : 0.0f;
+      ek[c] = u && c < width ? ev[j + c] : 0.0f;
+    }
+    Lanes sum{};
+    for (int k0 = 0; k0 < end; k0 += kLanes) {
+      Lanes x[kLanes];
+      if (u) {
+        const Lanes e = unaligned(ev + k0);
+        const Lanes w = unaligned(u + k0);
+        // Rows above column j + c: the mirror image of a(j+c,k) - u_{j+c} e_k - e_{j+c} u_k;
+        // from its diagonal on a(k,j+c) - u_k e_{j+c} - e_k u_{j+c}.
+        for (int c = 0; c < width; ++c) {
+          Lanes& a = aligned(col[c] + k0);
+          const Lanes upper = a - uk[c] * e - ek[c] * w;
+          const Lanes lower = a - w * ek[c] - e * uk[c];
+          if (k0 < j)
+            a = upper;
+          else if (k0 > j)
+            a = lower;
+          else
+            a = lane < c ? upper : lower;
+          x[c] = a;
+        }
+      } else {
+        for (int c = 0; c < width; ++c) x[c] = aligned(col[c] + k0);
+      }
+      if (!un || k0 >= m) continue;
+      for (int c = width; c < kLanes; ++c) x[c] = Lanes{};
+      transpose(x);
+      const int rows = std::min(kLanes, m - k0);
+      for (int r = 0; r < rows; ++r) sum = sum + x[r] * un[k0 + r];
+    }
+    if (un)
+      for (int c = 0; c < width; ++c) g[j + c] = sum[c];
+  }
+}
+
+// Columns [c0, c1) of m for this thread of the team, in whole groups of kLanes.
+std::pair<int, int> my_columns(int m, const Team& team) {
+  const int groups = (m + kLanes - 1) / kLanes;
+  const int nt = team.size();
+  const int t = team.me();
+  return {std::min(m, groups * t / nt * kLanes), std::min(m, groups * (t + 1) / nt * kLanes)};
+}
+
+// One pass over the m columns of the active block for the team: the update of step u and the
+// products of the next step into `products`. A team shares the columns; a thread alone
+// takes the rows of every column together, which on one processor runs faster.
+void pass(const Square& s, int m, const float* u, const float* ev, const float* un,
+          float* products, const Team& team) {
+  if (team.size() > 1) {
+    const auto [c0, c1] = my_columns(m, team);
+    if (c0 < c1) update_and_multiply_columns(s, m, c0, c1, u, ev, un, products);
+    return;
+  }
+  float* own = private_sums(m + 1);
+  update_and_multiply(s, m, 0, m, u, ev, un, own);
+  if (un) std::copy(own, own + m, products);
+}
+
 // The first step: row n-1 as it stands and the products of its Householder vector.
 void first_step(const Square& s, int n, Step& st, std::vector<float>* products, Team& team) {
   st.i = n - 1;
   st.row.assign(s.col(n - 1), s.col(n - 1) + n);
   prepare(st);
-  if (st.active) {
-    const auto [j0, j1] = my_rows(n - 1, team);
-    if (j0 < j1) {
-      float* own = private_sums(n);
-      update_and_multiply(s, n - 1, j0, j1, nullptr, nullptr, st.u.data(), own);
-      std::copy(own + j0, own + j1, products[st.i % 2].data() + j0);
-    }
-  }
+  if (st.active)
+    pass(s, n - 1, nullptr, nullptr, st.u.data(), products[st.i % 2].data(), team);
   team.sync();
 }
 
@@ -340,14 +442,9 @@ void reduce_steps(const Square& s, Step& st, int from, int to, std::vector<float
     if (st.active) finish_products(st, products[i % 2].data());
     next_row(s, st, next);
     prepare(next);
-    const auto [j0, j1] = my_rows(i - 1, team);
-    if (j0 < j1 && (st.active || next.active)) {
-      float* own = private_sums(i);
-      update_and_multiply(s, i - 1, j0, j1, st.active ? st.u.data() : nullptr,
-                          st.active ? st.ev.data() : nullptr,
-                          next.active ? next.u.data() : nullptr, own);
-      if (next.active) std::copy(own + j0, own + j1, products[(i - 1) % 2].data() + j0);
-    }
+    if (st.active || next.active)
+      pass(s, i - 1, st.active ? st.u.data() : nullptr, st.active ? st.ev.data() : nullptr,
+           next.active ? next.u.data() : nullptr, products[(i - 1) % 2].data(), team);
     team.sync();
     std::swap(st, next);
   }
@@ -367,7 +464,7 @@ void householder_reduce(const Square& s, int n, float* d, float* e, float* house
         for (int r = r0; r < std::min({r0 + kTile, c, n}); ++r) s(r, c) = s(c, r);
   std::vector<float> products[2] = {std::vector<float>(n), std::vector<float>(n)};
   // The large steps with a team of threads, each thread following the same steps and sharing
-  // the rows of every pass, a segment of steps at a time: each segment takes as many threads
+  // the columns of every pass, a segment of steps at a time: each segment takes as many threads
   // as there are free processors when it starts. The small steps after them on one thread.
   Step st;
   Team alone;

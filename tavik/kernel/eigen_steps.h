@@ -16,10 +16,10 @@ struct Square {
 // Orders from which the steps are shared among threads: below them waking the workers costs
 // more than they save (measured with bench_htdql, also on a busy machine). The reduction
 // shares the steps whose active block has more rows than kReductionThreadedFrom (its team
-// meets after every step: below some thousand rows a thread's share of a step is a few tens
-// of microseconds, no more than the meeting, and order 1000 ran slower on 8 threads than on
-// one); the accumulation shares its blocks of columns from order kAccumulationThreadedFrom on.
-inline constexpr int kReductionThreadedFrom = 1024;
+// meets after every step, and below some hundreds of rows a thread's share of a step is no
+// more than the meeting: order 500 gains nothing, order 1000 runs 2x faster on 8 threads);
+// the accumulation shares its blocks of columns from order kAccumulationThreadedFrom on.
+inline constexpr int kReductionThreadedFrom = 512;
 inline constexpr int kAccumulationThreadedFrom = 384;
 
 // Start of the Householder vector of step i (i elements) in a packed store of n(n-1)/2 reals.

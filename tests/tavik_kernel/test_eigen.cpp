@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/tavik_kernel/listing_capture.h"
@@ -234,25 +235,25 @@ void literal_htdql(int n, std::vector<float>& dv, Matrix<float>& z) {
   dv.assign(d + 1, d + n + 1);
 }
 
+// htdql of a (order n, leading dimension n) gives the bits of the published steps.
+void expect_published_steps(const Matrix<float>& a, int n) {
+  Matrix<float> z = a;
+  std::vector<float> d;
+  literal_htdql(n, d, z);
+  Eigen r = run_htdql(a, n);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.values, d) << n;
+  EXPECT_EQ(0, std::memcmp(r.vectors.data(), z.data(), sizeof(float) * n * n)) << n;
+}
+
 TEST(Htdql, BitForBitThePublishedSteps) {
-  for (int n : {2, 3, 17, 64, 150}) {
-    const Matrix<float> a = random_symmetric(n, 100 + n);
-    Matrix<float> z = a;
-    std::vector<float> d;
-    literal_htdql(n, d, z);
-    Eigen r = run_htdql(a, n);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.values, d) << n;
-    EXPECT_EQ(0, std::memcmp(r.vectors.data(), z.data(), sizeof(float) * n * n)) << n;
-  }
+  for (int n : {2, 3, 17, 64, 150}) expect_published_steps(random_symmetric(n, 100 + n), n);
 }
 
 // Matrices where some Householder steps are skipped (rows already reduced) and where
 // eigenvalues repeat: tridiagonal, block-diagonal with zero rows, a multiple of the identity
 // plus a rank-one term.
-TEST(Htdql, BitForBitOnStructuredMatrices) {
-  const int n = 140;
-  std::vector<Matrix<float>> cases;
+std::vector<Matrix<float>> structured_matrices(int n) {
   Matrix<float> tri(n, n, 0.0f), blocks = random_symmetric(n, 3), rank1(n, n, 0.0f);
   for (int i = 0; i < n; ++i) {
     tri(i, i) = 2.0f + 0.01f * static_cast<float>(i % 5);
@@ -262,14 +263,16 @@ TEST(Htdql, BitForBitOnStructuredMatrices) {
     for (int j = 0; j <= i; ++j)
       if ((i / 20) != (j / 20) || i % 7 == 3 || j % 7 == 3) blocks(i, j) = 0.0f;
   }
-  for (const Matrix<float>* a : {&tri, &blocks, &rank1}) {
-    Matrix<float> z = *a;
-    std::vector<float> d;
-    literal_htdql(n, d, z);
-    Eigen r = run_htdql(*a, n);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.values, d);
-    EXPECT_EQ(0, std::memcmp(r.vectors.data(), z.data(), sizeof(float) * n * n));
+  return {tri, blocks, rank1};
+}
+
+// Order 140 on one thread; order 600 on 8, where a team shares the columns of the reduction's
+// passes and the skipped steps come inside them (an update without products, products without
+// an update).
+TEST(Htdql, BitForBitOnStructuredMatrices) {
+  for (const auto& [n, threads] : {std::pair{140, 1}, std::pair{600, 8}}) {
+    tavik_test::ThreadCount tc(threads);
+    for (const Matrix<float>& a : structured_matrices(n)) expect_published_steps(a, n);
   }
 }
 
@@ -400,9 +403,11 @@ TEST(Htdql, FailureLeavesNoPartialEigenvectors) {
   }
 }
 
-// Above the orders from which the accumulation shares its blocks (384) and the rotations
-// their panels (400; here some 17 batches of rotations, more than the ring of batches holds,
-// so slots are filled again). Every thread count gives the bits of the published steps.
+// Above the orders from which the accumulation shares its blocks (384), the rotations their
+// panels (400; here some 17 batches of rotations, more than the ring of batches holds, so
+// slots are filled again) and the reduction its steps (512: a team shares the columns of each
+// pass, which one thread takes row by row). Every thread count gives the bits of the
+// published steps.
 TEST(Htdql, ResultsIndependentOfThreadCount) {
   const int n = 600;
   const Matrix<float> a = random_symmetric(n, 77, n + 5);
@@ -422,7 +427,7 @@ TEST(Htdql, ResultsIndependentOfThreadCount) {
   }
 }
 
-// Order 1200: the reduction threaded for the steps of more than 1024 rows, in several
+// Order 1200: the reduction threaded for the steps of more than 512 rows, in several
 // segments (each with the team the load of the machine allows), handing its step from one
 // team to the next and then to the single thread that makes the small steps.
 TEST(Htdql, ResultsIndependentOfThreadCountOverSegments) {
