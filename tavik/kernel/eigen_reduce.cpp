@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -43,17 +44,16 @@ constexpr int kLanes = 16;
 // otherwise take more of a processor's time than the matrix itself.
 constexpr int kGroup = 4;
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float)), aligned(64)));
-typedef float LanesAnywhere
-    __attribute__((vector_size(kLanes * sizeof(float)), aligned(4), may_alias));
 typedef int LaneIndex __attribute__((vector_size(kLanes * sizeof(int))));
 
-// A column of the matrix from row j on (j a multiple of kLanes: a cache line); a vector of
-// one of the work vectors, wherever it starts.
+// A column of the matrix from row j on (j a multiple of kLanes: a cache line).
 inline Lanes& aligned(float* p) { return *reinterpret_cast<Lanes*>(p); }
-inline LanesAnywhere& unaligned(float* p) { return *reinterpret_cast<LanesAnywhere*>(p); }
-inline const LanesAnywhere& unaligned(const float* p) {
-  return *reinterpret_cast<const LanesAnywhere*>(p);
-}
+// A vector of one of the work vectors, wherever it starts. Copied: a reference to a vector
+// type declared with a smaller alignment is taken as fully aligned by some compilers.
+// (Through references: a vector of 16 reals returned by value would change the calling
+// convention between the instruction sets of the clones.)
+inline void load(Lanes& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+inline void store(float* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
 
 // Length of a work vector of `len` elements as the passes read it: a whole number of vectors,
 // the elements past len zero.
@@ -236,9 +236,10 @@ template <int C>
   }
   if (!u) {
     for (int j = j0; j < end; j += kLanes) {
-      Lanes gj = unaligned(g + j);
+      Lanes gj;
+      load(gj, g + j);
       for (int c = 0; c < C; ++c) gj = gj + aligned(ak[c] + j) * unk[c];
-      unaligned(g + j) = gj;
+      store(g + j, gj);
     }
     return;
   }
@@ -246,15 +247,16 @@ template <int C>
   // products added.
   const auto rows = [&](int from, int to, auto update) {
     for (int j = from; j < to; j += kLanes) {
-      const Lanes e = unaligned(ev + j);
-      const Lanes w = unaligned(u + j);
-      Lanes gj = un ? unaligned(g + j) : Lanes{};
+      Lanes e, w, gj{};
+      load(e, ev + j);
+      load(w, u + j);
+      if (un) load(gj, g + j);
       for (int c = 0; c < C; ++c) {
         Lanes& a = aligned(ak[c] + j);
         update(a, c, e, w, j);
         if (un) gj = gj + a * unk[c];
       }
-      if (un) unaligned(g + j) = gj;
+      if (un) store(g + j, gj);
     }
   };
   // Above the diagonal (rows j < k) the mirror image of a(k,j) = a(k,j) - u_k e_j - e_k u_j;
@@ -295,7 +297,7 @@ TAVIK_VECTOR_CLONES void update_and_multiply(
     float* g) {
   const int end = padded(j1);
   if (un)
-    for (int j = j0; j < end; j += kLanes) unaligned(g + j) = Lanes{};
+    for (int j = j0; j < end; j += kLanes) store(g + j, Lanes{});
   LaneIndex lane;
   for (int r = 0; r < kLanes; ++r) lane[r] = r;
   int k = 0;
@@ -367,8 +369,9 @@ TAVIK_VECTOR_CLONES void update_and_multiply_columns(
     for (int k0 = 0; k0 < end; k0 += kLanes) {
       Lanes x[kLanes];
       if (u) {
-        const Lanes e = unaligned(ev + k0);
-        const Lanes w = unaligned(u + k0);
+        Lanes e, w;
+        load(e, ev + k0);
+        load(w, u + k0);
         // Rows above column j + c: the mirror image of a(j+c,k) - u_{j+c} e_k - e_{j+c} u_k;
         // from its diagonal on a(k,j+c) - u_k e_{j+c} - e_k u_{j+c}.
         for (int c = 0; c < width; ++c) {
