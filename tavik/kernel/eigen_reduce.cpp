@@ -208,34 +208,49 @@ void next_row(const Square& s, const Step& st, Step& next) {
   for (int k = 0; k <= r; ++k) next.row[k] = cr[k] - u[r] * ev[k] - ev[r] * u[k];
 }
 
-// Columns k..k+C-1 (k a multiple of C, C a divisor of kLanes), rows [j0, end): the rank-two
+// The rank-two update of one vector of column c of the active block, tred2's
+// a(k,j) - u_k e_j - e_k u_j for each element of the lower triangle, k >= j: above the
+// diagonal (rows before c) the mirror image of a(c,k), from the diagonal on a(k,c). e and w
+// are the vectors of ev and u for the rows of the vector, ec and uc their elements of row c.
+// In a vector that holds the diagonal, the lanes `above` marks are above it.
+// (The vectors go by reference: a vector returned by value would change the calling
+// convention between the instruction sets of the clones.)
+[[gnu::always_inline]] inline void update_above(Lanes& a, float uc, float ec, const Lanes& e,
+                                                const Lanes& w) {
+  a = a - uc * e - ec * w;
+}
+[[gnu::always_inline]] inline void update_below(Lanes& a, float uc, float ec, const Lanes& e,
+                                                const Lanes& w) {
+  a = a - w * ec - e * uc;
+}
+[[gnu::always_inline]] inline void update_across(Lanes& a, float uc, float ec, const Lanes& e,
+                                                 const Lanes& w, const LaneIndex& above) {
+  Lanes upper = a;
+  update_above(upper, uc, ec, e, w);
+  update_below(a, uc, ec, e, w);
+  a = above ? upper : a;
+}
+
+// Columns k..k+C-1 (k a multiple of C, C a divisor of kLanes), rows [0, end): the rank-two
 // update of step u (when given) and the next step's products added in column order. The
 // columns share the loads of u, ev and g: g_j takes a(j,k) u_k, then a(j,k+1) u_{k+1}, and so
 // on, the order of one column at a time.
 template <int C>
-[[gnu::always_inline]] inline void column_group(const Square& s, int m, int k, int j0, int end,
-                                                const float* u, const float* ev,
-                                                const float* un, float* g,
+[[gnu::always_inline]] inline void column_group(const Square& s, int k, int end, const float* u,
+                                                const float* ev, const float* un, float* g,
                                                 const LaneIndex& lane) {
-  // A thread's rows of one column are a short run of memory, too short for the hardware to
-  // stream ahead: the run a few columns on is fetched while this one is worked on.
-  constexpr int kAhead = 4;
   float* ak[C];
   float unk[C];
   float uk[C];
   float ek[C];
   for (int c = 0; c < C; ++c) {
     ak[c] = s.col(k + c);
-    if (k + c + kAhead < m) {
-      const float* next = s.col(k + c + kAhead);
-      for (int j = j0; j < end; j += kLanes) __builtin_prefetch(next + j, 1);
-    }
     unk[c] = un ? un[k + c] : 0.0f;
     uk[c] = u ? u[k + c] : 0.0f;
     ek[c] = u ? ev[k + c] : 0.0f;
   }
   if (!u) {
-    for (int j = j0; j < end; j += kLanes) {
+    for (int j = 0; j < end; j += kLanes) {
       Lanes gj;
       load(gj, g + j);
       for (int c = 0; c < C; ++c) gj = gj + aligned(ak[c] + j) * unk[c];
@@ -259,51 +274,36 @@ template <int C>
       if (un) store(g + j, gj);
     }
   };
-  // Above the diagonal (rows j < k) the mirror image of a(k,j) = a(k,j) - u_k e_j - e_k u_j;
-  // from the diagonal on a(j,k) = a(j,k) - u_j e_k - e_j u_k. The vector holding the
-  // diagonals of the C columns takes each lane from its side.
-  // (The vectors go by reference: the lambdas are not built for the processor of the clone.)
-  const auto above = [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int) {
-    a = a - uk[c] * e - ek[c] * w;
-  };
-  const auto below = [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int) {
-    a = a - w * ek[c] - e * uk[c];
-  };
+  // The rows above the vector that holds the diagonals of the C columns, that vector, and the
+  // rows below it.
   const int diagonal = k - k % kLanes;
-  const int upper_end = std::clamp(diagonal, j0, end);
-  rows(j0, upper_end, above);
-  int lower_start = upper_end;
-  if (diagonal >= j0 && diagonal < end) {
-    rows(diagonal, diagonal + kLanes,
-         [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int j) {
-           Lanes upper = a;
-           above(upper, c, e, w, j);
-           below(a, c, e, w, j);
-           a = lane + j < k + c ? upper : a;
-         });
-    lower_start = diagonal + kLanes;
-  }
-  rows(lower_start, end, below);
+  rows(0, diagonal, [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int) {
+    update_above(a, uk[c], ek[c], e, w);
+  });
+  rows(diagonal, diagonal + kLanes, [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int j) {
+    update_across(a, uk[c], ek[c], e, w, lane + j < k + c);
+  });
+  rows(diagonal + kLanes, end, [&](Lanes& a, int c, const Lanes& e, const Lanes& w, int) {
+    update_below(a, uk[c], ek[c], e, w);
+  });
 }
 
-// Rows [j0, j1) of columns 0..m-1: the rank-two update of step `up` (when given) and the
-// products g_j = sum_k a(j,k) u_k of the next step (when given), each in k order. The rows
-// are taken in whole vectors of kLanes: j0 is a multiple of kLanes and j1 is taken up to the
-// next one. The rows past the active block that this adds hold nothing that is read again
-// (rows of finished steps below the diagonal, or the zero rows past n), and u, ev and un are
-// zero there (see padded()), so they keep their values; their sums in g are not used.
-TAVIK_VECTOR_CLONES void update_and_multiply(
-    const Square& s, int m, int j0, int j1, const float* u, const float* ev, const float* un,
-    float* g) {
-  const int end = padded(j1);
+// Columns 0..m-1 of the active block, rows [0, padded(m)), on one thread: the rank-two update
+// of step u (when given) and the products g_j = sum_k a(j,k) un_k of the next step (when
+// given), each in k order. The rows past the active block that the last vector adds hold
+// nothing that is read again (rows of finished steps below the diagonal, or the zero rows past
+// n), and u, ev and un are zero there (see padded()), so they keep their values; their sums
+// in g are not used.
+TAVIK_VECTOR_CLONES void update_and_multiply(const Square& s, int m, const float* u,
+                                             const float* ev, const float* un, float* g) {
+  const int end = padded(m);
   if (un)
-    for (int j = j0; j < end; j += kLanes) store(g + j, Lanes{});
+    for (int j = 0; j < end; j += kLanes) store(g + j, Lanes{});
   LaneIndex lane;
   for (int r = 0; r < kLanes; ++r) lane[r] = r;
   int k = 0;
-  for (; k + kGroup <= m; k += kGroup)
-    column_group<kGroup>(s, m, k, j0, end, u, ev, un, g, lane);
-  for (; k < m; ++k) column_group<1>(s, m, k, j0, end, u, ev, un, g, lane);
+  for (; k + kGroup <= m; k += kGroup) column_group<kGroup>(s, k, end, u, ev, un, g, lane);
+  for (; k < m; ++k) column_group<1>(s, k, end, u, ev, un, g, lane);
 }
 
 // The 16 vectors x[c] turned about their diagonal: lane r of x[c] goes to lane c of x[r]. Four
@@ -344,7 +344,7 @@ template <int b>
 
 // Columns [c0, c1) of the m columns of the active block (c0 a multiple of kLanes, c1 <= m), rows
 // [0, padded(m)): the rank-two update of step u (when given) and the products of the next step
-// (when given), each element updated as update_and_multiply does it. Both triangles are kept,
+// (when given), each element updated as on one thread. Both triangles are kept,
 // so column c holds row c, and the product g_c = sum_{k<m} a(c,k) un_k is summed down
 // column c in k order. Sixteen columns are taken side by side, each a long run of memory that
 // belongs to one thread: a tile of 16 rows of them is updated, stored, and turned, so that
@@ -372,24 +372,20 @@ TAVIK_VECTOR_CLONES void update_and_multiply_columns(
         Lanes e, w;
         load(e, ev + k0);
         load(w, u + k0);
-        // Rows above column j + c: the mirror image of a(j+c,k) - u_{j+c} e_k - e_{j+c} u_k;
-        // from its diagonal on a(k,j+c) - u_k e_{j+c} - e_k u_{j+c}.
         for (int c = 0; c < width; ++c) {
           Lanes& a = aligned(col[c] + k0);
-          const Lanes upper = a - uk[c] * e - ek[c] * w;
-          const Lanes lower = a - w * ek[c] - e * uk[c];
           if (k0 < j)
-            a = upper;
+            update_above(a, uk[c], ek[c], e, w);
           else if (k0 > j)
-            a = lower;
+            update_below(a, uk[c], ek[c], e, w);
           else
-            a = lane < c ? upper : lower;
+            update_across(a, uk[c], ek[c], e, w, lane < c);
           x[c] = a;
         }
       } else {
         for (int c = 0; c < width; ++c) x[c] = aligned(col[c] + k0);
       }
-      if (!un || k0 >= m) continue;
+      if (!un) continue;
       for (int c = width; c < kLanes; ++c) x[c] = Lanes{};
       transpose(x);
       const int rows = std::min(kLanes, m - k0);
@@ -418,8 +414,8 @@ void pass(const Square& s, int m, const float* u, const float* ev, const float* 
     if (c0 < c1) update_and_multiply_columns(s, m, c0, c1, u, ev, un, products);
     return;
   }
-  float* own = private_sums(m + 1);
-  update_and_multiply(s, m, 0, m, u, ev, un, own);
+  float* own = private_sums(m);
+  update_and_multiply(s, m, u, ev, un, own);
   if (un) std::copy(own, own + m, products);
 }
 
