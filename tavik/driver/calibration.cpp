@@ -14,9 +14,6 @@ namespace {
 
 using textio::kConsole;
 
-// Values from which the standardising of the predictors is shared among threads.
-constexpr double kThreadedValues = 1.0e6;
-
 // cross on the calibration matrix: standardise every column, print nothing.
 constexpr int NORM3 = 2;
 constexpr int IPT = 0;
@@ -83,7 +80,7 @@ void fill_calibration_matrix(Calibration& cal, const VariableSet& predictors,
 
 void standardise_with_calibration(MatrixView<float> x, int n_years, int n_vars,
                                   std::span<const float> means, std::span<const float> sds) {
-  const int threads = loop_threads(static_cast<double>(n_years) * n_vars, kThreadedValues);
+  const int threads = loop_threads(static_cast<double>(n_years) * n_vars, kSimpleLoopThreadedFrom);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int j = 0; j < n_vars; ++j) {
     float* col = x.col(j);

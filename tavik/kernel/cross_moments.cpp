@@ -11,11 +11,6 @@
 
 namespace tavik {
 
-namespace {
-// Values from which the passes over the columns are shared among worker threads.
-constexpr double kThreadedValues = 1.0e6;
-}  // namespace
-
 void cross_moments(MatrixView<float> data, int n_years, int n_vars, std::span<float> means,
                    std::span<float> sds, int transform_option, int list_unit) {
   if (n_years < 0 || n_vars < 0 || n_years > data.ld() || n_vars > data.cols() ||
@@ -26,7 +21,7 @@ void cross_moments(MatrixView<float> data, int n_years, int n_vars, std::span<fl
   int n_flat = 0;
   int first_flat = -1;
   std::vector<char> flat(static_cast<std::size_t>(n_vars), 0);
-  const int threads = loop_threads(static_cast<double>(n) * n_vars, kThreadedValues);
+  const int threads = loop_threads(static_cast<double>(n) * n_vars, kSimpleLoopThreadedFrom);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int j = 0; j < n_vars; ++j) {
     const float* x = data.col(j);
@@ -62,7 +57,7 @@ void transform_columns(MatrixView<float> data, int n_years, int n_vars,
                        std::span<const float> means, std::span<const float> sds,
                        std::span<const char> flat, int transform_option) {
   if (transform_option == 0) return;
-  const int threads = loop_threads(static_cast<double>(n_years) * n_vars, kThreadedValues);
+  const int threads = loop_threads(static_cast<double>(n_years) * n_vars, kSimpleLoopThreadedFrom);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int j = 0; j < n_vars; ++j) {
     const float divisor = (transform_option == 2 && !flat[j]) ? sds[j] : 1.0f;

@@ -34,8 +34,6 @@ constexpr float kEps = 5.9604645e-8f;
 constexpr double kRotationsThreadedFrom = 400.0 * 400.0 * 400.0;
 // Elements from which gmas shares its columns among threads (a few milliseconds of work).
 constexpr double kGmasThreadedFrom = 4.0e6;
-// Elements from which the working copy of htdql is made by a team of threads.
-constexpr double kCopyThreadedFrom = 1.0e6;
 
 using eigen_rotations::Panels;
 using eigen_rotations::RotationBatch;
@@ -179,8 +177,7 @@ bool htdql(int& order, std::span<float> eigenvalues, std::span<float> work, Matr
     const AlignedBuffer copy(ld * n);
     const Square s{copy.data(), ld};
     // A large copy is first touched by the threads that fill it, each with its own columns.
-    const int copy_threads =
-        loop_threads(static_cast<double>(n) * n, kCopyThreadedFrom);
+    const int copy_threads = loop_threads(static_cast<double>(n) * n, kSimpleLoopThreadedFrom);
 #pragma omp parallel for schedule(static) num_threads(copy_threads) if (copy_threads > 1)
     for (int c = 0; c < n; ++c) {
       std::copy(z.col(c) + c, z.col(c) + n, s.col(c) + c);

@@ -12,6 +12,10 @@ namespace tavik {
 // OpenMP maximum whatever the load. Results never depend on the team size.
 int loop_threads(double work, double threaded_from);
 
+// The `threaded_from` of a simple loop: values read or written once, or multiply-adds, from
+// which a team pays for itself (a few milliseconds of work).
+inline constexpr double kSimpleLoopThreadedFrom = 1.0e6;
+
 // Inside a parallel region: the size of the team and this thread's number in it (1 and 0
 // outside one).
 int thread_count();

@@ -21,8 +21,6 @@ namespace {
 
 // Rows per block of the loops over predictor years that threads share.
 constexpr int kRowBlock = 256;
-// Below this many multiply-adds a loop stays on one thread (a team costs more than it saves).
-constexpr double kThreadedWork = 1.0e6;
 
 std::string_view mark(bool on) { return on ? "*" : " "; }
 
@@ -274,7 +272,7 @@ void reconstruct(const ScreenArrays& a, std::span<const float> corr,
                  std::span<const std::int32_t> order, int best, float my, float sy, int m) {
   const int rows = a.n_years;
   float* out = a.reconstruction.col(m);
-  const int threads = loop_threads(static_cast<double>(rows) * best, kThreadedWork);
+  const int threads = loop_threads(static_cast<double>(rows) * best, kSimpleLoopThreadedFrom);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int b = 0; b < rows; b += kRowBlock) {
     const int e = std::min(b + kRowBlock, rows);
@@ -322,7 +320,7 @@ bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const Screene
   const float sy = a.cal_sds[k];
   // The scores of every year standardised with the calibration moments; a component without
   // calibration variance is centred only, as cross does (its correlation is 0).
-  const int threads = loop_threads(static_cast<double>(a.n_years) * k, kThreadedWork);
+  const int threads = loop_threads(static_cast<double>(a.n_years) * k, kSimpleLoopThreadedFrom);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int l = 0; l < k; ++l) {
     const float mean = a.cal_means[l];

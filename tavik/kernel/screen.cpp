@@ -25,8 +25,6 @@ namespace {
 
 // Console tables and pauses only with at most this many predictands.
 constexpr int kConsoleDetailMax = 10;
-// Elements of the correlation submatrix from which its copy is shared among threads.
-constexpr double kThreadedCopy = 1.0e6;
 
 template <class T>
 bool holds(const MatrixView<T>& m, long rows, long cols) {
@@ -173,7 +171,7 @@ int principal_components(const ScreenArrays& a, ScreenSettings& s, int i,
   const int n = static_cast<int>(list.size());
   // The predictors themselves are read from the predictor matrix by the component scores, so
   // only their correlations are copied.
-  const int threads = loop_threads(static_cast<double>(n) * n, kThreadedCopy);
+  const int threads = loop_threads(static_cast<double>(n) * n, kSimpleLoopThreadedFrom);
 #pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
   for (int q = 0; q < n; ++q) {
     const int jq = list[q] - 1;
