@@ -156,6 +156,7 @@ std::string close_every_unit() {
 }
 
 void put_record(int unit, std::string_view record, bool line_end) {
+  const IoLock lock(io_mutex());
   FileUnit* file = nullptr;
   write_sink(unit, file).put(record, line_end);
   check_written("WRITE", unit, file);
