@@ -94,6 +94,17 @@ RecordSink& write_sink(int unit, FileUnit*& file) {
   return *file;
 }
 
+// Runs the read `transfer` on the records of `unit`: a file unit under the unit lock, the
+// console without it (its wait for a line holds no lock).
+template <class Transfer>
+IoResult read_from(int unit, const Transfer& transfer) {
+  if (unit == kConsole) return after_read(unit, nullptr, transfer(console()));
+  const IoLock lock(io_mutex());
+  FileUnit* file = find(unit);
+  if (file == nullptr) return not_connected(unit);
+  return after_read(unit, file, transfer(*file));
+}
+
 }  // namespace
 
 void fatal(std::string_view statement, int unit, const IoResult& r) {
@@ -127,20 +138,12 @@ IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items)
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
-  if (unit == kConsole) return after_read(unit, nullptr, format_read(*f, items, console()));
-  const IoLock lock(io_mutex());
-  FileUnit* file = find(unit);
-  if (file == nullptr) return not_connected(unit);
-  return after_read(unit, file, format_read(*f, items, *file));
+  return read_from(unit, [&](RecordSource& src) { return format_read(*f, items, src); });
 }
 
 IoResult read_free_items(int unit, std::span<const Item> items) {
   refuse_while_captured("a read");
-  if (unit == kConsole) return after_read(unit, nullptr, free_form_read(items, console()));
-  const IoLock lock(io_mutex());
-  FileUnit* file = find(unit);
-  if (file == nullptr) return not_connected(unit);
-  return after_read(unit, file, free_form_read(items, *file));
+  return read_from(unit, [&](RecordSource& src) { return free_form_read(items, src); });
 }
 
 std::string close_every_unit() {
@@ -287,8 +290,7 @@ void close_all() {
 
 void reset_units() {
   const detail::IoLock lock(detail::io_mutex());
-  for (const auto& [unit, f] : detail::table()) f->close();
-  detail::table().clear();
+  detail::close_every_unit();  // close errors are not reported here
 }
 
 }  // namespace textio
