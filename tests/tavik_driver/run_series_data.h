@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace run_series_data {
 
@@ -23,9 +25,10 @@ inline std::string f62(double v) {
   return field;
 }
 
-// Data stored by series: a title line, then ten values per line in f6.2.
+// Data stored by series: per series a title line ("<title> <number>"), then its values ten to
+// a line in f6.2; value(series, year) gives each value (series from 1).
 inline std::string data_file(const std::string& title, int n_series, int first, int n_years,
-                             double (*value)(int, int)) {
+                             const std::function<double(int, int)>& value) {
   std::string out;
   for (int s = 1; s <= n_series; ++s) {
     out += title + " " + std::to_string(s) + "\n";
@@ -35,6 +38,14 @@ inline std::string data_file(const std::string& title, int n_series, int first, 
     }
   }
   return out;
+}
+
+// The same of the given series, each as long as the first.
+inline std::string data_file(const std::string& title,
+                             const std::vector<std::vector<double>>& series) {
+  const int n_years = series.empty() ? 0 : static_cast<int>(series[0].size());
+  return data_file(title, static_cast<int>(series.size()), 0, n_years,
+                   [&](int s, int t) { return series[s - 1][t]; });
 }
 
 }  // namespace run_series_data

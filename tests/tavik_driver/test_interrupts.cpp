@@ -10,7 +10,7 @@
 
 #include "harness.h"
 #include "listing_text.h"
-#include "series_file.h"
+#include "run_series_data.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ using harness::RunResult;
 using harness::Sandbox;
 using namespace listing_text;
 
-// Data stored by series (see series_file.h) of smooth synthetic values.
+// Data stored by series (see run_series_data.h) of smooth synthetic values.
 std::string data_file(const std::string& title, int n_series, int first, int n_years) {
-  return series_file::data_file(title, n_series, first, n_years, [](int s, int y) {
+  return run_series_data::data_file(title, n_series, first, n_years, [](int s, int y) {
     return 1.0 + 0.4 * std::sin(1.7 * y + 3.1 * s) + 0.25 * std::cos(0.37 * y * (s + 1));
   });
 }

@@ -11,6 +11,7 @@
 #include "gen/osr_expected.h"
 #include "harness.h"
 #include "model_fixture.h"
+#include "run_series_data.h"
 #include "tavik/driver/models.h"
 #include "tavik/driver/osr.h"
 
@@ -331,20 +332,10 @@ TEST_F(ModelTest, OrthogonalVerificationPasses) {
 
 namespace ex = osr_expected;
 
-// A data file stored by series: a title line, then ten values per line in f6.2.
+// A data file stored by series (see run_series_data.h) of the given values.
 template <std::size_t S, std::size_t N>
 std::string series_file(const char* title, const double (&series)[S][N]) {
-  std::string out;
-  char buf[16];
-  for (std::size_t s = 0; s < S; ++s) {
-    out += std::string(title) + " " + std::to_string(s + 1) + "\n";
-    for (std::size_t i = 0; i < N; ++i) {
-      std::snprintf(buf, sizeof buf, "%6.2f", series[s][i]);
-      out += buf;
-      if (i % 10 == 9 || i + 1 == N) out += "\n";
-    }
-  }
-  return out;
+  return run_series_data::data_file(title, S, 0, N, [&](int s, int i) { return series[s - 1][i]; });
 }
 
 // The fields of width `width` from column `from` (1-based) of the data lines of a file:

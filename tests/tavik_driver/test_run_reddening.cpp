@@ -15,7 +15,7 @@
 
 #include "harness.h"
 #include "listing_text.h"
-#include "series_file.h"
+#include "run_series_data.h"
 
 namespace {
 
@@ -72,13 +72,6 @@ struct Data {
       for (double& v : x) v = round2(5.0 + 2.0 * v);
   }
 };
-
-// Data stored by series (see series_file.h) of the given values, from year 1 of each.
-std::string series_of(const std::string& title, const std::vector<Series>& series) {
-  const int years = series.empty() ? 0 : static_cast<int>(series[0].size());
-  return series_file::data_file(title, static_cast<int>(series.size()), 0, years,
-                                [&](int s, int t) { return series[s - 1][t]; });
-}
 
 // ---- the independent computation ----
 
@@ -246,8 +239,8 @@ class TavikReddening : public ::testing::TestWithParam<Case> {
  protected:
   static void put_data(const Sandbox& box) {
     const Data d;
-    box.write_file("pred.txt", series_of("Predictor", d.predictors));
-    box.write_file("dep.txt", series_of("Predictand", d.predictands));
+    box.write_file("pred.txt", run_series_data::data_file("Predictor", d.predictors));
+    box.write_file("dep.txt", run_series_data::data_file("Predictand", d.predictands));
   }
 };
 

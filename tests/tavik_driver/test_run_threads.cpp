@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,7 +17,7 @@
 #include "harness.h"
 #include "listing_text.h"
 #include "model_fixture.h"
-#include "series_file.h"
+#include "run_series_data.h"
 
 namespace {
 
@@ -78,10 +77,8 @@ struct Network {
         y[i][t] = with_constant && i + 1 == kConstant ? 5.0 : v;
       }
     }
-    predictors = series_file::data_file("Predictor", kPredictors, 0, kPredictorYears,
-                                        [&](int s, int t) { return x[s - 1][t]; });
-    predictands = series_file::data_file("Predictand", kPredictands, 0, kPredictandYears,
-                                         [&](int s, int t) { return y[s - 1][t]; });
+    predictors = run_series_data::data_file("Predictor", x);
+    predictands = run_series_data::data_file("Predictand", y);
   }
 };
 
