@@ -385,18 +385,14 @@ void CaseReader::chosen_period(int& first, int& last) {
       step = 9;
     } else {
       const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)", [&](std::int32_t v) {
-        return last_year_in_order(dlg_, list_unit_, first, v) &&
-               period_fits(dlg_, list_unit_, first, v, max_years_);
+        return new_period_ok(dlg_, list_unit_, first, v, max_years_);
       });
       if (a.back()) {
         step = 8;
         continue;
       }
       last = a.value;
-      if (dlg_.replay()) {
-        last_year_in_order(dlg_, list_unit_, first, last);
-        period_fits(dlg_, list_unit_, first, last, max_years_);
-      }
+      if (dlg_.replay()) new_period_ok(dlg_, list_unit_, first, last, max_years_);
       group.line(1, "(1X,'New last year:',T35,I4)", last);
       step = 0;
     }

@@ -340,18 +340,14 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
       step = 9;
     } else {
       const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)", [&](std::int32_t v) {
-        return last_year_in_order(dlg_, list_unit_, chosen.first, v) &&
-               period_fits(dlg_, list_unit_, chosen.first, v, max_years_);
+        return new_period_ok(dlg_, list_unit_, chosen.first, v, max_years_);
       });
       if (a.back()) {
         step = 8;
         continue;
       }
       chosen.last = a.value;
-      if (dlg_.replay()) {
-        last_year_in_order(dlg_, list_unit_, chosen.first, chosen.last);
-        period_fits(dlg_, list_unit_, chosen.first, chosen.last, max_years_);
-      }
+      if (dlg_.replay()) new_period_ok(dlg_, list_unit_, chosen.first, chosen.last, max_years_);
       group.line(1, "(1X,'NEW LAST YEAR:',T35,I4)", chosen.last);
       step = 0;
     }

@@ -66,18 +66,14 @@ PeriodAnswer ask_period(const Dialogue& dlg, int list_unit, int max_years, YearS
       continue;
     }
     const Answer<std::int32_t> last = dlg.ask_int(last_q, "(i4)", [&](std::int32_t v) {
-      return last_year_in_order(dlg, list_unit, a.first, v) &&
-             period_fits(dlg, list_unit, a.first, v, max_years);
+      return new_period_ok(dlg, list_unit, a.first, v, max_years);
     });
     if (last.back()) {
       first_step = true;
       continue;
     }
     a.last = last.value;
-    if (dlg.replay()) {
-      last_year_in_order(dlg, list_unit, a.first, a.last);
-      period_fits(dlg, list_unit, a.first, a.last, max_years);
-    }
+    if (dlg.replay()) new_period_ok(dlg, list_unit, a.first, a.last, max_years);
     group.line(1, "(1x,'New last year:',t35,i4)", a.last);
     break;
   }

@@ -40,6 +40,11 @@ bool period_fits(const Dialogue& dlg, int list_unit, int first, int last, int ma
   textio::stop_failed(" ");
 }
 
+bool new_period_ok(const Dialogue& dlg, int list_unit, int first, int last, int max_years) {
+  return last_year_in_order(dlg, list_unit, first, last) &&
+         period_fits(dlg, list_unit, first, last, max_years);
+}
+
 bool common_period_has_years(const Dialogue& dlg, int list_unit, YearSpan common) {
   if (common.n_years() >= 1) return true;
   if (!dlg.replay()) {

@@ -18,6 +18,10 @@ bool last_year_in_order(const Dialogue& dlg, int list_unit, int first, int last)
 // status 3).
 bool period_fits(const Dialogue& dlg, int list_unit, int first, int last, int max_years);
 
+// The checks of a new period first..last typed or logged for a set of at most `max_years`
+// years: last_year_in_order, then period_fits.
+bool new_period_ok(const Dialogue& dlg, int list_unit, int first, int last, int max_years);
+
 // True when the common period of the series read has years (series that do not overlap leave
 // it empty). Otherwise, when it was accepted by a typed answer, a console line says so and
 // false has the question asked again (answering no and typing a period still serves); when it
