@@ -91,6 +91,19 @@ class ClimateTest : public InputTest {
     }
     return a;
   }
+
+  // Replays the log of the last interactive run edited so that the line that begins with
+  // `label` holds `value` from column `col`: the replay ends (exit status 3) with `message` on
+  // the console (from column 5) and in the listing (from column 10).
+  void expect_edited_log_ends_replay(const std::string& label, int col, const std::string& value,
+                                     const std::string& message) {
+    write_file("edited.txt", with_logged(read_file("log.txt"), label, col, value));
+    const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
+    EXPECT_TRUE(r.outcome.stopped);
+    EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
+    EXPECT_NE(r.outcome.console.find("    " + message), std::string::npos) << r.outcome.console;
+    EXPECT_NE(read_file(listing_name(true)).find("         " + message), std::string::npos);
+  }
 };
 
 }  // namespace tavik::test

@@ -63,17 +63,12 @@ TEST_F(RefusedAnswers, LastYearBeforeFirstYearAskedAgainOrEndsReplay) {
     EXPECT_FALSE(replayed.outcome.stopped);
     EXPECT_EQ(replayed.record.n_years, c.n_years);
 
-    const int first = c.first_year;
-    write_file("edited.txt",
-               with_logged(read_file("log.txt"), c.label, 35, std::to_string(first - 1)));
-    const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
-    EXPECT_TRUE(r.outcome.stopped);
-    EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
-    const std::string message = "*** Last year " + std::to_string(first - 1) +
-                                " in the answer log is before the first year " +
-                                std::to_string(first) + " ***";
-    EXPECT_NE(r.outcome.console.find("    " + message), std::string::npos) << r.outcome.console;
-    EXPECT_NE(read_file(listing_name(true)).find("         " + message), std::string::npos);
+    const std::string first = std::to_string(c.first_year);
+    const std::string before = std::to_string(c.first_year - 1);
+    expect_edited_log_ends_replay(c.label, 35, before,
+                                  "*** Last year " + before +
+                                      " in the answer log is before the first year " + first +
+                                      " ***");
   }
 }
 

@@ -52,15 +52,10 @@ TEST_F(UnusablePeriods, AcceptedEmptyCommonPeriodAskedAgainOrEndsReplay) {
     EXPECT_EQ(replayed.record.n_years, c.n_years);
 
     // An edited log that accepts the empty period ends the replay.
-    write_file("edited.txt", with_logged(read_file("log.txt"), c.okay_label, 38, "Y"));
-    const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
-    EXPECT_TRUE(r.outcome.stopped);
-    EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
-    const std::string message = "*** The series have no years in common: the common period " +
-                                std::string(c.empty) +
-                                " accepted in the answer log has no years ***";
-    EXPECT_NE(r.outcome.console.find("    " + message), std::string::npos) << r.outcome.console;
-    EXPECT_NE(read_file(listing_name(true)).find("         " + message), std::string::npos);
+    expect_edited_log_ends_replay(c.okay_label, 38, "Y",
+                                  "*** The series have no years in common: the common period " +
+                                      std::string(c.empty) +
+                                      " accepted in the answer log has no years ***");
   }
 }
 
@@ -92,14 +87,9 @@ TEST_F(UnusablePeriods, NewPeriodLongerThanTheCapacityAskedAgainOrEndsReplay) {
     EXPECT_EQ(typed.record.n_years, 3);
     EXPECT_EQ(typed.record.n_vars, 1);
 
-    write_file("edited.txt", with_logged(read_file("log.txt"), c.label, 35, "2200"));
-    const ClimateSet r = read_set("", true, 200, 3301, "edited.txt");
-    EXPECT_TRUE(r.outcome.stopped);
-    EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
-    const std::string message =
-        "*** Period 1901-2200 in the answer log holds more than  200 years ***";
-    EXPECT_NE(r.outcome.console.find("    " + message), std::string::npos) << r.outcome.console;
-    EXPECT_NE(read_file(listing_name(true)).find("         " + message), std::string::npos);
+    expect_edited_log_ends_replay(
+        c.label, 35, "2200",
+        "*** Period 1901-2200 in the answer log holds more than  200 years ***");
   }
 }
 
