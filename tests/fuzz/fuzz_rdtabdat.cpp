@@ -27,11 +27,10 @@ void check_table(const smoothing::SeriesTable& t, std::int32_t max_cols) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t nl = input.find('\n');
-  const bool curvestab = !input.empty() && (input[0] == 'S' || input[0] == 's');
-  input.remove_prefix(nl == std::string_view::npos ? input.size() : nl + 1);
-  const std::vector<std::string_view> parts = fuzz::split_parts(input, 2);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const auto [header, rest] = fuzz::first_line(input);
+  const bool curvestab = !header.empty() && (header[0] == 'S' || header[0] == 's');
+  const std::vector<std::string_view> parts = fuzz::split_parts(rest, 2);
   fuzz::enter_clean_folder();
   fuzz::write_file("table", parts[1]);
   fuzz::run_with_console(parts[0], [curvestab] {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "textio/format.h"
@@ -30,6 +31,9 @@ std::vector<std::string_view> split_parts(std::string_view input, std::size_t n)
 
 // The lines of `text` (a last line without a line end included).
 std::vector<std::string_view> split_lines(std::string_view text);
+
+// The first line of `text` and the rest after its line end.
+std::pair<std::string_view, std::string_view> first_line(std::string_view text);
 
 // The private folder of this process, created at the first call under TMPDIR (or /tmp), made
 // the current folder, and removed at exit. Each call empties it, so no file of an earlier

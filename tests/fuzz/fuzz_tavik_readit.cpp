@@ -50,13 +50,6 @@ std::string kind_log_line(int kind) {
   return line + code;
 }
 
-// The first line of `text` and the rest after its line end.
-std::pair<std::string_view, std::string_view> first_line(std::string_view text) {
-  const std::size_t nl = text.find('\n');
-  if (nl == std::string_view::npos) return {text, {}};
-  return {text.substr(0, nl), text.substr(nl + 1)};
-}
-
 // The data kind an input names: the first character typed, or the code of the logged line.
 int named_kind(std::string_view line, bool replay) {
   char c = line.empty() ? ' ' : line[0];
@@ -97,14 +90,14 @@ void check_set(const tavik::VariableSetRecord& record, const tavik::Matrix<float
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto [header, rest] = first_line(input);
+  auto [header, rest] = fuzz::first_line(input);
   const bool replay = !header.empty() && (header[0] == 'R' || header[0] == 'r');
   const int max_years = number_or(header, 2500, 1, 2500);
   const int max_vars = number_or(header, 100, 1, 3301);
   const std::vector<std::string_view> parts = fuzz::split_parts(rest, 4);
   if (fuzz::names_outside_folder(parts[0]) || fuzz::names_outside_folder(parts[1])) return 0;
 
-  auto [kind_line, after_kind] = first_line(replay ? parts[1] : parts[0]);
+  auto [kind_line, after_kind] = fuzz::first_line(replay ? parts[1] : parts[0]);
   int kind = named_kind(kind_line, replay);
   if (FUZZ_DATA_KIND != 0) {
     const bool tree_rings = FUZZ_DATA_KIND == tavik::kRingWidths;
