@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -93,29 +94,24 @@ std::vector<std::string> child_environment(
   return out;
 }
 
-}  // namespace
 
-RunResult Sandbox::run(std::string_view script, std::chrono::milliseconds timeout,
-                       const std::vector<std::pair<std::string, std::string>>& env) const {
-  return run_with(script, nullptr, timeout, env);
-}
+// A started program: its process and the pipes to its standard input and from its output.
+struct Spawned {
+  pid_t pid;
+  int to_child;
+  int from_child;
+};
 
-RunResult Sandbox::run_interrupted(
-    std::string_view script, const Interrupt& interrupt, std::chrono::milliseconds timeout,
-    const std::vector<std::pair<std::string, std::string>>& env) const {
-  return run_with(script, &interrupt, timeout, env);
-}
-
-RunResult Sandbox::run_with(std::string_view script, const Interrupt* interrupt,
-                            std::chrono::milliseconds timeout,
-                            const std::vector<std::pair<std::string, std::string>>& env) const {
+// Starts `program` in `dir` with the environment overrides `env`; standard output and standard
+// error share one pipe, or standard output goes to the file `stdout_path` when it is not empty.
+Spawned spawn(const std::string& prog, const std::string& dir,
+              const std::vector<std::pair<std::string, std::string>>& env,
+              const std::string& stdout_path) {
   ignore_sigpipe_once();
   const std::vector<std::string> env_strings = child_environment(env);
   std::vector<char*> envp;
   for (const std::string& s : env_strings) envp.push_back(const_cast<char*>(s.c_str()));
   envp.push_back(nullptr);
-  const std::string prog = program_.string();
-  const std::string dir = dir_.string();
   char* argv[] = {const_cast<char*>(prog.c_str()), nullptr};
 
   int in_pipe[2];
@@ -135,8 +131,14 @@ RunResult Sandbox::run_with(std::string_view script, const Interrupt* interrupt,
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (chdir(dir.c_str()) != 0) _exit(126);
     dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
     dup2(out_pipe[1], 2);
+    if (stdout_path.empty()) {
+      dup2(out_pipe[1], 1);
+    } else {
+      const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (out < 0) _exit(126);
+      dup2(out, 1);
+    }
     execve(prog.c_str(), argv, envp.data());
     static const char msg[] = "harness: exec failed\n";
     (void)!write(2, msg, sizeof msg - 1);
@@ -144,8 +146,64 @@ RunResult Sandbox::run_with(std::string_view script, const Interrupt* interrupt,
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
-  int to_child = in_pipe[1];
-  const int from_child = out_pipe[0];
+  return {pid, in_pipe[1], out_pipe[0]};
+}
+
+// Waits for the end of `pid` until `deadline` (killing it then, marked as timed out) and puts
+// its exit status or signal into `result`.
+void await_exit(pid_t pid, Clock::time_point deadline, RunResult& result) {
+  bool killed = false;
+  int status = 0;
+  for (;;) {
+    if (result.timed_out && !killed) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    const pid_t w = waitpid(pid, &status, killed ? 0 : WNOHANG);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (Clock::now() >= deadline) result.timed_out = true;
+    if (!result.timed_out) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(status)) {
+    result.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+}
+
+}  // namespace
+
+RunResult Sandbox::run(std::string_view script, std::chrono::milliseconds timeout,
+                       const std::vector<std::pair<std::string, std::string>>& env) const {
+  return run_with(script, nullptr, timeout, env, {});
+}
+
+RunResult Sandbox::run_interrupted(
+    std::string_view script, const Interrupt& interrupt, std::chrono::milliseconds timeout,
+    const std::vector<std::pair<std::string, std::string>>& env) const {
+  return run_with(script, &interrupt, timeout, env, {});
+}
+
+RunResult Sandbox::run_with_stdout(
+    std::string_view stdout_path, std::string_view script, std::chrono::milliseconds timeout,
+    const std::vector<std::pair<std::string, std::string>>& env) const {
+  return run_with(script, nullptr, timeout, env, std::string(stdout_path));
+}
+
+LiveRun Sandbox::start(const std::vector<std::pair<std::string, std::string>>& env) const {
+  const Spawned child = spawn(program_.string(), dir_.string(), env, {});
+  return LiveRun(child.pid, child.to_child, child.from_child);
+}
+
+RunResult Sandbox::run_with(std::string_view script, const Interrupt* interrupt,
+                            std::chrono::milliseconds timeout,
+                            const std::vector<std::pair<std::string, std::string>>& env,
+                            const std::string& stdout_path) const {
+  const Spawned child = spawn(program_.string(), dir_.string(), env, stdout_path);
+  const pid_t pid = child.pid;
+  int to_child = child.to_child;
+  const int from_child = child.from_child;
   fcntl(to_child, F_SETFL, O_NONBLOCK);
 
   RunResult result;
@@ -215,25 +273,85 @@ RunResult Sandbox::run_with(std::string_view script, const Interrupt* interrupt,
   if (to_child >= 0) close(to_child);
 
   // Output closed (or timed out): wait for the exit within what is left of the timeout.
-  bool killed = false;
-  int status = 0;
-  for (;;) {
-    if (result.timed_out && !killed) {
-      kill(pid, SIGKILL);
-      killed = true;
-    }
-    const pid_t w = waitpid(pid, &status, killed ? 0 : WNOHANG);
-    if (w == pid) break;
-    if (w < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
-    if (Clock::now() >= deadline) result.timed_out = true;
-    if (!result.timed_out) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  await_exit(pid, deadline, result);
   close(from_child);
-  if (WIFEXITED(status)) {
-    result.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
+  return result;
+}
+
+LiveRun::LiveRun(int pid, int to_child, int from_child)
+    : pid_(pid), to_child_(to_child), from_child_(from_child) {}
+
+LiveRun::LiveRun(LiveRun&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      to_child_(std::exchange(other.to_child_, -1)),
+      from_child_(std::exchange(other.from_child_, -1)),
+      output_open_(other.output_open_),
+      transcript_(std::move(other.transcript_)) {}
+
+LiveRun::~LiveRun() {
+  if (to_child_ >= 0) close(to_child_);
+  if (from_child_ >= 0) close(from_child_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+}
+
+void LiveRun::send(std::string_view text) {
+  std::size_t done = 0;
+  while (to_child_ >= 0 && done < text.size()) {
+    const ssize_t n = write(to_child_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the program has stopped reading
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+bool LiveRun::collect(std::chrono::milliseconds wait) {
+  if (!output_open_) return false;
+  pollfd fd{from_child_, POLLIN, 0};
+  const int ready = poll(&fd, 1, static_cast<int>(wait.count()));
+  if (ready < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+  if (ready <= 0) return true;
+  char buf[65536];
+  const ssize_t n = read(from_child_, buf, sizeof buf);
+  if (n > 0) {
+    transcript_.append(buf, static_cast<std::size_t>(n));
+  } else if (n == 0 || errno != EINTR) {
+    output_open_ = false;
+  }
+  return output_open_;
+}
+
+bool LiveRun::wait_for(std::string_view cue, std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (transcript_.find(cue) == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || !collect(left)) return transcript_.find(cue) != std::string::npos;
+  }
+  return true;
+}
+
+RunResult LiveRun::finish(std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  if (to_child_ >= 0) close(to_child_);
+  to_child_ = -1;
+  RunResult result;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      result.timed_out = true;
+      break;
+    }
+    if (!collect(left)) break;
+  }
+  await_exit(pid_, deadline, result);
+  pid_ = -1;
+  result.transcript = transcript_;
   return result;
 }
 

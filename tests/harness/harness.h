@@ -45,6 +45,8 @@ struct Interrupt {
 // their files land there.
 enum class CopyProgram { No, Yes };
 
+class LiveRun;
+
 class Sandbox {
  public:
   Sandbox(std::filesystem::path program, CopyProgram copy);
@@ -69,13 +71,61 @@ class Sandbox {
   RunResult run_interrupted(std::string_view script, const Interrupt& interrupt,
                             std::chrono::milliseconds timeout = std::chrono::seconds(20),
                             const std::vector<std::pair<std::string, std::string>>& env = {}) const;
+  // The same as run(), with standard output going to the file `stdout_path` (such as
+  // /dev/full); the transcript then holds standard error only.
+  RunResult run_with_stdout(std::string_view stdout_path, std::string_view script,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                            const std::vector<std::pair<std::string, std::string>>& env = {}) const;
+  // Starts the program and leaves it running, its standard input open for answers sent later
+  // (see LiveRun): for runs that meet other runs, or that are looked at while they run.
+  LiveRun start(const std::vector<std::pair<std::string, std::string>>& env = {}) const;
 
  private:
+  friend class LiveRun;
   RunResult run_with(std::string_view script, const Interrupt* interrupt,
                      std::chrono::milliseconds timeout,
-                     const std::vector<std::pair<std::string, std::string>>& env) const;
+                     const std::vector<std::pair<std::string, std::string>>& env,
+                     const std::string& stdout_path) const;
   std::filesystem::path dir_;
   std::filesystem::path program_;  // the path that is executed
+};
+
+// A program started by Sandbox::start(), running in the sandbox folder until its input ends.
+//
+//   harness::LiveRun first = box.start();
+//   ASSERT_TRUE(first.wait_for("==> "));   // at its first question
+//   first.send("N\n");
+//   harness::RunResult r = first.finish();  // input closed, exit awaited
+class LiveRun {
+ public:
+  LiveRun(LiveRun&& other) noexcept;
+  LiveRun& operator=(LiveRun&&) = delete;
+  LiveRun(const LiveRun&) = delete;
+  LiveRun& operator=(const LiveRun&) = delete;
+  ~LiveRun();  // a program still running is killed
+
+  int pid() const { return pid_; }
+  // Writes `text` to the program's standard input.
+  void send(std::string_view text);
+  // Waits until the transcript (standard output and error) shows `cue`; false when it has not
+  // by `timeout` or the program's output has ended without it.
+  bool wait_for(std::string_view cue, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The transcript so far.
+  const std::string& transcript() const { return transcript_; }
+  // Closes standard input (end of input for the program) and waits for its end; a run still
+  // going after `timeout` is killed and reported as timed out.
+  RunResult finish(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+ private:
+  friend class Sandbox;
+  LiveRun(int pid, int to_child, int from_child);
+  // Reads what the program has written, waiting at most `wait`; false when its output ended.
+  bool collect(std::chrono::milliseconds wait);
+  int pid_ = -1;
+  int to_child_ = -1;
+  int from_child_ = -1;
+  bool output_open_ = true;
+  std::string transcript_;
 };
 
 }  // namespace harness

@@ -71,4 +71,28 @@ TEST(Harness, UnreadScriptDoesNotBlockAProgramThatExits) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
+TEST(Harness, StandardOutputToAFileLeavesStandardErrorInTheTranscript) {
+  harness::Sandbox box(HARNESS_PROBE, harness::CopyProgram::No);
+  harness::RunResult r = box.run_with_stdout((box.dir() / "out.txt").string(),
+                                             "say one\nerr two\nexit 4\n");
+  EXPECT_EQ(r.transcript, "two\n");
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(box.read_file("out.txt"), "one\n");
+}
+
+TEST(Harness, LiveRunTakesAnswersWhileItRuns) {
+  harness::Sandbox box(HARNESS_PROBE, harness::CopyProgram::No);
+  harness::LiveRun run = box.start({{"TABSIZE", "3"}});
+  EXPECT_GT(run.pid(), 0);
+  run.send("say ready\n");
+  ASSERT_TRUE(run.wait_for("ready\n"));
+  EXPECT_FALSE(run.wait_for("never", std::chrono::milliseconds(50)));
+  run.send("env TABSIZE\n");
+  ASSERT_TRUE(run.wait_for("3\n"));
+  const harness::RunResult r = run.finish();
+  EXPECT_EQ(r.transcript, "ready\n3\neof\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(r.timed_out);
+}
+
 }  // namespace
