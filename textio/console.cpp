@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -36,14 +38,30 @@ void Console::redirect(std::istream& in, std::ostream& out, bool echo) {
   echo_ = echo;
   tab_width_ = tab_width_from_env();
   mid_line_ = false;
+  output_failed_ = false;
 }
 
-void Console::flush() { out_->flush(); }
+void Console::flush() {
+  out_->flush();
+  check_output();
+}
+
+void Console::check_output() {
+  if (output_failed_ || !out_->fail()) return;
+  // Standard output goes through the C library's stream: errno still holds the reason of the
+  // write that has just failed.
+  const std::string why = out_ == &std::cout ? std::strerror(errno) : "the output stream failed";
+  output_failed_ = true;
+  const std::string message = " *** The console output cannot be written (" + why +
+                              "): the run goes on and writes its files, but its console "
+                              "transcript is lost and it ends with exit status 1 ***\n";
+  (void)!::write(STDERR_FILENO, message.data(), message.size());
+}
 
 bool Console::next(std::string_view& record) {
   {
     const IoLock lock(io_mutex());
-    out_->flush();
+    flush();
   }
   // The wait for a line holds no lock: an interrupt at a question closes the units at once.
   const bool got = static_cast<bool>(std::getline(*in_, raw_));
@@ -53,6 +71,7 @@ bool Console::next(std::string_view& record) {
   if (echo_) {
     out_->write(raw_.data(), static_cast<std::streamsize>(raw_.size()));
     out_->put('\n');
+    check_output();
   }
   mid_line_ = false;  // echoed, or ended by the user's Return on a terminal
   std::string why;
@@ -69,6 +88,7 @@ void Console::put(std::string_view record, bool line_end) {
   } else if (!record.empty()) {
     mid_line_ = true;
   }
+  check_output();
 }
 
 void Console::start_line() {
@@ -76,6 +96,13 @@ void Console::start_line() {
 }
 
 void Console::line(std::string_view text) { put(text, true); }
+
+int status_with_console(int status) {
+  const IoLock lock(io_mutex());
+  if (console().output_failed() && (status == kExitDone || status == kExitStoppedEarly))
+    return kExitFatalIo;
+  return status;
+}
 
 }  // namespace detail
 

@@ -11,7 +11,9 @@ namespace textio::detail {
 
 // Output is appended; a read first flushes the output, then waits for one line. When input is
 // not a terminal, each line read is echoed to the output so the transcript reads like the
-// console window.
+// console window. Output that cannot be written (standard output on a full device) does not
+// stop the run, whose files are its result: the first failure is reported once on standard
+// error with its reason, nothing more is written, and the run ends with exit status 1.
 class Console final : public RecordSource, public RecordSink {
  public:
   Console();
@@ -26,13 +28,19 @@ class Console final : public RecordSource, public RecordSink {
   void start_line();
   // Writes `text` as one console line.
   void line(std::string_view text);
+  // True once output has failed (see above).
+  bool output_failed() const { return output_failed_; }
 
  private:
+  // Reports the first failed write of the output stream on standard error.
+  void check_output();
+
   std::istream* in_;
   std::ostream* out_;
   bool echo_;
   int tab_width_;
   bool mid_line_ = false;
+  bool output_failed_ = false;
   std::string raw_;
   std::string tidied_;
 };

@@ -36,8 +36,9 @@ const char* signal_name(int sig) {
   }
 }
 
-// Set when the run is over and its units are closed: an interrupt then only ends the process.
-bool run_finished = false;
+// The exit status of a run that is over, its files closed (-1 while the run goes on): an
+// interrupt then ends the process with that status, without a word, since the job is done.
+int finished_status = -1;
 
 void* watch(void* arg) {
   const sigset_t set = *static_cast<const sigset_t*>(arg);
@@ -46,14 +47,16 @@ void* watch(void* arg) {
   }
   // Never released: the program's threads stop at their next statement while the units close.
   detail::io_mutex().lock();
-  if (!run_finished) {
-    const std::string error = detail::close_every_unit();
-    detail::Console& c = detail::console();
-    c.start_line();
-    if (!error.empty()) c.line(error);
-    c.line(std::string(" *** The run was interrupted by ") + signal_name(sig) + " ***");
-    c.flush();
+  if (finished_status >= 0) {
+    std::fflush(stdout);
+    _exit(detail::status_with_console(finished_status));
   }
+  const std::string error = detail::close_every_unit();
+  detail::Console& c = detail::console();
+  c.start_line();
+  if (!error.empty()) c.line(error);
+  c.line(std::string(" *** The run was interrupted by ") + signal_name(sig) + " ***");
+  c.flush();
   std::fflush(stdout);  // not every stream: a console read holds the lock of stdin
   _exit(128 + sig);
 }
@@ -83,9 +86,14 @@ void watch_interrupts() {
 
 namespace detail {
 
-void mark_run_finished(bool finished) {
+void mark_run_started() {
   const IoLock lock(io_mutex());
-  run_finished = finished;
+  finished_status = -1;
+}
+
+void mark_run_finished(int status) {
+  const IoLock lock(io_mutex());
+  finished_status = status;
 }
 
 }  // namespace detail

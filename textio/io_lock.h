@@ -18,7 +18,13 @@ using IoLock = std::lock_guard<std::recursive_mutex>;
 // The caller holds the lock.
 std::string close_every_unit();
 
-// Marks the run as over (its units closed) or, at the start of a run, as going on.
-void mark_run_finished(bool finished);
+// Marks a run as going on (at its start), or as over with its units closed and the exit
+// status it ends with: an interrupt from then on ends the process with that status.
+void mark_run_started();
+void mark_run_finished(int status);
+
+// The exit status of a run that ended with `status`, once the console's output is counted: a
+// console that could not be written (see Console) makes a done or stopped run a failed one (1).
+int status_with_console(int status);
 
 }  // namespace textio::detail

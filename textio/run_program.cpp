@@ -48,7 +48,7 @@ void console_line(const std::string& text) {
 
 int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body) {
   watch_interrupts();
-  detail::mark_run_finished(false);
+  detail::mark_run_started();
   if (options.chdir_to_program) change_to_program_folder(argv0);
   int status = kExitDone;
   std::optional<ProgramStop> stop;
@@ -64,26 +64,33 @@ int run_program(const char* argv0, const RunOptions& options, const std::functio
     console_line(std::string(" *** The run ended on an internal error: ") + e.what());
     status = kExitInternal;
   }
-  // The units are closed before the stop text is shown: a write that fails at the close is
-  // reported, and a stop text that says the job was done is not shown after it.
-  try {
-    close_all();
-  } catch (const FatalIoError& e) {
-    console_line(e.what());
-    status = kExitFatalIo;
-  }
-  if (stop && !stop->text.empty() && stop->text != " " &&
-      (status != kExitFatalIo || stop->kind == StopKind::Failed)) {
-    console_line(stop->text);
+  {
+    // The end of the run under the unit lock, so that an interrupt finds it either going on
+    // (and closes its units) or over: its files closed, its stop text shown and its status
+    // settled, which an interrupt from then on ends the process with.
+    const detail::IoLock lock(detail::io_mutex());
+    // The units are closed before the stop text is shown: a write that fails at the close is
+    // reported, and a stop text that says the job was done is not shown after it.
+    try {
+      close_all();
+    } catch (const FatalIoError& e) {
+      console_line(e.what());
+      status = kExitFatalIo;
+    }
+    if (stop && !stop->text.empty() && stop->text != " " &&
+        (status != kExitFatalIo || stop->kind == StopKind::Failed)) {
+      console_line(stop->text);
+    }
+    detail::console().flush();
+    detail::mark_run_finished(status);
   }
   if (options.press_return_at_end) {
     console_line("Press RETURN to quit the program.");
     std::string_view ignored;
     detail::console().next(ignored);  // end of input here simply ends the program
   }
-  detail::mark_run_finished(true);
   flush_all();
-  return status;
+  return detail::status_with_console(status);
 }
 
 }  // namespace textio
