@@ -6,6 +6,7 @@
 #include "tavik/driver/calibrated_run.h"
 #include "tavik/driver/calibration.h"
 #include "tavik/driver/end_run.h"
+#include "tavik/driver/folder_lock.h"
 #include "tavik/driver/models.h"
 #include "tavik/driver/read_sets.h"
 #include "tavik/driver/start_run.h"
@@ -76,6 +77,8 @@ void tavik_main_program() {
   static Calibration cal;
   static CalibratedRun calibrated;
   static ModelResults models;
+  // Before any of the folder's tavik files is opened or emptied.
+  hold_run_folder();
   start_of_run(run);
   read_variable_sets(sets, run);
   calibrate(sets, run, cal);

@@ -1,0 +1,62 @@
+// One tavik run at a time in a folder: an exclusive flock on the folder's lock file.
+#include "tavik/driver/folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "textio/io.h"
+
+namespace tavik {
+
+namespace {
+
+// The descriptor that holds the lock; open (and the lock held) until the process ends.
+int lock_fd = -1;
+
+std::string working_folder() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : here.string();
+}
+
+}  // namespace
+
+void hold_run_folder() {
+  if (lock_fd >= 0) return;
+  const int fd = ::open(kFolderLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    throw textio::FatalIoError(" *** Fatal I/O error in OPEN of the lock file '" +
+                               std::string(kFolderLockFile) + "' in " + working_folder() + ": " +
+                               std::strerror(errno));
+  }
+  // flock works across the machines of a network file system too (Linux maps it to the
+  // server's byte-range locks).
+  int rc;
+  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    const int why = errno;
+    ::close(fd);
+    // A file system without locks (a network mount without its lock service): the run goes
+    // on as it would have without the lock.
+    if (why == ENOLCK || why == EOPNOTSUPP) return;
+    if (why == EWOULDBLOCK) {
+      throw textio::FatalIoError(" *** Another tavik run is using this folder (" +
+                                 working_folder() +
+                                 "): this run stops before it writes anything; start it in "
+                                 "another folder, or when the other run has ended ***");
+    }
+    throw textio::FatalIoError(" *** Fatal I/O error in locking the lock file '" +
+                               std::string(kFolderLockFile) + "' in " + working_folder() + ": " +
+                               std::strerror(why));
+  }
+  lock_fd = fd;
+}
+
+}  // namespace tavik

@@ -1,0 +1,18 @@
+// One tavik run at a time in a folder: tavik's files there have fixed names.
+#pragma once
+
+namespace tavik {
+
+// The lock file of the working folder (empty; it stays behind and is taken again by the next
+// run).
+inline constexpr const char* kFolderLockFile = "tavikOSX.lock";
+
+// Holds the working folder's tavik files for this run, from before any of them is opened or
+// emptied until the process ends. A run started in a folder that another run holds stops at
+// once with a message and exit status 1, before it writes anything; so does a run that cannot
+// create the lock file (a folder it cannot write). The lock is the system's (flock), so a run
+// that is killed or crashes leaves nothing that blocks the next one. On a file system that
+// has no locks the run goes on without one.
+void hold_run_folder();
+
+}  // namespace tavik
