@@ -6,6 +6,7 @@
 
 #include "tavik/driver/console_settings.h"
 #include "tavik/driver/tavik_run.h"
+#include "tavik/driver/thread_start.h"
 #include "textio/io.h"
 
 namespace {
@@ -24,6 +25,9 @@ void* run_computation(void* arg) {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
+  // Idle worker threads sleep: this may start the program again, once, with the OpenMP wait
+  // policy set (and the thread binding of the first start undone).
+  tavik::start_with_sleeping_threads(argv);
   // Before the computation thread starts, so that it and its workers leave interrupts to the
   // watcher.
   textio::watch_interrupts();

@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -63,27 +61,6 @@ bool adjust_to_load() {
       word += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   return word != "false";
 }
-
-#if defined(_OPENMP) && defined(__linux__) && defined(__GLIBC__)
-// Idle threads sleep. The OpenMP runtime reads its wait policy from the environment when it is
-// loaded, before anything of this program runs, and by default lets the threads of a team
-// spin for milliseconds after every parallel region: on a busy machine those spinning threads
-// take the processors that the working ones wait for (an empty region then costs tens of
-// milliseconds instead of tenths). So a program that links this file, before its main, starts
-// itself again with OMP_WAIT_POLICY=PASSIVE when neither OMP_WAIT_POLICY nor GOMP_SPINCOUNT
-// is set: a user's own choice stands. Not under valgrind, which would run the new image
-// without its tool; nothing changes if the program cannot be started again.
-[[gnu::constructor]] void sleep_when_idle(int argc, char** argv, char**) {
-  if (argc < 1 || argv == nullptr || argv[0] == nullptr) return;
-  if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr)
-    return;
-  const char* preload = std::getenv("LD_PRELOAD");
-  if (preload != nullptr && std::strstr(preload, "vgpreload") != nullptr) return;
-  if (setenv("OMP_WAIT_POLICY", "PASSIVE", 0) != 0) return;
-  execv("/proc/self/exe", argv);
-  // Still here: run on with the policy the runtime has; children get the passive one.
-}
-#endif
 
 #if defined(__linux__) && defined(__GLIBC__)
 

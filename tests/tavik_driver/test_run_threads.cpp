@@ -1,5 +1,6 @@
 // Whole runs on a network where hundreds of predictors pass for each predictand: one thread
-// and eight give the same console transcript, listing, answer log and files, byte for byte.
+// and eight give the same console transcript, listing, answer log and files, byte for byte,
+// and so do eight threads bound to processors (OMP_PROC_BIND, OMP_PLACES).
 // The point-by-point run has the save files, long verification output, prewhitened
 // predictands (so the reddened verification too) and a predictand with exactly two passing
 // predictors in the middle (eigenvalue-1 becomes "all components" there for the rest of the
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -98,7 +100,7 @@ std::map<std::string, std::string> files_of(const harness::Sandbox& box) {
   return out;
 }
 
-TEST(TavikThreads, WholeRunsGiveTheSameConsoleListingAndFilesOnOneAndEightThreads) {
+TEST(TavikThreads, WholeRunsGiveTheSameConsoleListingAndFilesOnOneEightAndBoundThreads) {
   struct Case {
     const char* what;
     bool orthogonal;
@@ -115,23 +117,30 @@ TEST(TavikThreads, WholeRunsGiveTheSameConsoleListingAndFilesOnOneAndEightThread
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Network data(c.orthogonal);
-    std::map<std::string, std::string> files[2];
-    std::string transcript[2];
-    const char* threads[2] = {"1", "8"};
-    for (int r = 0; r < 2; ++r) {
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    const Env runs[] = {{{"OMP_NUM_THREADS", "1"}},
+                        {{"OMP_NUM_THREADS", "8"}},
+                        {{"OMP_NUM_THREADS", "8"}, {"OMP_PROC_BIND", "true"}},
+                        {{"OMP_NUM_THREADS", "8"}, {"OMP_PLACES", "cores"}}};
+    constexpr std::size_t kRuns = std::size(runs);
+    std::map<std::string, std::string> files[kRuns];
+    std::string transcript[kRuns];
+    for (std::size_t r = 0; r < kRuns; ++r) {
       harness::Sandbox box(harness::bin_path("tavik"), harness::CopyProgram::No);
       box.write_file("pred.txt", data.predictors);
       box.write_file("dep.txt", data.predictands);
-      const harness::RunResult run =
-          box.run(c.script, std::chrono::seconds(120), {{"OMP_NUM_THREADS", threads[r]}});
+      const harness::RunResult run = box.run(c.script, std::chrono::seconds(120), runs[r]);
       ASSERT_FALSE(run.timed_out);
       ASSERT_EQ(run.exit_code, 0) << run.transcript;
       transcript[r] = run.transcript;
       files[r] = files_of(box);
     }
-    EXPECT_EQ(transcript[1], transcript[0]);
-    ASSERT_EQ(files[1].size(), files[0].size());
-    for (const auto& [name, text] : files[0]) EXPECT_EQ(files[1][name], text) << name;
+    for (std::size_t r = 1; r < kRuns; ++r) {
+      SCOPED_TRACE(runs[r].back().first + "=" + runs[r].back().second);
+      EXPECT_EQ(transcript[r], transcript[0]);
+      ASSERT_EQ(files[r].size(), files[0].size());
+      for (const auto& [name, text] : files[0]) EXPECT_EQ(files[r][name], text) << name;
+    }
 
     // What the runs had to go through.
     const std::string& listing = files[0]["tavikOSX_out.txt"];
