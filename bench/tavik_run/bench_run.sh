@@ -11,6 +11,9 @@
 #   --threads N       the thread count compared with one (default: the number of processors)
 #   --work DIR        where the data and the runs go (default: a new folder under TMPDIR)
 #   --keep            keep the work folder
+#   --bind            also run on N threads under thread binding (OMP_PROC_BIND=true, then
+#                     OMP_PLACES=cores): their times against the unbound N-thread run, and a
+#                     check that they give the same files
 #   scenarios         1000x1000 1000x3301 3301x3301 3301osr (default: all four)
 #
 # Build first (Release, bounded -j):
@@ -25,6 +28,7 @@ baseline=""
 threads="$(nproc)"
 work=""
 keep=0
+bind=0
 scenarios=()
 while (($#)); do
   case "$1" in
@@ -33,7 +37,8 @@ while (($#)); do
     --threads) threads="$2"; shift 2 ;;
     --work) work="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    --bind) bind=1; shift ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) scenarios+=("$1"); shift ;;
   esac
@@ -66,15 +71,17 @@ declare -A names=(
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
-# run_one BIN THREADS DIR ANSWERS: one run in DIR; leaves "wall user sys maxrss_kb" in DIR/time
+# run_one BIN THREADS DIR ANSWERS [NAME=VALUE ...]: one run in DIR (with those environment
+# settings); leaves "wall user sys maxrss_kb" in DIR/time
 run_one() {
   local bin="$1" t="$2" dir="$3" answers="$4"
+  shift 4
   rm -rf "$dir" && mkdir -p "$dir"
   ln -s "$data/pred.txt" "$dir/pred.txt"
   ln -s "$data/dep.txt" "$dir/dep.txt"
   local before after
   before="$(load)"
-  (cd "$dir" && OMP_NUM_THREADS="$t" /usr/bin/time -o time -f "%e %U %S %M" \
+  (cd "$dir" && env OMP_NUM_THREADS="$t" "$@" /usr/bin/time -o time -f "%e %U %S %M" \
      "$bin" < "$data/$answers" > console.txt 2>&1) || {
     echo "run failed in $dir (exit $?); last lines:" >&2; tail -5 "$dir/console.txt" >&2; exit 1; }
   after="$(load)"
@@ -103,9 +110,11 @@ echo
 printf '| run | 1 thread | %s threads | ratio | CPU on 1 | CPU on %s | peak memory 1 / %s | same files | load (1, %s) |' \
   "$threads" "$threads" "$threads" "$threads"
 [[ -n "$baseline" ]] && printf ' baseline 1 thread | its CPU | new/baseline (time, CPU) | its peak |'
+((bind)) && printf ' OMP_PROC_BIND=true | bound/unbound | OMP_PLACES=cores | bound/unbound | bound files |'
 echo
 printf '|---|---|---|---|---|---|---|---|---|'
 [[ -n "$baseline" ]] && printf -- '---|---|---|---|'
+((bind)) && printf -- '---|---|---|---|---|'
 echo
 
 for s in "${scenarios[@]}"; do
@@ -128,6 +137,16 @@ for s in "${scenarios[@]}"; do
     run_one "$baseline" 1 "$old" "$answers"
     why="$(same "$old" "$one")" || line="$line baseline files: $why"
     line="$line $(field "$old" 1) s | $(cpu "$old") s | $(ratio "$(field "$one" 1)" "$(field "$old" 1)"), $(ratio "$(cpu "$one")" "$(cpu "$old")") | $(mb "$(field "$old" 4)") MB |"
+  fi
+  if ((bind)); then
+    bound_same="yes"
+    for setting in OMP_PROC_BIND=true OMP_PLACES=cores; do
+      bound="$work/$s/t${threads}_${setting%%=*}"
+      run_one "$tavik" "$threads" "$bound" "$answers" "$setting"
+      why="$(same "$many" "$bound")" || bound_same="NO ($setting: $why)"
+      line="$line $(field "$bound" 1) s | $(ratio "$(field "$bound" 1)" "$(field "$many" 1)") |"
+    done
+    line="$line $bound_same |"
   fi
   echo "$line"
 done
