@@ -139,6 +139,11 @@ void read_free(int unit, A&&... a) {
   if (!r.ok()) detail::fatal("READ", unit, r);
 }
 
+// Guarded read of the next record of `unit` whole, however long (carriage return dropped, TABs
+// expanded), for checks of what a record holds beyond the fields a format reads. Ok, Error or
+// End as for try_read.
+IoResult try_read_record(int unit, std::string& record);
+
 // Buffer read: converts a text (a typed answer, a label) under a format.
 template <class... A>
 IoResult read_buffer(std::string_view text, std::string_view fmt, A&&... a) {
@@ -163,6 +168,15 @@ void write_buffer(Text& dst, std::string_view fmt, const A&... a) {
 // Reads one console line (whole) into `answer` with "(a)": cut or blank-padded to its length.
 // Output is flushed first. End of console input is a fatal I/O error.
 void read_answer(Text& answer);
+
+// Reads one console line into `answer` as read_answer does, when the line's text (trailing
+// blanks aside) fits the answer's length. A longer line is refused, not cut: the console shows
+// an empty line and " *** The answer is too long: it may have at most N characters ***", the
+// answer is left as it was and the result is false, so that the caller asks again.
+bool read_fitting_answer(Text& answer);
+
+// The length of a line's text: its trailing blanks do not count.
+std::size_t text_length(std::string_view line);
 
 // A prompt line: an optional empty line, the question from column 2 (column 5 for an indented
 // follow-up question), blanks up to column 44 and "==> " from column 45, with no line end, so

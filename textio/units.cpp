@@ -176,6 +176,16 @@ std::vector<int> connected_units() {
 
 using detail::FileUnit;
 
+IoResult try_read_record(int unit, std::string& record) {
+  detail::refuse_while_captured("a read");
+  return detail::read_from(unit, [&](RecordSource& src) {
+    std::string_view r;
+    if (!src.next(r)) return IoResult{IoStatus::End, {}};
+    record.assign(r);
+    return IoResult{};
+  });
+}
+
 IoResult try_open(int unit, std::string_view file, OpenStatus status) {
   detail::refuse_while_captured("a guarded open");
   const detail::IoLock lock(detail::io_mutex());

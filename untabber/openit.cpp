@@ -66,7 +66,7 @@ void openit(textio::Text& name, char status_letter, int unit) {
 
   for (;;) {
     textio::write(textio::kConsole, "(1X,'File name (/ to exit)',T45,'==> ',$)");
-    textio::read_answer(name);
+    if (!textio::read_fitting_answer(name)) continue;  // longer than the name: asked again
     if (name[0] == '/') textio::stop(" ");
     const std::string file(name.trimmed());
 

@@ -1,7 +1,10 @@
 // The dialogue kit: asking, converting, replaying and logging one question.
 #include "tavik/driver/dialogue.h"
 
+#include <cstdint>
 #include <stdexcept>
+
+#include "tavik/driver/log_field.h"
 
 namespace tavik {
 
@@ -15,6 +18,9 @@ void show_prompt(const Question& q) {
   if (!q.before.empty()) textio::write(textio::kConsole, q.before);
   if (!q.prompt.empty()) textio::write(textio::kConsole, q.prompt);
 }
+
+// True when only the start of an answer counts: longer input is cut instead of refused.
+bool cuts_longer(const Question& q, std::size_t buffer) { return q.cut || buffer <= 1; }
 
 // Interactive numeric question: ask until the buffer converts and the value is accepted.
 template <class T>
@@ -55,7 +61,10 @@ Reply ask_console(const Question& q, textio::Text& buffer) {
   for (;;) {
     buffer.fill_blank();
     show_prompt(q);
-    textio::read_answer(buffer);
+    if (cuts_longer(q, buffer.size()))
+      textio::read_answer(buffer);
+    else if (!textio::read_fitting_answer(buffer))
+      continue;
     const char c = buffer.size() > 0 ? buffer[0] : ' ';
     if ((q.offers & kStop) && c == '/') textio::stop(" ");
     if ((q.offers & kBack) && (c == 'B' || c == 'b')) return Reply::Back;
@@ -78,8 +87,10 @@ Answer<textio::Text> Dialogue::ask_char(const Question& q) const {
 
 Answer<textio::Text> Dialogue::ask_text(const Question& q) const {
   Answer<textio::Text> a{Reply::Value, textio::Text(q.buffer)};
-  if (replay())
+  if (replay() && cuts_longer(q, q.buffer))
     replay_read(q.replay, a.value);
+  else if (replay())
+    replay_read_fitting(q.replay, a.value);
   else
     a.reply = ask_console(q, a.value);
   return a;
@@ -89,7 +100,10 @@ Answer<std::int32_t> Dialogue::ask_int(const Question& q, std::string_view conve
                                        const std::function<bool(std::int32_t)>& accept) const {
   if (replay()) {
     std::int32_t v = 0;
-    replay_read(q.replay, v);
+    if (cuts_longer(q, q.buffer))
+      replay_read(q.replay, v);
+    else
+      replay_read_fitting(q.replay, v);
     return {Reply::Value, v};
   }
   return ask_number<std::int32_t>(q, conversion, accept);
@@ -99,10 +113,38 @@ Answer<float> Dialogue::ask_real(const Question& q, std::string_view conversion,
                                  const std::function<bool(float)>& accept) const {
   if (replay()) {
     float v = 0.0f;
-    replay_read(q.replay, v);
+    if (cuts_longer(q, q.buffer))
+      replay_read(q.replay, v);
+    else
+      replay_read_fitting(q.replay, v);
     return {Reply::Value, v};
   }
   return ask_number<float>(q, conversion, accept);
+}
+
+std::string Dialogue::peek_log_line() const {
+  std::string line;
+  const textio::IoResult r = textio::try_read_record(kOldLogUnit, line);
+  if (r.status == textio::IoStatus::End) return {};
+  textio::backspace(kOldLogUnit);  // also after a failed read: the next read reports it again
+  return line;
+}
+
+void Dialogue::refuse_long_answer(std::string_view line, std::string_view fmt,
+                                  std::span<const textio::Item> items) const {
+  const LogField field = log_field(fmt, items);
+  if (textio::text_length(line) <= static_cast<std::size_t>(field.last)) return;
+  const auto number = static_cast<std::int32_t>(textio::records_before(kOldLogUnit) + 1);
+  const std::int32_t width = field.last - field.first + 1;
+  textio::write(textio::kConsole,
+                "(/t5,'*** The answer on line ',i0,' of the old log file is too long: it may ',"
+                "'have at most ',i0,' characters (columns ',i0,'-',i0,') ***'/)",
+                number, width, field.first, field.last);
+  textio::write(kListUnit,
+                "(/t10,'*** The answer on line ',i0,' of the old log file is too long: it may ',"
+                "'have at most ',i0,' characters (columns ',i0,'-',i0,') ***'/)",
+                number, width, field.first, field.last);
+  textio::stop_failed(" ");
 }
 
 bool Dialogue::next_log_line_is(std::string_view label) const {
@@ -119,7 +161,7 @@ void Dialogue::skip_heading() const {
 
 void Dialogue::mask_line(std::int32_t var, textio::Text& mask) const {
   if (replay()) {
-    replay_read("(10x,11a1)", textio::chars(mask, 1));
+    replay_read_fitting("(10x,11a1)", textio::chars(mask, 1));
   } else if (var == kAllVars) {
     textio::write(kNewLogUnit, "(1x,'Var All',2x,11a1)", textio::chars(mask, 1));
   } else {

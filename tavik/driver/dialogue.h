@@ -42,6 +42,10 @@
 // Replay reads are positional and unguarded: a value that does not convert under the replay
 // format, or the end of the old log, is a fatal I/O error naming the read and unit 10. In
 // replay mode no prompt is shown and no first-character test, check or default is applied.
+//
+// Answers longer than their buffer are refused, not cut (unless Question::cut says that only
+// their start counts): interactively the question is asked again after a message; a replayed
+// line with text after its value's field stops the run.
 #pragma once
 
 #include <array>
@@ -79,6 +83,12 @@ struct Question {
   unsigned offers = kStop;          // first-character tests
   std::function<void()> help = {};  // shown for "H" (with kHelp)
   std::function<void()> show = {};  // optional: writes the prompt instead of before/prompt
+  // An answer longer than its buffer is refused and asked again (a replayed one stops the run,
+  // see Dialogue::replay_read_fitting), unless only the start of it counts: true for the
+  // questions that keep the first `buffer` characters on purpose (the title, menu codes read
+  // from the first character of a wider buffer). A one-character buffer always takes the
+  // first character typed and drops the rest.
+  bool cut = false;
 };
 
 enum class Reply { Value, Back };
@@ -134,6 +144,26 @@ class Dialogue {
     textio::read(kOldLogUnit, fmt, std::forward<A>(a)...);
   }
 
+  // Like replay_read, for an answer that must fit its field of the old-log line: the field is
+  // where `fmt` writes values of the items' sizes, and text after it (a longer answer, in an
+  // edited log) stops the run with a message naming the line and the field (exit status 3)
+  // instead of a cut answer being read. Text before the field (the label) does not matter.
+  template <class... A>
+  void replay_read_fitting(std::string_view fmt, A&&... a) const {
+    {
+      const std::array<textio::Item, sizeof...(A)> items{textio::in_item(a)...};
+      refuse_long_answer(peek_log_line(), fmt, items);
+    }
+    replay_read(fmt, std::forward<A>(a)...);
+  }
+  // The next old-log line whole, left in place for the next read (empty at the end of the old
+  // log, where the next read reports the end).
+  std::string peek_log_line() const;
+  // Stops the run as replay_read_fitting does when `line`, the next old-log line, holds text
+  // after the field of `fmt` and the items.
+  void refuse_long_answer(std::string_view line, std::string_view fmt,
+                          std::span<const textio::Item> items) const;
+
   // Replay: true when the next old-log line begins with `label` (its label from column 1); the
   // line is left for the next read. False at the end of the old log.
   bool next_log_line_is(std::string_view label) const;
@@ -158,7 +188,8 @@ class Dialogue {
 
   // A lag mask line (11 characters). Interactive: writes "(1x,'Var ',i3,2x,11a1)", or
   // "(1x,'Var All',2x,11a1)" when `var` is kAllVars. Replay: reads the mask with "(10x,11a1)"
-  // (the variable number is never read back).
+  // (the variable number is never read back; text after column 21 stops the run, as
+  // replay_read_fitting does).
   static constexpr std::int32_t kAllVars = 0;
   void mask_line(std::int32_t var, textio::Text& mask) const;
 

@@ -46,6 +46,7 @@ void list_cutoff(const Dialogue& dlg, const EigenCutoff& c) {
 
 EigenCutoff ask_eigen_cutoff(const Dialogue& dlg, int ny) {
   EigenCutoff c;
+  // A menu code: its first character counts, the rest of the line is dropped.
   const Question menu{
       .prompt = "(/1x,'Enter predictand eigenvalue cutoff criterion:'/t5,'First m eigenvectors  "
                 "      (0)'/t5,'Eigenvalue-1                (1)'/t5,'Cumulative percent      "
@@ -53,7 +54,8 @@ EigenCutoff ask_eigen_cutoff(const Dialogue& dlg, int ny) {
                 "(4)',t45,'==> ',$)",
       .replay = "(t38,i1)",
       .buffer = 4,
-      .offers = kStop};
+      .offers = kStop,
+      .cut = true};
   c.criterion = dlg.ask_int(menu, "(i1)", [](std::int32_t v) { return v >= 0 && v <= 4; }).value;
   dlg.log("(1x,'Eigenvalue cutoff option:',t38,i1)", c.criterion);
   if (c.criterion == 0) {

@@ -133,7 +133,7 @@ Reply ask_southern(const Dialogue& dlg, RunStart& run) {
 
 // Title (answer-log row 4): 80 characters, 50 of them logged, 65 listed.
 void ask_title(const Dialogue& dlg, RunStart& run) {
-  const Question q{.prompt = "(/1x,'Title: ',$)", .replay = "(t35,a50)", .buffer = 80};
+  const Question q{.prompt = "(/1x,'Title: ',$)", .replay = "(t35,a50)", .buffer = 80, .cut = true};
   run.title = dlg.ask_text(q).value;
   dlg.log("(1x,'Title:',t35,a50)", run.title);
   dlg.echo("(/1x,'Title: ',a50)", run.title);

@@ -68,6 +68,7 @@ class CaseReader {
   int variable_count();
   void cases_year_format();
   int beginning_year(const Question& q, bool& back);
+  void refuse_long_format();
   void read_dataset();
   bool probe(std::span<float> values);
   void read_line();
@@ -189,6 +190,23 @@ int CaseReader::beginning_year(const Question& q, bool& back) {
   }
 }
 
+// Replay: the logged format must fit its field (columns 35-74); a longer one stops the run.
+// After a preview the line goes on with "  Lines skipped:" and the count (columns 75-92),
+// which are no part of the format.
+void CaseReader::refuse_long_format() {
+  constexpr std::size_t kFieldEnd = 74;
+  constexpr std::string_view kSkippedLabel = "  Lines skipped:";
+  constexpr std::size_t kSkippedPart = kSkippedLabel.size() + 2;
+  std::string line = dlg_.peek_log_line();
+  if (std::string_view(line).substr(std::min(line.size(), kFieldEnd), kSkippedLabel.size()) ==
+      kSkippedLabel) {
+    const std::size_t n = std::min(kSkippedPart, line.size() - kFieldEnd);
+    line.replace(kFieldEnd, n, n, ' ');
+  }
+  const std::array<textio::Item, 1> items{textio::in_item(format_)};
+  dlg_.refuse_long_answer(line, "(T35,A)", items);
+}
+
 // Steps 4 to 6, with "B" from the format to the year and from the year to the cases; their
 // three answer lines are written together once the format is accepted. The format line also
 // records the lines skipped in the latest preview (when there are any), so that a replay reads
@@ -234,6 +252,7 @@ void CaseReader::cases_year_format() {
     } else if (dlg_.replay()) {
       // The lines skipped in a preview of the run replayed follow its format on the line (a
       // log without them reads 0: nothing skipped).
+      refuse_long_format();
       dlg_.replay_read("(T35,A,T91,I2)", format_, skipped_);
       if (skipped_ > 0) skip_lines(data_unit_, skipped_);
       step = 0;

@@ -70,7 +70,7 @@ ClimateFormat ask_format(const Dialogue& dlg, int list_unit, int data_unit) {
       if (!r.ok()) textio::detail::fatal("READ", textio::kBufferText, r);
       skip_lines(data_unit, skipped);
     }
-    dlg.replay_read("(t35,a)", f.typed);
+    dlg.replay_read_fitting("(t35,a)", f.typed);
     textio::write(list_unit, "(t10,'Climate format option:',t45,a)", f.option);
     // Listed as the interactive run listed it.
     if (f.built_in())

@@ -106,7 +106,7 @@ ClimateMask ask_mask(const Dialogue& dlg, int list_unit, int max_variables) {
       dlg.replay_read("(1x,a)", line);
       textio::write(list_unit, "(t10,a)", line.trimmed());
     }
-    dlg.replay_read(q.replay, textio::chars(flags, 1));
+    dlg.replay_read_fitting(q.replay, textio::chars(flags, 1));
   } else {
     flags = dlg.ask_text(q).value.view();
     textio::write(list_unit, "(t10,'Climate mask:')");

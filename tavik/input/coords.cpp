@@ -95,7 +95,7 @@ char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords
 
 char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name,
             int max_vars) {
-  dlg.replay_read("(t35,a)", file_name);
+  dlg.replay_read_fitting("(t35,a)", file_name);
   const bool lead_blank = file_name.sub(0, 2).find_first_not_of(' ') == std::string_view::npos;
   char option = lead_blank ? file_name[3] : 'f';
   if (option == ' ') option = '0';
@@ -118,7 +118,7 @@ char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Tex
   dlg.list(t.replay_file_listing, file_name);
 
   Text format(kNameLength);
-  dlg.replay_read("(t35,a)", format);
+  dlg.replay_read_fitting("(t35,a)", format);
   if (format.sub(0, 2).find_first_not_of(' ') == std::string_view::npos) {
     const Text first(1, format.sub(0, 0));
     textio::write(kConsole, t.replay_free_console, first);

@@ -223,8 +223,8 @@ void SeasonReader::common_interval(int lo, int hi, int& first, int& last) {
   if (change.is_blank()) change = "N";
   dlg_.log("(1x,'Change common interval',t38,a)", change);
   if (dlg_.replay()) {
-    dlg_.replay_read("(T35,I4)", first);
-    dlg_.replay_read("(T35,I4)", last);
+    dlg_.replay_read_fitting("(T35,I4)", first);
+    dlg_.replay_read_fitting("(T35,I4)", last);
     // Typed years came in order; after N the logged years are the common interval as it was.
     if (!is_no(change)) last_year_in_order(dlg_, list_unit_, first, last);
   } else if (!is_no(change)) {

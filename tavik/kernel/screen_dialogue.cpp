@@ -23,7 +23,8 @@ void ask_screening(const Dialogue& dlg, ScreenSettings& s) {
   const Question tails_q{.prompt = "(t5,'1-tailed or 2-tailed hypothesis test',t45,'==> ',$)",
                          .replay = "(t38,i1)",
                          .buffer = 5,
-                         .offers = kStop | kBack};
+                         .offers = kStop | kBack,
+                         .cut = true};  // converted from its first character
   const Question sign_q{.prompt = "(t5,'Sign of correlation (+ or -)',t45,'==> ',$)",
                         .replay = "(t38,a)",
                         .offers = kStop | kBack};

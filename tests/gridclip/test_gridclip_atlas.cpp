@@ -78,6 +78,26 @@ TEST(GridclipAtlas, MissingDefaultFilesAreAskedByNameUntilOneExists) {
   EXPECT_TRUE(run.exists("All_AVG.txt"));
 }
 
+// A name longer than its 80 characters is refused and asked again: the file of the cut name
+// (once read in place of the one typed) is not read.
+TEST(GridclipAtlas, FileNameLongerThanItsBufferIsAskedAgain) {
+  Session run;
+  const TestAtlas a = small_atlas();
+  const std::string cut = std::string(76, 'x') + ".txt";
+  TestAtlas other = a;
+  other.points = {{50.0, 50.0}};
+  run.write_file(cut, other.coordinates_file());
+  run.write_file("xy.txt", a.coordinates_file());
+  run.write_file("Dummy_Reconstructions.txt", a.reconstruction_file());
+  const harness::RunResult r = run.answer(after({cut + "y", "xy.txt"}, whole_region()));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(
+      r.transcript, asked(kXyQuestion, cut + "y") +
+                        "\n *** The answer is too long: it may have at most 80 characters ***\n" +
+                        "\n" + asked(kXyQuestion, "xy.txt") + " Grid points read in is:     2\n"))
+      << r.transcript;
+}
+
 // An answer beginning with "/" (an absolute path too) ends the run with the file's stop text.
 TEST(GridclipAtlas, SlashAtAFileNameStopsTheRun) {
   struct Case {

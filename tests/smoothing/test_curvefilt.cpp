@@ -126,6 +126,37 @@ TEST(CurvefiltProgram, ColumnsOutsideTheirRangeAreAskedAgain) {
   EXPECT_TRUE(contains(listing, "Input series is: C "));
 }
 
+// A file name longer than its 80 characters is refused and asked again, the input and the output
+// name alike; the file of the cut name (once read or replaced in place of the one typed) is
+// left alone.
+TEST(CurvefiltProgram, FileNamesLongerThanTheirBufferAreAskedAgain) {
+  const std::string cut = std::string(76, 'c') + ".txt";
+  const std::string message =
+      "\n *** The answer is too long: it may have at most 80 characters ***\n";
+  const std::string table = "year A B\n1 1 2\n2 2 3\n3 3 5\n4 4 1\n5 5 9\n";
+  for (const bool input : {true, false}) {
+    Curvefilt run;
+    run.write_file("t.txt", table);
+    run.write_file(cut, "year Other\n1 7\n");
+    const std::string typed = cut + "x";
+    const harness::RunResult r =
+        input ? run.answer({typed, "t.txt", "o.txt", "3", "-999", "5", "n", "n", "1", "2", ""})
+              : run.answer({"t.txt", typed, "o.txt", "3", "-999", "5", "n", "n", "1", "2", ""});
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    const std::string in_q = "Enter the input file (/ to exit)";
+    const std::string out_q = "Enter the output file";
+    const std::string expected =
+        input ? "\n" + asked(in_q, typed) + message + "\n" + asked(in_q, "t.txt") +
+                    asked(out_q, "o.txt")
+              : "\n" + asked(in_q, "t.txt") + asked(out_q, typed) + message + asked(out_q, "o.txt");
+    EXPECT_TRUE(
+        contains(r.transcript, expected + asked("Enter number of columns including years", "3")))
+        << r.transcript;
+    EXPECT_TRUE(contains(run.read_file("o.txt"), "Input series is: B "));
+    EXPECT_EQ(run.read_file(cut), "year Other\n1 7\n");
+  }
+}
+
 TEST(CurvefiltProgram, NormalisedSeriesAreStandardScoresAboutAZeroMean) {
   Curvefilt run;
   // A: 1, 2, missing, 3, 4 (mean 2.5, sd 1.2909944); the missing year becomes 0.

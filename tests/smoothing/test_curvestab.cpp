@@ -56,6 +56,22 @@ TEST(CurvestabProgram, WholeRunPlotsAndWritesNoFile) {
   EXPECT_EQ(files, 2);  // the program and its table
 }
 
+// An input file name longer than its 80 characters is refused and asked again; the file of the
+// cut name (once read in place of the one typed) is not read.
+TEST(CurvestabProgram, InputFileNameLongerThanItsBufferIsAskedAgain) {
+  Curvestab run;
+  run.write_file("table.txt", table_text());
+  const std::string cut = std::string(76, 'c') + ".txt";
+  run.write_file(cut, "year Other\n1 7\n");
+  const harness::RunResult r =
+      run.answer({cut + "x", "table.txt", "4", "-999", "20", "30", "10", "1", "2", ""});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.transcript, "\n" + asked("Enter the input file (/ to exit)", cut + "x") +
+                              "\n *** The answer is too long: it may have at most 80 characters "
+                              "***\n" +
+                              dialogue("1", "2") + kPressReturn);
+}
+
 TEST(CurvestabProgram, SlashEndsTheRunBeforeAnyFileIsOpened) {
   Curvestab run;
   const harness::RunResult r = run.answer({"/", ""});

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -69,6 +70,12 @@ class DialogueTest : public ::testing::Test {
   std::istringstream in_;
   std::ostringstream out_;
 };
+
+// An old-log line: `label`, blanks to column col - 1, then `value`.
+std::string at(std::string label, std::size_t col, const std::string& value) {
+  label.resize(col - 1, ' ');
+  return label + value;
+}
 
 // A prompt line as the console shows it: the text, blanks to column 44, "==> " at column 45.
 std::string prompt_line(std::string text) {
@@ -150,9 +157,9 @@ TEST_F(DialogueTest, NumbersConvertFromTheAnswerBufferOrAreAskedAgain) {
   };
   const Case cases[] = {
       {"1950\n", 4, "(i4)", 1950, 1},
-      {"12345\n", 4, "(i4)", 1234, 1},  // only 4 characters reach the conversion
-      {" 12\n", 4, "(i4)", 12, 1},      // a leading blank: the digits after it
-      {"\n", 4, "(i4)", 0, 1},          // blank converts to 0
+      {"12345\n1950\n", 4, "(i4)", 1950, 2},  // longer than the buffer: asked again
+      {" 12\n", 4, "(i4)", 12, 1},            // a leading blank: the digits after it
+      {"\n", 4, "(i4)", 0, 1},                // blank converts to 0
       {"x\n19z\n1900\n", 4, "(i4)", 1900, 3},
       {"12\n", 1, "(i1)", 1, 1},  // one-character buffer: "12" is 1
       {"/x\n", 5, "(i5)", 0, 1},  // stop: handled below
@@ -207,7 +214,7 @@ TEST_F(DialogueTest, RealsWithImpliedDecimalPoint) {
 
 TEST_F(DialogueTest, TextAnswersAreCutOrPaddedToTheirBuffer) {
   Dialogue dlg('N');
-  const Question q{.prompt = "(/1x,'Title: ',$)", .replay = "(t35,a50)", .buffer = 80};
+  const Question q{.prompt = "(/1x,'Title: ',$)", .replay = "(t35,a50)", .buffer = 80, .cut = true};
   const std::string long_title(90, 'T');
   type(long_title + "\n");
   auto a = dlg.ask_text(q);
@@ -215,6 +222,59 @@ TEST_F(DialogueTest, TextAnswersAreCutOrPaddedToTheirBuffer) {
   EXPECT_EQ(a.value.view(), std::string(80, 'T'));
   type("\n");
   EXPECT_TRUE(dlg.ask_text(q).value.is_blank());
+}
+
+// Answers longer than their buffer are refused and the question is asked again (prompt
+// included), whatever the conversion; questions that keep only the start of the answer on
+// purpose (menu codes, one-character answers, the title) still cut it.
+TEST_F(DialogueTest, AnswersLongerThanTheirBufferAreAskedAgain) {
+  Dialogue dlg('N');
+  const Question level{.prompt = "(t5,'Enter the significance level',t45,'==> ',$)",
+                       .replay = "(t34,f5.3)",
+                       .buffer = 5};
+  const Question name{.prompt = "(/1x,'Enter your predictor file name',t45,'==> ',$)",
+                      .replay = "(t35,a)",
+                      .buffer = 40,
+                      .offers = tavik::kNone};
+  const Question mask{.prompt = "(1x,'Var   1 >',$)", .buffer = 11, .offers = tavik::kNone};
+  const Question menu{
+      .prompt = "(t5,'Criterion',t45,'==> ',$)", .replay = "(t38,i1)", .buffer = 4, .cut = true};
+  const std::string long_name = std::string(37, 'n') + ".txt";  // 41 characters
+  const struct {
+    std::function<std::string()> ask;  // asks once, gives the value taken as text
+    std::string typed;                 // console lines
+    std::string value;
+    int refused;  // answers refused as too long
+    std::size_t buffer;
+    std::string prompt;  // as the console shows it
+  } cases[] = {
+      {[&] { return std::to_string(dlg.ask_int(kYear, "(i4)").value); }, "01950\n1950\n", "1950", 1,
+       4, prompt_line("    First year")},
+      {[&] { return std::to_string(dlg.ask_int(kYear, "(i4)").value); }, "-1000\n12345\n-100\n",
+       "-100", 2, 4, prompt_line("    First year")},
+      {[&] { return std::to_string(dlg.ask_int(kYear, "(i4)").value); }, "1950      \n", "1950", 0,
+       4, prompt_line("    First year")},
+      {[&] { return std::to_string(dlg.ask_real(level, "(f5.3)").value); }, "0.0500\n0.05\n",
+       std::to_string(0.05f), 1, 5, prompt_line("    Enter the significance level")},
+      {[&] { return std::string(dlg.ask_text(name).value.trimmed()); }, long_name + "\ndata.txt\n",
+       "data.txt", 1, 40, "\n" + prompt_line(" Enter your predictor file name")},
+      {[&] { return std::string(dlg.ask_text(mask).value.view()); }, "111110111111\n00000100000\n",
+       "00000100000", 1, 11, " Var   1 >"},
+      {[&] { return std::to_string(dlg.ask_int(menu, "(i1)").value); }, "12345\n", "1", 0, 4,
+       prompt_line("    Criterion")},
+      {[&] { return std::string(dlg.ask_char(kYesNo).value.view()); }, "yes please\n", "y", 0, 1,
+       "\n" + prompt_line(" Prewhiten the predictors? Y/N")},
+  };
+  for (const auto& c : cases) {
+    type(c.typed);
+    EXPECT_EQ(c.ask(), c.value) << c.typed;
+    std::string expected = c.prompt;
+    for (int k = 0; k < c.refused; ++k) {
+      expected += "\n *** The answer is too long: it may have at most " + std::to_string(c.buffer) +
+                  " characters ***\n" + c.prompt;
+    }
+    EXPECT_EQ(console(), expected) << c.typed;
+  }
 }
 
 TEST_F(DialogueTest, EndOfConsoleInputIsFatal) {
@@ -270,6 +330,83 @@ TEST_F(DialogueTest, ReplayPastTheEndOfTheOldLogIsFatal) {
     EXPECT_THROW(dlg.ask_char(kYesNo), textio::FatalIoError);
     EXPECT_THROW(dlg.heading("(1x,'Series ',i5,':')", 1), textio::FatalIoError);
     textio::reset_units();
+  }
+}
+
+// A replayed line with text after its value's field (an answer longer than the question takes,
+// in an edited log) stops the run (exit status 3) with a message naming the line, the number of
+// characters and the columns, on the console and in the listing. Lines that fit, trailing
+// blanks included, read as before; answers cut on purpose read their field whatever follows.
+TEST_F(DialogueTest, ReplayedAnswersLongerThanTheirFieldStopTheRun) {
+  const Question count{.replay = "(t35,i5)", .buffer = 4};
+  const Question level{.replay = "(t34,f5.3)", .buffer = 5};
+  const Question name{.replay = "(t35,a)", .buffer = 40};
+  const Question title{.replay = "(t35,a50)", .buffer = 80, .cut = true};
+  const Question menu{.replay = "(t38,i1)", .buffer = 4, .cut = true};
+  const std::string name40 = std::string(36, 'n') + ".txt";
+  const struct {
+    std::function<std::string(const Dialogue&)> ask;
+    std::string line;   // the old-log line after a heading line
+    std::string value;  // the value read, or empty when the run stops
+    const char* field;  // "<characters> characters (columns <first>-<last>)" of the message
+  } cases[] = {
+      {[&](const Dialogue& d) { return std::to_string(d.ask_int(kYear, "(i4)").value); },
+       at(" First year:", 35, "19501"), "", "4 characters (columns 35-38)"},
+      {[&](const Dialogue& d) { return std::to_string(d.ask_int(kYear, "(i4)").value); },
+       at(" First year:", 35, "1950 x"), "", "4 characters (columns 35-38)"},
+      {[&](const Dialogue& d) { return std::to_string(d.ask_int(kYear, "(i4)").value); },
+       at(" First year:", 35, "1950      "), "1950", ""},
+      {[&](const Dialogue& d) { return std::to_string(d.ask_int(count, "(i4)").value); },
+       at(" Number of series:", 35, "12345"), "12345", ""},
+      {[&](const Dialogue& d) { return std::to_string(d.ask_int(count, "(i4)").value); },
+       at(" Number of series:", 35, "100000"), "", "5 characters (columns 35-39)"},
+      {[&](const Dialogue& d) { return std::to_string(d.ask_real(level, "(f5.3)").value); },
+       at(" Screening Alpha Level:", 34, "0.0500"), "", "5 characters (columns 34-38)"},
+      {[&](const Dialogue& d) { return std::string(d.ask_text(name).value.trimmed()); },
+       at(" File name:", 35, name40), name40, ""},
+      {[&](const Dialogue& d) { return std::string(d.ask_text(name).value.trimmed()); },
+       at(" File name:", 35, name40 + "x"), "", "40 characters (columns 35-74)"},
+      {[&](const Dialogue& d) {
+         Text m(11);
+         d.mask_line(Dialogue::kAllVars, m);
+         return std::string(m.view());
+       },
+       " Var All  111110111111", "", "11 characters (columns 11-21)"},
+      {[&](const Dialogue& d) { return std::string(d.ask_text(title).value.trimmed()); },
+       at(" Title:", 35, std::string(60, 'T')), std::string(50, 'T'), ""},
+      {[&](const Dialogue& d) { return std::to_string(d.ask_int(menu, "(i1)").value); },
+       at(" Eigenvalue cutoff option:", 38, "12"), "1", ""},
+  };
+  for (const auto& c : cases) {
+    old_log(" Heading line\n" + c.line + "\n");
+    textio::open(tavik::kListUnit, path("listing.txt"), textio::OpenStatus::Unknown);
+    Dialogue dlg('Y');
+    type("");
+    dlg.heading("(1x,'Heading line')");
+    std::string value;
+    try {
+      value = c.ask(dlg);
+      EXPECT_NE(c.value, "") << c.line << ": no stop";
+    } catch (const textio::ProgramStop& s) {
+      EXPECT_EQ(s.kind, textio::StopKind::Failed);
+      EXPECT_EQ(c.value, "") << c.line << ": stopped";
+    }
+    EXPECT_EQ(value, c.value) << c.line;
+    textio::reset_units();
+    const std::string message =
+        "*** The answer on line 2 of the old log file is too long: it may "
+        "have at most " +
+        std::string(c.field) + " ***";
+    std::ifstream f(path("listing.txt"));
+    std::stringstream listing;
+    listing << f.rdbuf();
+    if (c.value.empty()) {
+      EXPECT_EQ(console(), "\n    " + message + "\n\n") << c.line;
+      EXPECT_EQ(listing.str(), "\n         " + message + "\n\n") << c.line;
+    } else {
+      EXPECT_EQ(console(), "") << c.line;
+      EXPECT_EQ(listing.str(), "") << c.line;
+    }
   }
 }
 

@@ -139,7 +139,7 @@ TEST_F(ReaditCasewise, CommonPeriodAnswersAndBeginningYearBlank) {
     const char* okay;
     int first_year;
     const char* logged;
-  } cases[] = {{"1700", "", 1700, "Y"}, {"1700", "x", 1700, "x"}, {" 1700", "Y", 1, "Y"}};
+  } cases[] = {{"1700", "", 1700, "Y"}, {"1700", "x", 1700, "x"}, {" 170", "Y", 1, "Y"}};
   for (const auto& c : cases) {
     const SetResult r =
         round_trip(std::string("5\n\n1\n1\n3\n") + c.year + "\n(f6.1)\n" + c.okay + "\n");

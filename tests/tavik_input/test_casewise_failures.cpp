@@ -212,6 +212,47 @@ TEST_F(ReaditCasewise, ReplayedCountsOutsideTheCapacitiesEndTheRun) {
   EXPECT_EQ(ok.column(1), case_values(1, 3, 1));
 }
 
+// A replayed format longer than its 40 columns (an edited log) ends the run naming the line,
+// where it was once cut; the "Lines skipped:" part that follows the field after a preview is
+// no part of the format.
+TEST_F(ReaditCasewise, ReplayedFormatLongerThanItsFieldEndsTheRun) {
+  write_file("data.txt", "A line to skip\n" + case_lines(3, 2));
+  const std::string head =
+      at(" Casewise data option:", 35, "   5") + "\n" +
+      at(" No casewise coordinates data:", 38, "0") + "\n" +
+      at(" Casewise coordinates format:", 35, "None") + "\n" +
+      at(" Casewise datasets:", 34, "    1") + "\n" + at(" Number of variables:", 35, "   2") +
+      "\n" + at(" Number of cases:", 35, "   3") + "\n" + at(" First year:", 35, "   1") + "\n";
+  const std::string format = "(2f6.1)";
+  const std::string long_format = "(2f6.1," + std::string(34, ' ') + "1x)";  // 44 characters
+  const std::string skipped = "  Lines skipped: 1";
+  const struct {
+    std::string line;  // the format line, line 8 of the log
+    bool stops;
+  } cases[] = {
+      {at(" Data format:", 35, format), false},
+      {at(" Data format:", 35, format + std::string(33, ' ')) + skipped, false},
+      {at(" Data format:", 35, long_format), true},
+      {at(" Data format:", 35, long_format) + skipped, true},
+      {at(" Data format:", 35, format + std::string(35, ' ')) + skipped, true},
+  };
+  for (const auto& c : cases) {
+    write_file("old.txt", head + c.line + "\n" + at(" Common period okay:", 38, "Y") + "\n");
+    const SetResult r = read_set("", true, {}, 200, 3301, "old.txt");
+    EXPECT_EQ(r.outcome.stopped, c.stops) << c.line << "\n" << r.outcome.console;
+    EXPECT_FALSE(r.outcome.fatal) << r.outcome.fatal_message;
+    const std::string message =
+        "*** The answer on line 8 of the old log file is too long: it may have at most 40 "
+        "characters (columns 35-74) ***";
+    EXPECT_EQ(r.outcome.console.find(message) != std::string::npos, c.stops) << c.line;
+    if (c.stops) {
+      EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
+    } else {
+      EXPECT_EQ(r.column(1), case_values(1, 3, 1)) << c.line;
+    }
+  }
+}
+
 // A replayed dataset count is read from columns 34-38.
 TEST_F(ReaditCasewise, ReplayedLineThatDoesNotConvertIsFatal) {
   write_file("data.txt", case_lines(3, 2));

@@ -62,6 +62,39 @@ TEST_F(Console, AnswersAreCutOrPaddedAndTidied) {
   EXPECT_TRUE(b.is_blank());
 }
 
+// An answer read for a text that it must fit: a longer one (trailing blanks and TABs aside) is
+// refused with the message after the echoed line, and the text keeps what it held; one that
+// fits is taken as read_answer takes it.
+TEST_F(Console, AnswersLongerThanTheirTextAreRefusedWithTheAllowedLength) {
+  const struct {
+    const char* typed;
+    std::size_t length;
+    bool fits;
+    const char* taken;  // the text afterwards, trailing blanks aside
+  } cases[] = {
+      {"1950", 4, true, "1950"},
+      {"1950    \t", 4, true, "1950"},  // trailing blanks and TABs do not count
+      {"", 4, true, ""},
+      {"12345", 4, false, "keep"},
+      {" 1950", 4, false, "keep"},  // a leading blank counts
+      {"ab cd", 4, false, "keep"},
+      {"data.txt", 40, true, "data.txt"},
+  };
+  for (const auto& c : cases) {
+    use(std::string(c.typed) + "\n");
+    Text answer(c.length, "keep");
+    EXPECT_EQ(textio::read_fitting_answer(answer), c.fits) << c.typed;
+    EXPECT_EQ(answer.trimmed(), c.taken) << c.typed;
+    const std::string message = c.fits ? ""
+                                       : "\n *** The answer is too long: it may have at most " +
+                                             std::to_string(c.length) + " characters ***\n";
+    EXPECT_EQ(out(), std::string(c.typed) + "\n" + message) << c.typed;
+  }
+  use("");
+  Text answer(4);
+  EXPECT_THROW(textio::read_fitting_answer(answer), textio::FatalIoError);
+}
+
 TEST_F(Console, PauseShowsItsLineAndDiscardsOneLine) {
   use("anything\nnext\n");
   textio::pause(" <ret> to continue or / to stop");

@@ -98,6 +98,24 @@ TEST_F(Units, RecordsOfAnyLength) {
   EXPECT_EQ(textio::try_read(3, "(a)", line).status, IoStatus::End);
 }
 
+// A record read whole, for checks of what stands beyond a format's fields: any length, TABs
+// expanded, and the position after it as after any read.
+TEST_F(Units, WholeRecordReads) {
+  const std::string l1 = std::string(300000, 'x') + "z";
+  tmp.write("whole.txt", l1 + "\na\tb  \r\n");
+  textio::open(3, tmp.path("whole.txt"), OpenStatus::Old);
+  std::string record;
+  ASSERT_EQ(textio::try_read_record(3, record).status, IoStatus::Ok);
+  EXPECT_EQ(record, l1);
+  ASSERT_EQ(textio::try_read_record(3, record).status, IoStatus::Ok);
+  EXPECT_EQ(record, "a       b  ");
+  EXPECT_EQ(textio::records_before(3), 2);
+  textio::backspace(3);
+  ASSERT_EQ(textio::try_read_record(3, record).status, IoStatus::Ok);
+  EXPECT_EQ(record, "a       b  ");
+  EXPECT_EQ(textio::try_read_record(3, record).status, IoStatus::End);
+}
+
 // TAB expansion stops at the record bound: a line of TABs under the widest tab stops is
 // delivered up to 10,000,000 characters; one TAB more is fatal even to a guarded read, naming
 // the file and the record, instead of a thousandfold blow-up of the line.

@@ -64,6 +64,30 @@ TEST(UntabberDialogue, WholeRunOfASmallTable) {
   EXPECT_EQ(run.read_file("in.txt"), "1988.7\t1.5\t2.25\n1989\t-1\t3\n");
 }
 
+// A file name or row format longer than its 40 characters is refused and asked again: the file
+// of the cut name is not opened in place of the one typed, and the cut format (which lost its
+// closing parenthesis) is not used.
+TEST(UntabberDialogue, AnswersLongerThanTheirBufferAreAskedAgain) {
+  Session run;
+  const std::string cut = std::string(36, 'i') + ".txt";
+  run.write_file(cut, "9 9 9\n");
+  run.write_file("in.txt", "1988.7\t1.5\t2.25\n1989\t-1\t3\n");
+  const std::string long_format = "(I5," + std::string(33, ' ') + "2F7.2)";
+  const harness::RunResult r = run.answer(
+      {cut + "x", "in.txt", "out.txt", "m", "n", "3", long_format, "(I5,2F7.2)", "y", ""});
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  const std::string message =
+      "\n *** The answer is too long: it may have at most 40 characters ***\n";
+  EXPECT_TRUE(contains(r.transcript, asked("File name (/ to exit)", cut + "x") + message +
+                                         asked("File name (/ to exit)", "in.txt")))
+      << r.transcript;
+  EXPECT_TRUE(contains(r.transcript, asked("Enter your groovy format now", long_format) + message +
+                                         "\n" +
+                                         asked("Enter your groovy format now", "(I5,2F7.2)")))
+      << r.transcript;
+  EXPECT_EQ(run.read_file("out.txt"), " 1988   1.50   2.25\n 1989  -1.00   3.00\n");
+}
+
 TEST(UntabberPreview, ReturnAtTheFirstPageOfSevenLines) {
   Session run;
   run.write_file("in.txt", numbered_lines(7));
