@@ -5,12 +5,13 @@
 // window come back here (a longjmp to the start of the cycle, taken through PLplot's and
 // Xlib's C frames only), the stream is ended or abandoned, and the run goes on. A PostScript
 // file is drawn into memory and written by this file, so that a file that cannot be created
-// or written (a full disk) is reported with its reason.
+// or written (a full disk) is reported with its reason, and a file left incomplete is removed.
 #include "smoothing/plot_cycle.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <plplot.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,6 +161,20 @@ bool write_all(int fd, const std::vector<char>& bytes) {
   return true;
 }
 
+// Removes the incomplete file `name` that was opened as `opened`, and says so (as the end of a
+// message). Only the name that is that file itself is removed, never one that links to it.
+std::string remove_incomplete(const std::string& name, const struct stat& opened) {
+  struct stat now {};
+  if (::lstat(name.c_str(), &now) != 0 || now.st_dev != opened.st_dev ||
+      now.st_ino != opened.st_ino) {
+    return "";
+  }
+  if (::unlink(name.c_str()) != 0) {
+    return std::string("; the incomplete file could not be removed: ") + std::strerror(errno);
+  }
+  return "; the incomplete file is removed";
+}
+
 // ---- One cycle ----
 
 struct Cycle {
@@ -284,13 +299,18 @@ void run_plot_cycle(const PlotDescription& plot) {
   }
   if (file != nullptr && !memory.closed) std::fclose(file);
   if (fd < 0) return;
+
+  // The file is complete when the plot was drawn and all its bytes were written and closed;
+  // otherwise what the file holds is not the plot, and a regular file is removed.
+  struct stat opened {};
+  const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
   int error = 0;
   if (outcome == kDone && !write_all(fd, memory.bytes)) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    report("*** The PostScript file " + plot.file_name + " could not be written: " +
-           std::strerror(error) + " ***");
-  }
+  if (outcome == kDone && error == 0) return;
+  const std::string reason = outcome == kDone ? std::strerror(error) : "the plot was not drawn";
+  report("*** The PostScript file " + plot.file_name + " could not be written: " + reason +
+         (regular ? remove_incomplete(plot.file_name, opened) : "") + " ***");
 }
 
 }  // namespace smoothing

@@ -75,7 +75,7 @@ std::string plot_device(std::string_view keyword);
 // One plot cycle: device (and file name), colour 0 white and 15 black, white background,
 // plinit, one subpage, the frame in colour 15, the steps, plend1. On the plot window it returns
 // when the user lets the window go on. No plot problem ends the run: it is reported on the
-// console and the cycle returns.
+// console and the cycle returns; a PostScript file that was not written completely is removed.
 void run_plot_cycle(const PlotDescription& plot);
 
 }  // namespace smoothing

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ TEST(GridclipPlots, PlotProblemsLeaveTheRunAndItsFilesWhole) {
         << c.what;
     for (const std::string& f : kFiles) {
       EXPECT_EQ(run.read_file(f), reference.read_file(f)) << c.what << ": " << f;
+    }
+    if (c.file_kind == 2) {  // a device takes what it takes: nothing there is removed
+      EXPECT_TRUE(std::filesystem::is_symlink(run.dir() / kPostScript)) << c.what;
     }
   }
 }

@@ -1,6 +1,8 @@
 // The plot routines of curvefilt and curvestab as described plots, the device choice of the
 // plot adapter, and whole plot cycles on the null and PostScript devices.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "console_capture.h"
 #include "smoothing/plot_cycle.h"
 #include "smoothing/series_plot.h"
 #include "textio/text.h"
@@ -184,6 +187,53 @@ TEST(PlotAdapter, CyclesRunOnTheNullDeviceAndWritePostScript) {
   std::string first_line;
   std::getline(in, first_line);
   EXPECT_EQ(first_line.rfind("%!PS", 0), 0u) << first_line;
+  fs::remove(file);
+}
+
+// The file size limit of the process for one test (writes beyond it fail with "File too large"
+// instead of raising SIGXFSZ), as a disk that fills while a file is written.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+// Fault mended: a PostScript file that could not be written completely was reported but left
+// behind, and its first part looked like a plot. It is removed, and the message says so.
+TEST(PlotAdapter, IncompletePostScriptFileIsRemoved) {
+  DisplayVariable display(nullptr);
+  const std::vector<float> y = {1, 3, 2, 5};
+  PlotDescription plot = smoothing::curvefilt::describe_plot1(y, y, y, 4, 1990, kTitle, 'n');
+  const fs::path file =
+      fs::temp_directory_path() / ("plot_cut_" + std::to_string(::getpid()) + ".ps");
+  plot.device = std::string(smoothing::kPostScriptDevice);
+  plot.file_name = file.string();
+  std::string output;
+  {
+    smoothing_test::ConsoleCapture console;
+    const FileSizeLimit limit(1000);
+    smoothing::run_plot_cycle(plot);
+    output = console.output();
+  }
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(output, "\n *** The PostScript file " + file.string() +
+                        " could not be written: File too large; the incomplete file is removed "
+                        "***\n");
   fs::remove(file);
 }
 
