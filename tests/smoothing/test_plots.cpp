@@ -1,6 +1,7 @@
 // The plot routines of curvefilt and curvestab as described plots, the device choice of the
-// plot adapter, and whole plot cycles on the null and PostScript devices.
+// plot adapter, and whole plot cycles on the null, PostScript and X window devices.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -18,6 +20,9 @@
 #include "smoothing/series_plot.h"
 #include "textio/text.h"
 #include "x_display.h"
+
+// After GoogleTest: Xlib's macros (None, Bool, ...) would clash with names in its headers.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -188,6 +193,85 @@ TEST(PlotAdapter, CyclesRunOnTheNullDeviceAndWritePostScript) {
   std::getline(in, first_line);
   EXPECT_EQ(first_line.rfind("%!PS", 0), 0u) << first_line;
   fs::remove(file);
+}
+
+// A display whose server accepts the connection and never answers (a stopped server): the
+// check gives up after a bounded wait, names the display once, and the plots go to no device.
+// A server that answers gets the plot window.
+TEST(PlotAdapter, StoppedXServerIsNotWaitedFor) {
+  x_display::XServer server;
+  if (!server.running()) GTEST_SKIP() << "Xvfb is missing";
+  {
+    DisplayVariable display(server.name().c_str());
+    EXPECT_EQ(smoothing::plot_device("Mac1"), "xwin");
+  }
+  x_display::XServer stopped;
+  ASSERT_TRUE(stopped.running());
+  stopped.stop();
+  DisplayVariable display(stopped.name().c_str());
+  smoothing_test::ConsoleCapture console;
+  EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
+  EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
+  EXPECT_EQ(console.output(), "\n *** The X display \"" + stopped.name() +
+                                  "\" named by DISPLAY does not answer: the plots are not "
+                                  "shown ***\n");
+}
+
+// Stops an X server as soon as a window is mapped on it: the plot window opening.
+class StopServerAtFirstWindow {
+ public:
+  explicit StopServerAtFirstWindow(const x_display::XServer& server)
+      : server_(server), display_(XOpenDisplay(server.name().c_str())) {
+    if (display_ == nullptr) return;
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+    thread_ = std::thread([this] { stop_at_map(); });
+  }
+  ~StopServerAtFirstWindow() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool watching() const { return display_ != nullptr; }
+
+ private:
+  void stop_at_map() {
+    pollfd p{ConnectionNumber(display_), POLLIN, 0};
+    for (;;) {
+      if (XPending(display_) == 0 && ::poll(&p, 1, 20000) != 1) break;  // no window: no stop
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MapNotify) {
+        XCloseDisplay(display_);
+        server_.stop();
+        return;
+      }
+    }
+    XCloseDisplay(display_);
+  }
+  const x_display::XServer& server_;
+  Display* display_;
+  std::thread thread_;
+};
+
+// A server that stops answering while the plot window is open: the window is given up after a
+// bounded wait, one message names the display, and the plots of the run go to no device.
+TEST(PlotAdapter, XServerThatStopsWhileThePlotIsOpenIsGivenUp) {
+  XInitThreads();
+  x_display::XServer server;
+  if (!server.running()) GTEST_SKIP() << "Xvfb is missing";
+  DisplayVariable display(server.name().c_str());
+  const std::vector<float> y = {1, 3, 2, 5};
+  const PlotDescription plot = smoothing::curvefilt::describe_plot1(y, y, y, 4, 1990, kTitle, 'n');
+  smoothing_test::ConsoleCapture console;
+  {
+    StopServerAtFirstWindow stopper(server);
+    ASSERT_TRUE(stopper.watching());
+    smoothing::run_plot_cycle(plot);
+  }
+  smoothing::run_plot_cycle(plot);  // no device: returns at once
+  EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
+  EXPECT_EQ(console.output(), "\n *** The X display \"" + server.name() +
+                                  "\" named by DISPLAY stopped answering: the plots are not "
+                                  "shown from now on ***\n");
 }
 
 // The file size limit of the process for one test (writes beyond it fail with "File too large"
