@@ -67,15 +67,16 @@ struct PlotDescription {
 };
 
 // The PLplot device that a keyword stands for here: "Mac1" is the plot window, which is the X
-// window device while the display named in DISPLAY opens and no plot on it has failed, and the
-// null device (nothing drawn, nothing waited for) otherwise; any other keyword is a PLplot
-// device name.
+// window device while the display named in DISPLAY opens, its server answers within a few
+// seconds and no plot on it has failed, and the null device (nothing drawn, nothing waited for)
+// otherwise; any other keyword is a PLplot device name.
 std::string plot_device(std::string_view keyword);
 
 // One plot cycle: device (and file name), colour 0 white and 15 black, white background,
 // plinit, one subpage, the frame in colour 15, the steps, plend1. On the plot window it returns
-// when the user lets the window go on. No plot problem ends the run: it is reported on the
-// console and the cycle returns.
+// when the user lets the window go on, or when the display's server stops answering. No plot
+// problem ends the run: it is reported on the console and the cycle returns; a PostScript file
+// that was not written completely is removed.
 void run_plot_cycle(const PlotDescription& plot);
 
 }  // namespace smoothing

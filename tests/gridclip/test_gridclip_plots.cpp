@@ -1,9 +1,10 @@
-// gridclip's plots never end a run or lose a file: a display that does not answer, a
-// PostScript file that cannot be created or written.
+// gridclip's plots never end a run or lose a file: a display that cannot be opened or does
+// not answer, a PostScript file that cannot be created or written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,22 +37,30 @@ TEST(GridclipPlots, PlotProblemsLeaveTheRunAndItsFilesWhole) {
   ASSERT_EQ(reference.run(script("c"), std::chrono::seconds(20), {{"DISPLAY", ""}}).exit_code, 0);
 
   const std::string display = x_display::absent_display();
+  x_display::XServer server;
+  server.stop();
   struct Case {
     const char* what;
     std::string display;
     std::string menu;
     int file_kind;        // 0 none, 1 a folder of the PostScript file's name, 2 a full device
     std::string message;  // shown once
-  } cases[] = {
-      {"a display that does not answer", display, "c",
-       0, " *** The X display \"" + display + "\" named by DISPLAY cannot be opened: the plots "
-          "are not shown ***\n"},
+  };
+  std::vector<Case> cases = {
+      {"a display that cannot be opened", display, "c", 0,
+       " *** The X display \"" + display +
+           "\" named by DISPLAY cannot be opened: the plots are not shown ***\n"},
       {"a PostScript file that cannot be created", "", "s\nc", 1,
        " *** The PostScript file " + kPostScript + " cannot be created: Is a directory ***\n"},
       {"a PostScript file on a full disk", "", "s\nc", 2,
        " *** The PostScript file " + kPostScript +
            " could not be written: No space left on device ***\n"},
   };
+  if (server.running()) {
+    cases.push_back({"a display whose server does not answer", server.name(), "c", 0,
+                     " *** The X display \"" + server.name() +
+                         "\" named by DISPLAY does not answer: the plots are not shown ***\n"});
+  }
   for (const Case& c : cases) {
     Session run;
     run.install(small_region_atlas());
@@ -73,7 +82,11 @@ TEST(GridclipPlots, PlotProblemsLeaveTheRunAndItsFilesWhole) {
     for (const std::string& f : kFiles) {
       EXPECT_EQ(run.read_file(f), reference.read_file(f)) << c.what << ": " << f;
     }
+    if (c.file_kind == 2) {  // a device takes what it takes: nothing there is removed
+      EXPECT_TRUE(std::filesystem::is_symlink(run.dir() / kPostScript)) << c.what;
+    }
   }
+  if (!server.running()) GTEST_SKIP() << "Xvfb is missing: no stopped X server was tried";
 }
 
 TEST(GridclipPlots, SavedPostScriptFileIsComplete) {

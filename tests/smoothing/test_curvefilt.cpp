@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_run.h"
@@ -292,33 +293,45 @@ TEST(CurvefiltFullRange, TrimmedYearsShowTheMeanBeforeAndZeroAfter) {
   EXPECT_EQ(v.mean, (std::vector<float>{5, 5, 5, 5, 5}));
 }
 
-// A display that does not answer (a stale forwarded display): one message names it, the
-// plots go to no device, and the filter listing is complete.
-TEST(CurvefiltProgram, DisplayThatDoesNotAnswerLeavesTheListingWhole) {
+// A display that cannot be opened (a stale forwarded display) or whose server accepts the
+// connection and never answers (a stopped server): one message names it, the plots go to no
+// device, and the run and its filter listing are as without a display.
+TEST(CurvefiltProgram, UnusableDisplayLeavesTheRunAndListingWhole) {
   const SplineReferenceCase& ref = kSplineReference[1];
-  const std::string display = x_display::absent_display();
-  std::string listing[2];
-  std::string transcript[2];
-  const std::string displays[2] = {"", display};
-  for (int k = 0; k < 2; ++k) {
+  const auto run_with = [&](const std::string& display) {
     Curvefilt run;
     run.write_file("widths.txt", reference_table(ref));
-    const harness::RunResult r =
-        run.run("widths.txt\nfiltered.txt\n3\n-999\n10\nN\nn\n1\n2\n\n", std::chrono::seconds(20),
-                {{"DISPLAY", displays[k]}});
-    EXPECT_EQ(r.exit_code, 0) << r.transcript;
-    listing[k] = run.read_file("filtered.txt");
-    transcript[k] = r.transcript;
+    const harness::RunResult r = run.run("widths.txt\nfiltered.txt\n3\n-999\n10\nN\nn\n1\n2\n\n",
+                                         std::chrono::seconds(30), {{"DISPLAY", display}});
+    EXPECT_EQ(r.exit_code, 0) << display << "\n" << r.transcript;
+    return std::make_pair(r.transcript, run.read_file("filtered.txt"));
+  };
+  const auto [reference_transcript, reference_listing] = run_with("");
+
+  x_display::XServer server;
+  server.stop();
+  const std::string absent = x_display::absent_display();
+  struct Case {
+    std::string display;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {absent, "cannot be opened"},
+  };
+  if (server.running()) cases.push_back({server.name(), "does not answer"});
+  for (const Case& c : cases) {
+    const auto [transcript, listing] = run_with(c.display);
+    EXPECT_EQ(listing, reference_listing) << c.display;
+    const std::string message = "\n *** The X display \"" + c.display + "\" named by DISPLAY " +
+                                c.message + ": the plots are not shown ***\n";
+    EXPECT_EQ(transcript.find(message), transcript.rfind(message)) << c.display;
+    std::string without = transcript;
+    const std::size_t at = without.find(message);
+    ASSERT_NE(at, std::string::npos) << transcript;
+    without.erase(at, message.size());
+    EXPECT_EQ(without, reference_transcript) << c.display;
   }
-  EXPECT_EQ(listing[1], listing[0]);
-  const std::string message = "\n *** The X display \"" + display +
-                              "\" named by DISPLAY cannot be opened: the plots are not shown ***\n";
-  EXPECT_EQ(transcript[1].find(message), transcript[1].rfind(message));
-  std::string without = transcript[1];
-  const std::size_t at = without.find(message);
-  ASSERT_NE(at, std::string::npos) << transcript[1];
-  without.erase(at, message.size());
-  EXPECT_EQ(without, transcript[0]);
+  if (!server.running()) GTEST_SKIP() << "Xvfb is missing: no stopped X server was tried";
 }
 
 }  // namespace

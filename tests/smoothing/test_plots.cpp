@@ -1,6 +1,9 @@
 // The plot routines of curvefilt and curvestab as described plots, the device choice of the
-// plot adapter, and whole plot cycles on the null and PostScript devices.
+// plot adapter, and whole plot cycles on the null, PostScript and X window devices.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,13 +11,18 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
+#include "console_capture.h"
 #include "smoothing/plot_cycle.h"
 #include "smoothing/series_plot.h"
 #include "textio/text.h"
 #include "x_display.h"
+
+// After GoogleTest: Xlib's macros (None, Bool, ...) would clash with names in its headers.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -184,6 +192,132 @@ TEST(PlotAdapter, CyclesRunOnTheNullDeviceAndWritePostScript) {
   std::string first_line;
   std::getline(in, first_line);
   EXPECT_EQ(first_line.rfind("%!PS", 0), 0u) << first_line;
+  fs::remove(file);
+}
+
+// A display whose server accepts the connection and never answers (a stopped server): the
+// check gives up after a bounded wait, names the display once, and the plots go to no device.
+// A server that answers gets the plot window.
+TEST(PlotAdapter, StoppedXServerIsNotWaitedFor) {
+  x_display::XServer server;
+  if (!server.running()) GTEST_SKIP() << "Xvfb is missing";
+  {
+    DisplayVariable display(server.name().c_str());
+    EXPECT_EQ(smoothing::plot_device("Mac1"), "xwin");
+  }
+  x_display::XServer stopped;
+  ASSERT_TRUE(stopped.running());
+  stopped.stop();
+  DisplayVariable display(stopped.name().c_str());
+  smoothing_test::ConsoleCapture console;
+  EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
+  EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
+  EXPECT_EQ(console.output(), "\n *** The X display \"" + stopped.name() +
+                                  "\" named by DISPLAY does not answer: the plots are not "
+                                  "shown ***\n");
+}
+
+// Stops an X server as soon as a window is mapped on it: the plot window opening.
+class StopServerAtFirstWindow {
+ public:
+  explicit StopServerAtFirstWindow(const x_display::XServer& server)
+      : server_(server), display_(XOpenDisplay(server.name().c_str())) {
+    if (display_ == nullptr) return;
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+    thread_ = std::thread([this] { stop_at_map(); });
+  }
+  ~StopServerAtFirstWindow() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool watching() const { return display_ != nullptr; }
+
+ private:
+  void stop_at_map() {
+    pollfd p{ConnectionNumber(display_), POLLIN, 0};
+    for (;;) {
+      if (XPending(display_) == 0 && ::poll(&p, 1, 20000) != 1) break;  // no window: no stop
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MapNotify) {
+        XCloseDisplay(display_);
+        server_.stop();
+        return;
+      }
+    }
+    XCloseDisplay(display_);
+  }
+  const x_display::XServer& server_;
+  Display* display_;
+  std::thread thread_;
+};
+
+// A server that stops answering while the plot window is open: the window is given up after a
+// bounded wait, one message names the display, and the plots of the run go to no device.
+TEST(PlotAdapter, XServerThatStopsWhileThePlotIsOpenIsGivenUp) {
+  XInitThreads();
+  x_display::XServer server;
+  if (!server.running()) GTEST_SKIP() << "Xvfb is missing";
+  DisplayVariable display(server.name().c_str());
+  const std::vector<float> y = {1, 3, 2, 5};
+  const PlotDescription plot = smoothing::curvefilt::describe_plot1(y, y, y, 4, 1990, kTitle, 'n');
+  smoothing_test::ConsoleCapture console;
+  {
+    StopServerAtFirstWindow stopper(server);
+    ASSERT_TRUE(stopper.watching());
+    smoothing::run_plot_cycle(plot);
+  }
+  smoothing::run_plot_cycle(plot);  // no device: returns at once
+  EXPECT_EQ(smoothing::plot_device("Mac1"), "null");
+  EXPECT_EQ(console.output(), "\n *** The X display \"" + server.name() +
+                                  "\" named by DISPLAY stopped answering: the plots are not "
+                                  "shown from now on ***\n");
+}
+
+// The file size limit of the process for one test (writes beyond it fail with "File too large"
+// instead of raising SIGXFSZ), as a disk that fills while a file is written.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+// Fault mended: a PostScript file that could not be written completely was reported but left
+// behind, and its first part looked like a plot. It is removed, and the message says so.
+TEST(PlotAdapter, IncompletePostScriptFileIsRemoved) {
+  DisplayVariable display(nullptr);
+  const std::vector<float> y = {1, 3, 2, 5};
+  PlotDescription plot = smoothing::curvefilt::describe_plot1(y, y, y, 4, 1990, kTitle, 'n');
+  const fs::path file =
+      fs::temp_directory_path() / ("plot_cut_" + std::to_string(::getpid()) + ".ps");
+  plot.device = std::string(smoothing::kPostScriptDevice);
+  plot.file_name = file.string();
+  std::string output;
+  {
+    smoothing_test::ConsoleCapture console;
+    const FileSizeLimit limit(1000);
+    smoothing::run_plot_cycle(plot);
+    output = console.output();
+  }
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(output, "\n *** The PostScript file " + file.string() +
+                        " could not be written: File too large; the incomplete file is removed "
+                        "***\n");
   fs::remove(file);
 }
 
