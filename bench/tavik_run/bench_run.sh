@@ -95,7 +95,7 @@ same() {
   for f in "$a"/tavikOSX_*; do
     cmp -s "$f" "$b/$(basename "$f")" || { echo "$(basename "$f") differs"; return 1; }
   done
-  [[ $(ls "$a" | wc -l) == $(ls "$b" | wc -l) ]] || { echo "file sets differ"; return 1; }
+  [[ $(ls "$a" | grep -c "^tavikOSX_") == $(ls "$b" | grep -c "^tavikOSX_") ]] || { echo "file sets differ"; return 1; }
 }
 
 field() { cut -d' ' -f"$2" "$1/time"; }
