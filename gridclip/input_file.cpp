@@ -30,9 +30,7 @@ textio::Text find_input_file(const InputFileDialogue& dialogue) {
   textio::write(textio::kConsole, dialogue.message);
   while (!file_exists(name)) {
     tavik::blank(name);
-    do {  // a name longer than 80 characters is refused and asked again
-      textio::write(textio::kConsole, dialogue.question);
-    } while (!textio::read_fitting_answer(name));
+    textio::ask_fitting(dialogue.question, name);  // a name over 80 characters: asked again
     if (name[0] == '/') textio::stop(dialogue.stop_text);
   }
   return name;

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds only the named programs (and the libraries they need) into build/bin/, quietly: the
 # compiler's output goes to build/programs.log and is shown in full when the build fails.
-# The build folder is configured only when it has not been yet (a build keeps itself up to
-# date with the CMake files); a first configuration leaves the tests out, which ./test adds.
+# The build folder is configured only when it has not been yet, or not to the end (a build
+# keeps itself up to date with the CMake files); a first configuration leaves the tests out,
+# which ./test adds.
 #   build_programs.sh tavik untabber gridclip curvestab curvefilt
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh programs
 mkdir -p build
 log=build/programs.log
-if [ ! -f build/CMakeCache.txt ]; then
+if [ ! -f build/CMakeCache.txt ] || [ ! -f build/Makefile ]; then
   echo "Configuring the build in build/ ..."
   if ! cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=OFF >"$log" 2>&1; then
     cat "$log" >&2

@@ -96,15 +96,12 @@ void curvefilt_main() {
   textio::Text input_name(kNameLength);
   textio::Text output_name(kNameLength);
 
-  do {  // names longer than 80 characters are refused and asked again
-    textio::write(textio::kConsole, "(/1x,'Enter the input file (/ to exit)',t45,'==> ',$)");
-  } while (!textio::read_fitting_answer(input_name));
+  // Names longer than 80 characters are refused and asked again.
+  textio::ask_fitting("(/1x,'Enter the input file (/ to exit)',t45,'==> ',$)", input_name);
   if (input_name[0] == '/') textio::stop(" ");
   textio::open(kTableUnit, input_name.trimmed(), textio::OpenStatus::Old);
 
-  do {
-    textio::write(textio::kConsole, "(1x,'Enter the output file',t45,'==> ',$)");
-  } while (!textio::read_fitting_answer(output_name));
+  textio::ask_fitting("(1x,'Enter the output file',t45,'==> ',$)", output_name);
   textio::open(kListingUnit, output_name.trimmed(), textio::OpenStatus::Unknown);
 
   SeriesTable table;

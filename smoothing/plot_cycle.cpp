@@ -463,16 +463,17 @@ void run_plot_cycle(const PlotDescription& plot) {
   }
   // PLplot's exit without a message is the plot window's own way out ("Q"): the plot ends.
   const bool failed = outcome == kXConnectionLost || (outcome == kPlplotExit && !why.empty());
-  if (failed) {
+  // A server that stopped answering is given up, also when the plot itself was done (the
+  // window closed as the server stopped): the later plots go to no device.
+  if (server_stopped) {
+    window_state = Window::Failed;
+    report("*** The X display \"" + checked_display +
+           "\" named by DISPLAY stopped answering: the plots are not shown from now on ***");
+  } else if (failed) {
     const bool window = device == kWindowDevice;
     if (window) window_state = Window::Failed;
-    if (window && server_stopped) {
-      report("*** The X display \"" + checked_display +
-             "\" named by DISPLAY stopped answering: the plots are not shown from now on ***");
-    } else {
-      report("*** The plot could not be drawn (" + why + ")" +
-             (window ? ": the plots are not shown from now on ***" : " ***"));
-    }
+    report("*** The plot could not be drawn (" + why + ")" +
+           (window ? ": the plots are not shown from now on ***" : " ***"));
   }
   if (file != nullptr && !memory.closed) std::fclose(file);
   if (fd < 0) return;

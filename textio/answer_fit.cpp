@@ -28,4 +28,10 @@ bool read_fitting_answer(Text& answer) {
   return true;
 }
 
+void ask_fitting(std::string_view prompt, Text& answer) {
+  do {
+    write(kConsole, prompt);
+  } while (!read_fitting_answer(answer));
+}
+
 }  // namespace textio

@@ -1,6 +1,7 @@
 // Interrupts (SIGINT, SIGTERM, SIGHUP): a watcher thread takes them, waits until the unit layer
 // is between statements, closes every unit, says that the run was interrupted and ends the
-// process with status 128 + the signal number.
+// process with status 128 + the signal number. Once the run is over (its job done or its stop
+// reached, its files closed) an interrupt only ends the process, with the run's own status.
 //
 // The three signals are blocked in the thread that starts the watcher, and so in every thread
 // created after it (the computation thread, OpenMP workers, plot threads): no handler ever runs
@@ -48,6 +49,7 @@ void* watch(void* arg) {
   // Never released: the program's threads stop at their next statement while the units close.
   detail::io_mutex().lock();
   if (finished_status >= 0) {
+    detail::console().flush();  // a console that fails only now still counts
     std::fflush(stdout);
     _exit(detail::status_with_console(finished_status));
   }

@@ -175,6 +175,10 @@ void read_answer(Text& answer);
 // answer is left as it was and the result is false, so that the caller asks again.
 bool read_fitting_answer(Text& answer);
 
+// Writes the console format `prompt` and reads the answer with read_fitting_answer until it
+// fits: after a refusal the prompt is written again.
+void ask_fitting(std::string_view prompt, Text& answer);
+
 // The length of a line's text: its trailing blanks do not count.
 std::size_t text_length(std::string_view line);
 
@@ -206,16 +210,19 @@ struct RunOptions {
 
 // Runs `body` with the console on standard input/output, catching a program stop (exit 0, or 3
 // for StopKind::Failed) and a fatal I/O error (message on the console, exit 1); every unit is
-// flushed and closed on every path. `argv0` locates the program's folder. Interrupts are
-// watched (see watch_interrupts).
+// flushed and closed on every path. A console whose output could not be written makes a run
+// that ended with 0 or 3 end with 1 (its files are still written). `argv0` locates the
+// program's folder. Interrupts are watched (see watch_interrupts).
 int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body);
 
 // From the first call on, SIGINT, SIGTERM and SIGHUP (those not ignored at the start) end the
 // run cleanly: once the statement under way is done, every unit is flushed (whole records)
 // and closed, the console shows " *** The run was interrupted by SIGINT ***" (or SIGTERM,
-// SIGHUP) and the process exits with status 128 + the signal number. Call it in the program's
-// first thread before any other thread is started: the signals are blocked in the calling
-// thread and every thread it creates later.
+// SIGHUP) and the process exits with status 128 + the signal number. Once run_program has
+// closed the units at the end of the run, a signal ends the process with the run's own status
+// and no interrupt line (the job is done). Call it in the program's first thread before any
+// other thread is started: the signals are blocked in the calling thread and every thread it
+// creates later.
 void watch_interrupts();
 
 }  // namespace textio

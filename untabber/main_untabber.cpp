@@ -84,9 +84,8 @@ void untabber_main() {
                   "1X,'the other columns MUST be saved in floating point'/"
                   "1X,'format, in whatever form you want. Groovy, huh?')");
     tavik::blank(row_format);
-    do {  // a format longer than 40 characters is refused and asked again
-      textio::write(textio::kConsole, "(/1X,'Enter your groovy format now',T45,'==> ',$)");
-    } while (!textio::read_fitting_answer(row_format));
+    // A format longer than 40 characters is refused and asked again.
+    textio::ask_fitting("(/1X,'Enter your groovy format now',T45,'==> ',$)", row_format);
     tavik::blank(integer_answer);
     textio::write(textio::kConsole, "(1X,'Is the first data column INTEGER? Y/N',T45,'==> ',$)");
     textio::read_answer(integer_answer);

@@ -65,8 +65,8 @@ void openit(textio::Text& name, char status_letter, int unit) {
   }
 
   for (;;) {
-    textio::write(textio::kConsole, "(1X,'File name (/ to exit)',T45,'==> ',$)");
-    if (!textio::read_fitting_answer(name)) continue;  // longer than the name: asked again
+    // A name longer than 40 characters is refused and asked again.
+    textio::ask_fitting("(1X,'File name (/ to exit)',T45,'==> ',$)", name);
     if (name[0] == '/') textio::stop(" ");
     const std::string file(name.trimmed());
 

@@ -89,4 +89,4 @@ BENCHMARK(BM_ssyrk_correlation)->Apply(cross_args);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAVIK_BENCHMARK_MAIN()

@@ -85,4 +85,4 @@ BENCHMARK(BM_ssyev)->Apply(eigen_args);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAVIK_BENCHMARK_MAIN()

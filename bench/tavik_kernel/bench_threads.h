@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tavik/kernel/thread_start.h"
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -71,3 +73,15 @@ inline void report(benchmark::State& state, int threads) {
 }
 
 }  // namespace tavik_bench
+
+// The main of a kernel benchmark: the threads start as tavik's do (idle threads sleep; the
+// program may be started again for it), so that timings beside busy programs are tavik's.
+#define TAVIK_BENCHMARK_MAIN()                                        \
+  int main(int argc, char** argv) {                                   \
+    tavik::start_with_sleeping_threads(argv);                         \
+    benchmark::Initialize(&argc, argv);                               \
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
+    benchmark::RunSpecifiedBenchmarks();                              \
+    benchmark::Shutdown();                                            \
+    return 0;                                                         \
+  }

@@ -85,12 +85,20 @@ Answer<textio::Text> Dialogue::ask_char(const Question& q) const {
   return a;
 }
 
+// Replay: reads the answer of `q` from the old log, checking that it fits its field unless
+// only its start counts.
+template <class T>
+void Dialogue::replay_answer(const Question& q, T& value) const {
+  if (cuts_longer(q, q.buffer))
+    replay_read(q.replay, value);
+  else
+    replay_read_fitting(q.replay, value);
+}
+
 Answer<textio::Text> Dialogue::ask_text(const Question& q) const {
   Answer<textio::Text> a{Reply::Value, textio::Text(q.buffer)};
-  if (replay() && cuts_longer(q, q.buffer))
-    replay_read(q.replay, a.value);
-  else if (replay())
-    replay_read_fitting(q.replay, a.value);
+  if (replay())
+    replay_answer(q, a.value);
   else
     a.reply = ask_console(q, a.value);
   return a;
@@ -100,10 +108,7 @@ Answer<std::int32_t> Dialogue::ask_int(const Question& q, std::string_view conve
                                        const std::function<bool(std::int32_t)>& accept) const {
   if (replay()) {
     std::int32_t v = 0;
-    if (cuts_longer(q, q.buffer))
-      replay_read(q.replay, v);
-    else
-      replay_read_fitting(q.replay, v);
+    replay_answer(q, v);
     return {Reply::Value, v};
   }
   return ask_number<std::int32_t>(q, conversion, accept);
@@ -113,10 +118,7 @@ Answer<float> Dialogue::ask_real(const Question& q, std::string_view conversion,
                                  const std::function<bool(float)>& accept) const {
   if (replay()) {
     float v = 0.0f;
-    if (cuts_longer(q, q.buffer))
-      replay_read(q.replay, v);
-    else
-      replay_read_fitting(q.replay, v);
+    replay_answer(q, v);
     return {Reply::Value, v};
   }
   return ask_number<float>(q, conversion, accept);

@@ -207,6 +207,9 @@ class Dialogue {
   }
 
  private:
+  template <class T>
+  void replay_answer(const Question& q, T& value) const;
+
   char flag_;
 };
 

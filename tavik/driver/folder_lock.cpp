@@ -25,11 +25,22 @@ std::string working_folder() {
   return ec ? std::string(".") : here.string();
 }
 
+// The descriptor to lock: the lock file, created when missing. In a folder where no file can
+// be created (tavik's files there may still be writable), the lock file as it is, or else the
+// folder itself: runs there all fall back the same way, so they still keep each other out.
+int open_lock() {
+  int fd = ::open(kFolderLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+  fd = ::open(kFolderLockFile, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 }  // namespace
 
 void hold_run_folder() {
   if (lock_fd >= 0) return;
-  const int fd = ::open(kFolderLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = open_lock();
   if (fd < 0) {
     throw textio::FatalIoError(" *** Fatal I/O error in OPEN of the lock file '" +
                                std::string(kFolderLockFile) + "' in " + working_folder() + ": " +
@@ -40,23 +51,29 @@ void hold_run_folder() {
   int rc;
   while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
-  if (rc != 0) {
-    const int why = errno;
-    ::close(fd);
-    // A file system without locks (a network mount without its lock service): the run goes
-    // on as it would have without the lock.
-    if (why == ENOLCK || why == EOPNOTSUPP) return;
-    if (why == EWOULDBLOCK) {
-      throw textio::FatalIoError(" *** Another tavik run is using this folder (" +
-                                 working_folder() +
-                                 "): this run stops before it writes anything; start it in "
-                                 "another folder, or when the other run has ended ***");
-    }
-    throw textio::FatalIoError(" *** Fatal I/O error in locking the lock file '" +
-                               std::string(kFolderLockFile) + "' in " + working_folder() + ": " +
-                               std::strerror(why));
+  if (rc == 0) {
+    lock_fd = fd;
+    return;
   }
-  lock_fd = fd;
+  const int why = errno;
+  ::close(fd);
+  if (why == EWOULDBLOCK) {
+    throw textio::FatalIoError(" *** Another tavik run is using this folder (" + working_folder() +
+                               "): this run stops before it writes anything; start it in "
+                               "another folder, or when the other run has ended ***");
+  }
+  // A file system without locks (a network mount without its lock service): the run goes on
+  // as it would have without the lock, and says so.
+  if (why == ENOLCK || why == EOPNOTSUPP) {
+    textio::write(textio::kConsole,
+                  "(/1x,'*** The folder ',a,' cannot be locked (',a,'): nothing keeps a ',"
+                  "'second tavik run out of it while this one runs ***')",
+                  working_folder(), std::string(std::strerror(why)));
+    return;
+  }
+  throw textio::FatalIoError(" *** Fatal I/O error in locking the lock file '" +
+                             std::string(kFolderLockFile) + "' in " + working_folder() + ": " +
+                             std::strerror(why));
 }
 
 }  // namespace tavik

@@ -6,7 +6,7 @@
 
 #include "tavik/driver/console_settings.h"
 #include "tavik/driver/tavik_run.h"
-#include "tavik/driver/thread_start.h"
+#include "tavik/kernel/thread_start.h"
 #include "textio/io.h"
 
 namespace {

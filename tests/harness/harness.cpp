@@ -138,6 +138,7 @@ Spawned spawn(const std::string& prog, const std::string& dir,
       const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (out < 0) _exit(126);
       dup2(out, 1);
+      if (out != 1) close(out);
     }
     execve(prog.c_str(), argv, envp.data());
     static const char msg[] = "harness: exec failed\n";

@@ -85,6 +85,9 @@ std::map<std::string, std::string> plain_results(const Job& job) {
   return results_of(job, *box);
 }
 
+// The signal comes 50 ms after the console shows the job done. The four programs then wait at
+// their last pause; tavik ends at once after its stop text, so for it the run is mostly over
+// before the signal can come, and the check is that its ending stays a good one.
 TEST(ProgramEnds, ASignalAfterTheJobIsDoneEndsWithTheRunsStatusAndNoInterruptLine) {
   const int signals[] = {SIGTERM, SIGINT, SIGHUP};
   int k = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "listing_text.h"
 #include "tavik/driver/dialogue.h"
 #include "textio/io.h"
 
@@ -72,10 +73,7 @@ class DialogueTest : public ::testing::Test {
 };
 
 // An old-log line: `label`, blanks to column col - 1, then `value`.
-std::string at(std::string label, std::size_t col, const std::string& value) {
-  label.resize(col - 1, ' ');
-  return label + value;
-}
+using listing_text::at;
 
 // A prompt line as the console shows it: the text, blanks to column 44, "==> " at column 45.
 std::string prompt_line(std::string text) {

@@ -1,5 +1,5 @@
 // The start-up of tavik's worker threads: the wait policy, and the binding kept from a start.
-#include "tavik/driver/thread_start.h"
+#include "tavik/kernel/thread_start.h"
 
 #include <sched.h>
 #include <unistd.h>

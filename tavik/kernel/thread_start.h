@@ -1,4 +1,5 @@
-// The start-up of tavik's worker threads, done by the program before anything else runs.
+// The start-up of tavik's worker threads, done by the program (and the kernel benchmarks) in
+// their main, before anything else runs.
 #pragma once
 
 namespace tavik {
