@@ -269,6 +269,12 @@ struct ServerCall {
 
 enum class Opening { Opened, Refused, NoAnswer };
 
+// Connections left open and unused: openings given up (their display, should the server answer
+// after all) and the checked connections of displays that DISPLAY named before. They are kept
+// here until the process ends rather than closed, since closing one waits for its server.
+std::vector<std::shared_ptr<ServerCall>> given_up_openings;
+std::vector<Display*> earlier_displays;
+
 // Opens the display `name`, waiting at most kServerAnswerLimit for its server.
 Opening open_display(const std::string& name, Display*& display) {
   auto call = std::make_shared<ServerCall>();
@@ -285,7 +291,8 @@ Opening open_display(const std::string& name, Display*& display) {
   }
   std::unique_lock lock(call->m);
   if (!call->cv.wait_for(lock, kServerAnswerLimit, [&] { return call->answered > 0; })) {
-    return Opening::NoAnswer;  // a display opened later stays open and unused
+    given_up_openings.push_back(call);  // a display opened later stays open and unused
+    return Opening::NoAnswer;
   }
   display = call->opened;
   return display != nullptr ? Opening::Opened : Opening::Refused;
@@ -391,6 +398,7 @@ bool window_usable() {
   if (checked_display != name) {
     checked_display = name;
     window_state = Window::Unchecked;
+    if (asking_display != nullptr) earlier_displays.push_back(asking_display);
     asking_display = nullptr;
   }
   if (window_state == Window::Unchecked) {
