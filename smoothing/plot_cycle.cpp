@@ -391,6 +391,12 @@ std::string checked_display;
 
 void report(const std::string& text) { textio::write(textio::kConsole, "(/1x,a)", text); }
 
+// The message on the display named in DISPLAY: what happened, and what follows from it.
+void report_display(std::string_view what, std::string_view outcome) {
+  report("*** The X display \"" + checked_display + "\" named by DISPLAY " + std::string(what) +
+         ": " + std::string(outcome) + " ***");
+}
+
 // Whether the display named in DISPLAY opens and its server answers (checked once, then
 // remembered); otherwise one message names it.
 bool window_usable() {
@@ -412,13 +418,8 @@ bool window_usable() {
       window_state = Window::Usable;
     } else {
       window_state = Window::Failed;
-      if (opening == Opening::NoAnswer) {
-        report("*** The X display \"" + checked_display +
-               "\" named by DISPLAY does not answer: the plots are not shown ***");
-      } else {
-        report("*** The X display \"" + checked_display +
-               "\" named by DISPLAY cannot be opened: the plots are not shown ***");
-      }
+      report_display(opening == Opening::NoAnswer ? "does not answer" : "cannot be opened",
+                     "the plots are not shown");
     }
   }
   return window_state == Window::Usable;
@@ -475,8 +476,7 @@ void run_plot_cycle(const PlotDescription& plot) {
   // window closed as the server stopped): the later plots go to no device.
   if (server_stopped) {
     window_state = Window::Failed;
-    report("*** The X display \"" + checked_display +
-           "\" named by DISPLAY stopped answering: the plots are not shown from now on ***");
+    report_display("stopped answering", "the plots are not shown from now on");
   } else if (failed) {
     const bool window = device == kWindowDevice;
     if (window) window_state = Window::Failed;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <istream>
@@ -110,26 +111,43 @@ void set_console(std::istream& in, std::ostream& out, bool echo) {
   detail::console().redirect(in, out, echo);
 }
 
-void read_answer(Text& answer) {
-  detail::refuse_while_captured("a console read");
+namespace {
+
+// The next console line; end of console input is a fatal I/O error.
+std::string_view next_console_line() {
   std::string_view record;
   if (!detail::console().next(record)) {
     detail::fatal("READ", kConsole, IoResult{IoStatus::End, "end of console input"});
   }
+  return record;
+}
+
+}  // namespace
+
+void read_answer(Text& answer) {
+  detail::refuse_while_captured("a console read");
+  answer = next_console_line();
+}
+
+bool read_fitting_answer(Text& answer) {
+  detail::refuse_while_captured("a console read");
+  const std::string_view record = next_console_line();
+  if (trim_blanks(record).size() > answer.size()) {
+    write(kConsole, "(/1x,'*** The answer is too long: it may have at most ',i0,' characters ***')",
+          static_cast<std::int32_t>(answer.size()));
+    return false;
+  }
   answer = record;
+  return true;
 }
 
 void pause(std::string_view text) {
   if (Capture* cap = detail::active_capture()) return cap->pause(text);
-  detail::Console& c = detail::console();
   {
     const detail::IoLock lock(detail::io_mutex());
-    c.line(text);
+    detail::console().line(text);
   }
-  std::string_view record;
-  if (!c.next(record)) {
-    detail::fatal("READ", kConsole, IoResult{IoStatus::End, "end of console input"});
-  }
+  next_console_line();
 }
 
 }  // namespace textio

@@ -48,4 +48,8 @@ class Console final : public RecordSource, public RecordSink {
 // The console of the run.
 Console& console();
 
+// The exit status of a run that ended with `status`, once the console's output is counted: a
+// console that could not be written makes a done or stopped run a failed one (1).
+int status_with_console(int status);
+
 }  // namespace textio::detail

@@ -179,9 +179,6 @@ bool read_fitting_answer(Text& answer);
 // fits: after a refusal the prompt is written again.
 void ask_fitting(std::string_view prompt, Text& answer);
 
-// The length of a line's text: its trailing blanks do not count.
-std::size_t text_length(std::string_view line);
-
 // A prompt line: an optional empty line, the question from column 2 (column 5 for an indented
 // follow-up question), blanks up to column 44 and "==> " from column 45, with no line end, so
 // the answer is typed on the same line. The question is a value, never part of a format.

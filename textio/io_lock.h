@@ -23,8 +23,4 @@ std::string close_every_unit();
 void mark_run_started();
 void mark_run_finished(int status);
 
-// The exit status of a run that ended with `status`, once the console's output is counted: a
-// console that could not be written (see Console) makes a done or stopped run a failed one (1).
-int status_with_console(int status);
-
 }  // namespace textio::detail

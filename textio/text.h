@@ -8,6 +8,12 @@
 
 namespace textio {
 
+// A text without its trailing blanks (what a blank-padded value holds).
+inline std::string_view trim_blanks(std::string_view v) {
+  const std::size_t e = v.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string_view() : v.substr(0, e + 1);
+}
+
 class Text {
  public:
   Text() = default;
@@ -46,24 +52,19 @@ class Text {
   // The whole value, trailing blanks included.
   std::string_view view() const { return s_; }
   // The value without its trailing blanks.
-  std::string_view trimmed() const {
-    std::size_t e = s_.find_last_not_of(' ');
-    return e == std::string::npos ? std::string_view() : std::string_view(s_).substr(0, e + 1);
-  }
+  std::string_view trimmed() const { return trim_blanks(s_); }
   // Characters first..last (0-based, inclusive), as a view.
   std::string_view sub(std::size_t first, std::size_t last) const {
     return std::string_view(s_).substr(first, last - first + 1);
   }
   bool is_blank() const { return s_.find_first_not_of(' ') == std::string::npos; }
 
-  friend bool operator==(const Text& a, std::string_view b) { return a.trimmed() == trim(b); }
+  friend bool operator==(const Text& a, std::string_view b) {
+    return a.trimmed() == trim_blanks(b);
+  }
   friend bool operator==(const Text& a, const Text& b) { return a.trimmed() == b.trimmed(); }
 
  private:
-  static std::string_view trim(std::string_view v) {
-    std::size_t e = v.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string_view() : v.substr(0, e + 1);
-  }
   std::string s_;
 };
 

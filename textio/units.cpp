@@ -43,10 +43,7 @@ std::string unit_name(int unit) {
 IoResult not_connected(int unit) { return {IoStatus::Error, unit_name(unit) + " is not connected"}; }
 
 // A file name as the program holds it: a blank-padded text, trailing blanks not part of it.
-std::string file_name(std::string_view file) {
-  std::size_t e = file.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(file.substr(0, e + 1));
-}
+std::string file_name(std::string_view file) { return std::string(trim_blanks(file)); }
 
 std::shared_ptr<const Format> format_of(std::string_view fmt, IoResult& r) {
   std::string error;

@@ -135,7 +135,7 @@ std::string Dialogue::peek_log_line() const {
 void Dialogue::refuse_long_answer(std::string_view line, std::string_view fmt,
                                   std::span<const textio::Item> items) const {
   const LogField field = log_field(fmt, items);
-  if (textio::text_length(line) <= static_cast<std::size_t>(field.last)) return;
+  if (textio::trim_blanks(line).size() <= static_cast<std::size_t>(field.last)) return;
   const auto number = static_cast<std::int32_t>(textio::records_before(kOldLogUnit) + 1);
   const std::int32_t width = field.last - field.first + 1;
   textio::write(textio::kConsole,
@@ -150,10 +150,9 @@ void Dialogue::refuse_long_answer(std::string_view line, std::string_view fmt,
 }
 
 bool Dialogue::next_log_line_is(std::string_view label) const {
-  textio::Text line(label.size());
-  if (textio::try_read(kOldLogUnit, "(a)", line).status == textio::IoStatus::End) return false;
-  textio::backspace(kOldLogUnit);
-  return line.view() == label;
+  const std::string line = peek_log_line();
+  return textio::trim_blanks(std::string_view(line).substr(0, label.size())) ==
+         textio::trim_blanks(label);
 }
 
 void Dialogue::skip_heading() const {

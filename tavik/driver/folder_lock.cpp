@@ -25,6 +25,13 @@ std::string working_folder() {
   return ec ? std::string(".") : here.string();
 }
 
+// A lock file that cannot be opened or locked for a reason other than another run.
+[[noreturn]] void lock_file_error(const char* statement, int why) {
+  throw textio::FatalIoError(" *** Fatal I/O error in " + std::string(statement) +
+                             " the lock file '" + kFolderLockFile + "' in " + working_folder() +
+                             ": " + std::strerror(why));
+}
+
 // The descriptor to lock: the lock file, created when missing. In a folder where no file can
 // be created (tavik's files there may still be writable), the lock file as it is, or else the
 // folder itself: runs there all fall back the same way, so they still keep each other out.
@@ -42,9 +49,7 @@ void hold_run_folder() {
   if (lock_fd >= 0) return;
   const int fd = open_lock();
   if (fd < 0) {
-    throw textio::FatalIoError(" *** Fatal I/O error in OPEN of the lock file '" +
-                               std::string(kFolderLockFile) + "' in " + working_folder() + ": " +
-                               std::strerror(errno));
+    lock_file_error("OPEN of", errno);
   }
   // flock works across the machines of a network file system too (Linux maps it to the
   // server's byte-range locks).
@@ -71,9 +76,7 @@ void hold_run_folder() {
                   working_folder(), std::string(std::strerror(why)));
     return;
   }
-  throw textio::FatalIoError(" *** Fatal I/O error in locking the lock file '" +
-                             std::string(kFolderLockFile) + "' in " + working_folder() + ": " +
-                             std::strerror(why));
+  lock_file_error("locking", why);
 }
 
 }  // namespace tavik

@@ -89,7 +89,7 @@ LogField log_field(std::string_view fmt, std::span<const textio::Item> items) {
   const std::size_t first = record.text().find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return {static_cast<std::int32_t>(first + 1),
-          static_cast<std::int32_t>(textio::text_length(record.text()))};
+          static_cast<std::int32_t>(textio::trim_blanks(record.text()).size())};
 }
 
 }  // namespace tavik

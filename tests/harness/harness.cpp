@@ -65,6 +65,15 @@ std::string Sandbox::read_file(std::string_view name) const {
 
 bool Sandbox::exists(std::string_view name) const { return fs::exists(dir_ / name); }
 
+std::map<std::string, std::string> Sandbox::files() const {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    out[name] = read_file(name);
+  }
+  return out;
+}
+
 namespace {
 
 // Writing to a program that has stopped reading must give EPIPE, not kill the test.

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,8 @@ class Sandbox {
   void write_file(std::string_view name, std::string_view contents) const;
   std::string read_file(std::string_view name) const;  // fails the test when missing
   bool exists(std::string_view name) const;
+  // Every file of the sandbox folder, by name.
+  std::map<std::string, std::string> files() const;
 
   // Runs the program once with `script` as its standard input. `env` entries (NAME, value)
   // are added to (or replace) the environment. A run longer than `timeout` is killed and

@@ -7,9 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -38,13 +36,6 @@ struct RunFolder {
            "dep.txt\n4\n\n2\nY\n1921\n1970\n(10f6.2)\n\nn\nn\n1931\n1960\n1\n" +
            "0.05\n2\n4\n1\n0\nS\n\n\nS\n";
   }
-  // Every file of the folder by name.
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(box.dir()))
-      out[e.path().filename().string()] = box.read_file(e.path().filename().string());
-    return out;
-  }
 };
 
 std::string proc_file(int pid, const char* name) {
@@ -61,7 +52,7 @@ TEST(TavikRunFolder, SecondRunInAHeldFolderStopsBeforeItWritesAnything) {
   ASSERT_TRUE(first.wait_for("greater glory")) << first.transcript();
   first.send("\nn\n");
   ASSERT_TRUE(first.wait_for("Save intermediate output files?")) << first.transcript();
-  const auto before = folder.files();
+  const auto before = folder.box.files();
   ASSERT_TRUE(before.count("tavikOSX_out.txt") && before.count("tavikOSX_log.txt"));
 
   // A whole run started beside it stops at once: no banner, no file touched.
@@ -69,7 +60,7 @@ TEST(TavikRunFolder, SecondRunInAHeldFolderStopsBeforeItWritesAnything) {
   EXPECT_EQ(second.exit_code, 1) << second.transcript;
   EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
   EXPECT_EQ(second.transcript.find("Tavik December"), std::string::npos) << second.transcript;
-  EXPECT_EQ(folder.files(), before);
+  EXPECT_EQ(folder.box.files(), before);
 
   // The first run goes on to its end undisturbed, its files its own.
   first.send(RunFolder::whole_run("First run").substr(3));

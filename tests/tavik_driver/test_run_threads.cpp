@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -92,14 +91,6 @@ std::string start(bool prewhiten_predictands) {
          std::string(prewhiten_predictands ? "y\n1901\n2000\nn\n" : "n\nn\n") + "1921\n2000\n";
 }
 
-// Every file of the sandbox by name.
-std::map<std::string, std::string> files_of(const harness::Sandbox& box) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(box.dir()))
-    out[e.path().filename().string()] = box.read_file(e.path().filename().string());
-  return out;
-}
-
 TEST(TavikThreads, WholeRunsGiveTheSameConsoleListingAndFilesOnOneEightAndBoundThreads) {
   struct Case {
     const char* what;
@@ -133,7 +124,7 @@ TEST(TavikThreads, WholeRunsGiveTheSameConsoleListingAndFilesOnOneEightAndBoundT
       ASSERT_FALSE(run.timed_out);
       ASSERT_EQ(run.exit_code, 0) << run.transcript;
       transcript[r] = run.transcript;
-      files[r] = files_of(box);
+      files[r] = box.files();
     }
     for (std::size_t r = 1; r < kRuns; ++r) {
       SCOPED_TRACE(runs[r].back().first + "=" + runs[r].back().second);
