@@ -2,6 +2,7 @@
 // title copies, the end of the table, and the error pass that starts again from the top.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ const std::vector<FormatCase> kCases = {
     {"PartialLastRowIsNotWritten", "1 2 3\n4 5\n", "3", "(3F4.1)", "n", " 1.0 2.0 3.0\n"},
 };
 
+// A case shows as its name, in failure messages and in the test names ctest lists.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class UntabberFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(UntabberFormat, WritesTheExpectedFile) {
@@ -64,8 +68,7 @@ TEST_P(UntabberFormat, WritesTheExpectedFile) {
   EXPECT_EQ(run.read_file("out.txt"), c.detabbed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UntabberFormat, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UntabberFormat, testing::ValuesIn(kCases));
 
 TEST(UntabberRows, SummaryCountsTheRowsWritten) {
   Session run;
