@@ -17,7 +17,7 @@
 #   scenarios         1000x1000 1000x3301 3301x3301 3301osr (default: all four)
 #
 # Build first (Release, bounded -j):
-#   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON
+#   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON -DSUITE_TESTS=OFF
 #   cmake --build build-bench -j4 --target tavik
 set -euo pipefail
 
