@@ -1,9 +1,11 @@
 // The search for an atlas input file by name.
 #include "gridclip/input_file.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
-#include <system_error>
 
 #include "tavik/input/blank.h"
 #include "textio/io.h"
@@ -12,13 +14,16 @@ namespace gridclip {
 
 namespace {
 
-// The inquiry by name: does a file of that name (trailing blanks dropped) exist?
-bool file_exists(const textio::Text& name) {
+// The inquiry by name: does a file of that name (trailing blanks dropped) exist? When it does
+// not, `why` receives the system's reason.
+bool file_exists(const textio::Text& name, std::string& why) {
   if (name.is_blank()) {
     throw textio::FatalIoError(" *** Fatal I/O error in INQUIRE: Bad file specification");
   }
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(std::string(name.trimmed())), ec);
+  struct stat st {};
+  if (::stat(std::string(name.trimmed()).c_str(), &st) == 0) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 }  // namespace
@@ -28,10 +33,19 @@ textio::Text find_input_file(const InputFileDialogue& dialogue) {
   tavik::blank(name);
   name = dialogue.default_name;
   textio::write(textio::kConsole, dialogue.message);
-  while (!file_exists(name)) {
+  bool typed = false;
+  std::string why;
+  while (!file_exists(name, why)) {
+    // A typed name is asked for again after the reason; the default name's absence is what
+    // the question itself says.
+    if (typed) {
+      const std::string line = "cannot find file '" + std::string(name.trimmed()) + "': " + why;
+      textio::write(textio::kConsole, "(/1x,'*** ',a,' ***')", line);
+    }
     tavik::blank(name);
     textio::ask_fitting(dialogue.question, name);  // a name over 80 characters: asked again
     if (name[0] == '/') textio::stop(dialogue.stop_text);
+    typed = true;
   }
   return name;
 }

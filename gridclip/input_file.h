@@ -19,7 +19,8 @@ struct InputFileDialogue {
 };
 
 // Shows the message and returns the name of an existing file: the default name when such a
-// file exists, otherwise the answer to the question, asked until a file of that name exists.
+// file exists, otherwise the answer to the question, asked until a file of that name exists
+// (a typed name that names none is followed by one console line with the reason).
 // An answer whose first character is "/" stops the run with the stop text; a name of blanks
 // is a fatal I/O error ("Bad file specification").
 textio::Text find_input_file(const InputFileDialogue& dialogue);

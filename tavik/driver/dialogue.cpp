@@ -76,6 +76,10 @@ Reply ask_console(const Question& q, textio::Text& buffer) {
   }
 }
 
+void say_not_opened(const textio::IoResult& failed) {
+  textio::write(textio::kConsole, "(/1x,'*** ',a,' ***')", failed.message);
+}
+
 Answer<textio::Text> Dialogue::ask_char(const Question& q) const {
   Answer<textio::Text> a{Reply::Value, textio::Text(1)};
   if (replay())

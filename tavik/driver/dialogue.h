@@ -109,6 +109,10 @@ inline bool is_yes(const textio::Text& t) { return t.size() > 0 && is_yes(t[0]);
 // it and applies the first-character tests of q.offers ("H" asks again after the help).
 Reply ask_console(const Question& q, textio::Text& buffer);
 
+// A file name that did not open (`failed`, the guarded open's result), before its question is
+// asked again: one console line with the reason, so that no name is asked for again in silence.
+void say_not_opened(const textio::IoResult& failed);
+
 class Dialogue {
  public:
   // Replay mode when `replay_flag` is "Y" or "y", interactive otherwise.

@@ -1,4 +1,4 @@
-// One tavik run at a time in a folder: an exclusive flock on the folder's lock file.
+// One tavik run at a time in a folder: exclusive flocks on the folder itself and on its lock file.
 #include "tavik/driver/folder_lock.h"
 
 #include <fcntl.h>
@@ -14,10 +14,30 @@
 
 namespace tavik {
 
+// Which objects are locked, and why.
+//
+// Every run in a folder must lock the same object, whatever its user may do there, and no
+// deletion in the folder may release it. A lock file alone fails both: a user who cannot
+// create or open it locks something else, and a run started after the file was deleted
+// creates a new file and locks that. So the object every run locks first is the folder
+// itself: any user who works in the folder can open it for reading, flock takes any
+// descriptor on a local file system, and deleting files in the folder leaves the folder as it is.
+//
+// The lock file is locked as well wherever it can be opened for writing. On a network mount
+// it is what reaches runs on other machines: flock is carried to the server there as a
+// whole-file byte-range lock, which the protocols give to regular files only and, for an
+// exclusive lock, only on a descriptor open for writing. A folder lock on such a mount holds
+// on this machine only, or fails (EBADF, ENOLCK or EOPNOTSUPP, the same for every run on that
+// mount); where it fails, the lock file opened for writing is the one object every run there
+// locks, so the runs still agree. A run that then cannot open the lock file for writing, or a
+// file system without locks at all, leaves nothing to lock: the run says so and goes on
+// without a lock, as it would have without this guard.
 namespace {
 
-// The descriptor that holds the lock; open (and the lock held) until the process ends.
-int lock_fd = -1;
+// The descriptors that hold the locks; open (and the locks held) until the process ends.
+int folder_fd = -1;
+int file_fd = -1;
+bool tried = false;
 
 std::string working_folder() {
   std::error_code ec;
@@ -32,50 +52,62 @@ std::string working_folder() {
                              ": " + std::strerror(why));
 }
 
-// The descriptor to lock: the lock file, created when missing. In a folder where no file can
-// be created (tavik's files there may still be writable), the lock file as it is, or else the
-// folder itself: runs there all fall back the same way, so they still keep each other out.
-int open_lock() {
-  int fd = ::open(kFolderLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
-  fd = ::open(kFolderLockFile, O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) return fd;
-  return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+[[noreturn]] void another_run() {
+  throw textio::FatalIoError(" *** Another tavik run is using this folder (" + working_folder() +
+                             "): this run stops before it writes anything; start it in "
+                             "another folder, or when the other run has ended ***");
+}
+
+// Nothing could be locked: the run goes on without a lock, and says so.
+void say_unlocked(int why) {
+  textio::write(textio::kConsole,
+                "(/1x,'*** The folder ',a,' cannot be locked (',a,'): nothing keeps a ',"
+                "'second tavik run out of it while this one runs ***')",
+                working_folder(), std::string(std::strerror(why)));
+}
+
+// An exclusive lock taken without waiting: 0, or the reason it was not taken (EWOULDBLOCK
+// when another open file holds it).
+int lock_exclusive(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Locks the descriptor `fd` and keeps it in `held`, or closes it and returns the reason.
+int lock_or_close(int fd, int& held) {
+  const int why = lock_exclusive(fd);
+  if (why == 0)
+    held = fd;
+  else
+    ::close(fd);
+  return why;
 }
 
 }  // namespace
 
 void hold_run_folder() {
-  if (lock_fd >= 0) return;
-  const int fd = open_lock();
-  if (fd < 0) {
-    lock_file_error("OPEN of", errno);
+  if (tried) return;
+  tried = true;
+
+  // The folder itself, on a descriptor open for reading.
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0 && lock_or_close(folder, folder_fd) == EWOULDBLOCK) another_run();
+
+  // The lock file, created when missing, on a descriptor open for writing.
+  const int file = ::open(kFolderLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (file < 0) {
+    const int why = errno;
+    if (folder_fd >= 0) return;  // the folder holds; this user may not write there
+    if (why == EACCES || why == EPERM || why == EROFS) return say_unlocked(why);
+    lock_file_error("OPEN of", why);
   }
-  // flock works across the machines of a network file system too (Linux maps it to the
-  // server's byte-range locks).
-  int rc;
-  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (rc == 0) {
-    lock_fd = fd;
-    return;
-  }
-  const int why = errno;
-  ::close(fd);
-  if (why == EWOULDBLOCK) {
-    throw textio::FatalIoError(" *** Another tavik run is using this folder (" + working_folder() +
-                               "): this run stops before it writes anything; start it in "
-                               "another folder, or when the other run has ended ***");
-  }
-  // A file system without locks (a network mount without its lock service): the run goes on
-  // as it would have without the lock, and says so.
-  if (why == ENOLCK || why == EOPNOTSUPP) {
-    textio::write(textio::kConsole,
-                  "(/1x,'*** The folder ',a,' cannot be locked (',a,'): nothing keeps a ',"
-                  "'second tavik run out of it while this one runs ***')",
-                  working_folder(), std::string(std::strerror(why)));
-    return;
-  }
+  const int why = lock_or_close(file, file_fd);
+  if (why == 0) return;
+  if (why == EWOULDBLOCK) another_run();
+  if (folder_fd >= 0) return;
+  if (why == ENOLCK || why == EOPNOTSUPP) return say_unlocked(why);
   lock_file_error("locking", why);
 }
 

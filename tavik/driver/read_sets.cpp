@@ -24,11 +24,12 @@ using textio::Text;
 constexpr int NORM1 = 2;
 constexpr int NORM2 = 0;
 
-// The data file question, repeated until a name opens on the set's data unit. Every name
-// tried is an answer line of its own, so a replay tries the same names in the same order: a
-// name that fails in a replay is followed by another name line when it failed in the run
-// replayed too; otherwise it is the file that run read, and the replay must not go on to read
-// another (the next log line as a file name): it stops, saying which file does not open.
+// The data file question, repeated until a name opens on the set's data unit, the reason
+// shown before it is asked again. Every name tried is an answer line of its own, so a replay
+// tries the same names in the same order: a name that fails in a replay is followed by another
+// name line when it failed in the run replayed too; otherwise it is the file that run read,
+// and the replay must not go on to read another (the next log line as a file name): it stops,
+// saying which file does not open.
 void open_data_file(VariableSet& set, const SetRole& role, const Dialogue& dlg) {
   const Question q{.prompt = role.predictors
                                  ? "(/1x,'Enter your predictor file name',t45,'==> ',$)"
@@ -43,8 +44,9 @@ void open_data_file(VariableSet& set, const SetRole& role, const Dialogue& dlg) 
       dlg.echo("(/1x,'The predictor data:',2x,a)", set.file_name);
     else
       dlg.echo("(/1x,'The predictand data:',2x,a)", set.file_name);
-    if (textio::try_open(role.data_unit, set.file_name.trimmed(), textio::OpenStatus::Old).ok())
-      break;
+    const textio::IoResult opened =
+        textio::try_open(role.data_unit, set.file_name.trimmed(), textio::OpenStatus::Old);
+    if (opened.ok()) break;
     if (dlg.replay() && !dlg.next_log_line_is(" File name:")) {
       const char* which = role.predictors ? "predictor" : "predictand";
       textio::write(textio::kConsole,
@@ -54,6 +56,7 @@ void open_data_file(VariableSet& set, const SetRole& role, const Dialogue& dlg) 
                set.file_name.trimmed());
       textio::stop_failed(" ");
     }
+    say_not_opened(opened);
   }
   if (role.predictors)
     dlg.list("(/t10,'The predictor data file:',t45,a)", set.file_name);

@@ -35,8 +35,8 @@ void show_banner() {
   textio::write(kConsole, "(2x,'<RET> to continue on to greater glory with PC regression.')");
 }
 
-// The old log file name, asked until a name opens on unit 10 (end of console input ends the
-// run). A "/" is an ordinary name here.
+// The old log file name, asked until a name opens on unit 10, the reason shown before it is
+// asked again (end of console input ends the run). A "/" is an ordinary name here.
 void open_old_log() {
   const Question q{
       .prompt = "(/1x,'Enter your old log file name',t45,'==> ',$)", .buffer = 40, .offers = kNone};
@@ -44,7 +44,10 @@ void open_old_log() {
   if (textio::is_open(kOldLogUnit)) textio::close(kOldLogUnit);
   for (;;) {
     ask_console(q, name);
-    if (textio::try_open(kOldLogUnit, name.trimmed(), textio::OpenStatus::Old).ok()) break;
+    const textio::IoResult opened =
+        textio::try_open(kOldLogUnit, name.trimmed(), textio::OpenStatus::Old);
+    if (opened.ok()) break;
+    say_not_opened(opened);
   }
   textio::set_write_through(kOldLogUnit);  // the one line a replay may add to it
   textio::write(kConsole, "(1x,'Old log file opened: ',a)", name);
@@ -65,7 +68,7 @@ void choose_log(Text& replay_flag) {
       // Each answer line reaches the file as it is written: an interrupted or killed run
       // leaves a log that replays up to its last answer.
       textio::set_write_through(kNewLogUnit);
-      textio::write(kConsole, "(1x,'New log file opened: tavikosx_log.txt')");
+      textio::write(kConsole, "(1x,'New log file opened: tavikOSX_log.txt')");
       textio::write(kListUnit, "(/t10,'New log file opened:',t45,'tavikOSX_log.txt')");
       break;
     }

@@ -80,6 +80,8 @@ class CaseReader {
   [[noreturn]] void too_many_variables();
   [[noreturn]] void too_many_cases();
   void chosen_period(int& first, int& last);
+  int kept_variables(int first, int last) const;
+  bool keeps_variables(int first, int last) const;
 
   Question help_question(Question q) {
     q.offers |= kHelp;
@@ -99,6 +101,7 @@ class CaseReader {
   int n_vars_ = 0;
   int n_cases_ = 0;
   int first_ = 1;
+  YearSpan dataset_;  // the years of the dataset read last, the one that is kept
   Text format_{kNameLength};
   int skipped_ = 0;  // lines skipped at the top of the file in the latest preview
   std::size_t line_length_ = kFirstLineLength;
@@ -378,6 +381,17 @@ void CaseReader::read_dataset() {
   }
 }
 
+// The variables that the period first..last keeps: those of the dataset when it covers the
+// period whole, none otherwise.
+int CaseReader::kept_variables(int first, int last) const {
+  return covers(dataset_, {first, last}) ? n_vars_ : 0;
+}
+
+// A new period that leaves no variable is refused (asked again, or the end of a replay).
+bool CaseReader::keeps_variables(int first, int last) const {
+  return period_keeps_variables(dlg_, list_unit_, first, last, kept_variables(first, last));
+}
+
 // Steps 7 to 9: the common period kept, or a period typed by the user.
 void CaseReader::chosen_period(int& first, int& last) {
   const Question okay_q{.prompt = "(/1x,'Is this common period okay? Y/N',t45,'==> ',$)",
@@ -404,14 +418,17 @@ void CaseReader::chosen_period(int& first, int& last) {
       step = 9;
     } else {
       const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)", [&](std::int32_t v) {
-        return new_period_ok(dlg_, list_unit_, first, v, max_years_);
+        return new_period_ok(dlg_, list_unit_, first, v, max_years_) && keeps_variables(first, v);
       });
       if (a.back()) {
         step = 8;
         continue;
       }
       last = a.value;
-      if (dlg_.replay()) new_period_ok(dlg_, list_unit_, first, last, max_years_);
+      if (dlg_.replay()) {
+        new_period_ok(dlg_, list_unit_, first, last, max_years_);
+        keeps_variables(first, last);
+      }
       group.line(1, "(1X,'New last year:',T35,I4)", last);
       step = 0;
     }
@@ -423,8 +440,6 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
   const int datasets = dataset_count();
   int common_first = -9999;
   int common_last = 9999;
-  int dataset_first = 0;
-  int dataset_last = 0;
   for (int d = 1; d <= datasets; ++d) {
     textio::write(kConsole, "(/1X,'Casewise dataset ',I3,':')", d);
     textio::write(list_unit_, "(/T10,'Casewise dataset ',I3,':')", d);
@@ -432,10 +447,9 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
     cases_year_format();
     ensure_labels(labels_, std::max(n_vars_, 1));
 
-    dataset_first = first_;
-    dataset_last = first_ + n_cases_ - 1;
-    common_first = std::max(common_first, dataset_first);
-    common_last = std::min(common_last, dataset_last);
+    dataset_ = {first_, first_ + n_cases_ - 1};
+    common_first = std::max(common_first, dataset_.first);
+    common_last = std::min(common_last, dataset_.last);
     read_dataset();
 
     textio::write(kConsole, "(/1X,I3,' Variables and ',I4,' cases read in')", n_vars_, n_cases_);
@@ -452,15 +466,11 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
 
   // The dataset is kept when it covers the period, cut to it; otherwise the set is empty.
   n_years = common_last - common_first + 1;
-  int kept = 0;
-  const bool covers = dataset_first <= common_first && dataset_last >= common_last;
-  x_.resize(max_years_, covers ? n_vars_ : 0);
-  if (covers) {
-    const int offset = common_first - dataset_first;
-    for (int v = 0; v < n_vars_; ++v)
-      for (int r = 0; r < n_years; ++r) x_(r, v) = work_(offset + r, v);
-    kept = n_vars_;
-  }
+  const int kept = kept_variables(common_first, common_last);
+  x_.resize(max_years_, kept);
+  const int offset = common_first - dataset_.first;
+  for (int v = 0; v < kept; ++v)
+    for (int r = 0; r < n_years; ++r) x_(r, v) = work_(offset + r, v);
   n_vars = kept;
   first_year = common_first;
 }

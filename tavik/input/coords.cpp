@@ -63,10 +63,13 @@ char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords
     return option;
   }
 
-  // The coordinates file: asked until one opens.
+  // The coordinates file: asked until one opens, the reason shown before it is asked again.
   for (;;) {
     ask_console({.prompt = t.name_prompt, .buffer = kNameLength, .offers = kNone}, file_name);
-    if (textio::try_open(kCoordsUnit, file_name.trimmed(), textio::OpenStatus::Old).ok()) break;
+    const textio::IoResult opened =
+        textio::try_open(kCoordsUnit, file_name.trimmed(), textio::OpenStatus::Old);
+    if (opened.ok()) break;
+    say_not_opened(opened);
   }
   textio::write(kConsole, t.opened, file_name);
   dlg.log(t.file_answer, file_name);

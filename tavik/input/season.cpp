@@ -50,6 +50,7 @@ class SeasonReader {
   void finish_dataset(int first_data_year, int n_monthly);
   void common_interval(int lo, int hi, int& first, int& last);
   int new_year(std::string_view prompt, int lo, int hi, int current);
+  bool keeps_datasets(int first, int last) const;
   SeasonResult retain(int first, int last);
   template <class... A>
   [[noreturn]] void fail(std::string_view console_fmt, std::string_view list_fmt, const A&... a) {
@@ -213,8 +214,23 @@ int SeasonReader::new_year(std::string_view prompt, int lo, int hi, int current)
   }
 }
 
+// True when the dataset has every year of the interval first..last.
+bool covers_interval(const ClimateDataset& d, int first, int last) {
+  return d.n_years > 0 && last >= first && d.first_year <= first && d.last_year() >= last;
+}
+
+// A changed interval that no dataset covers whole is refused (asked again, or the end of a
+// replay).
+bool SeasonReader::keeps_datasets(int first, int last) const {
+  const auto kept = std::count_if(datasets_.begin(), datasets_.end(), [&](const ClimateDataset& d) {
+    return covers_interval(d, first, last);
+  });
+  return period_keeps_variables(dlg_, list_unit_, first, last, static_cast<int>(kept));
+}
+
 // Steps 5 and 6: keep or change the common interval; the years in force are logged.
-// New years must lie within the maximum coverage lo..hi.
+// New years must lie within the maximum coverage lo..hi, and a changed interval must keep a
+// dataset.
 void SeasonReader::common_interval(int lo, int hi, int& first, int& last) {
   const Question change_q{.prompt = "(/1x,'Change the common interval? Y/N',t45,'==> ',$)",
                           .replay = "(T38,A)",
@@ -226,11 +242,16 @@ void SeasonReader::common_interval(int lo, int hi, int& first, int& last) {
     dlg_.replay_read_fitting("(T35,I4)", first);
     dlg_.replay_read_fitting("(T35,I4)", last);
     // Typed years came in order; after N the logged years are the common interval as it was.
-    if (!is_no(change)) last_year_in_order(dlg_, list_unit_, first, last);
+    if (!is_no(change)) {
+      last_year_in_order(dlg_, list_unit_, first, last);
+      keeps_datasets(first, last);
+    }
   } else if (!is_no(change)) {
-    first = new_year("(t5,'New first year: ',$)", lo, hi, first);
-    // A last year before the first would leave an interval of no years.
-    last = new_year("(t5,'New last year:  ',$)", std::max(lo, first), hi, last);
+    do {
+      first = new_year("(t5,'New first year: ',$)", lo, hi, first);
+      // A last year before the first would leave an interval of no years.
+      last = new_year("(t5,'New last year:  ',$)", std::max(lo, first), hi, last);
+    } while (!keeps_datasets(first, last));
   }
   dlg_.log("(1x,'Common first year',t35,i4)", first);
   dlg_.log("(1x,'Common last year',t35,i4)", last);
@@ -245,9 +266,7 @@ SeasonResult SeasonReader::retain(int first, int last) {
   textio::write(kConsole, "(1x)");
   for (std::size_t k = 0; k < datasets_.size(); ++k) {
     ClimateDataset& d = datasets_[k];
-    const bool covers = d.n_years > 0 && out.n_years > 0 && d.first_year <= first &&
-                        d.last_year() >= last;
-    if (!covers) {
+    if (!covers_interval(d, first, last)) {
       const int number = static_cast<int>(k) + 1;
       textio::write(kConsole, "(1x,'Climate record #',i2,' has been skipped')", number);
       textio::write(kConsole, "(1x,a)", d.label.trimmed());

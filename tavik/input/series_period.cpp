@@ -14,13 +14,18 @@ YearSpan common_period(std::span<const YearSpan> spans) {
   return common;
 }
 
+int covering_count(std::span<const YearSpan> spans, YearSpan chosen) {
+  return static_cast<int>(
+      std::count_if(spans.begin(), spans.end(), [&](YearSpan s) { return covers(s, chosen); }));
+}
+
 std::vector<int> retain_series(MatrixView<float> x, std::span<const YearSpan> spans,
                                YearSpan chosen, std::vector<textio::Text>& labels,
                                MatrixView<float> coords) {
   std::vector<int> kept;
   const int n = chosen.n_years();
   for (int p = 0; p < static_cast<int>(spans.size()); ++p) {
-    if (spans[p].first > chosen.first || spans[p].last < chosen.last) continue;
+    if (!covers(spans[p], chosen)) continue;
     const int k = static_cast<int>(kept.size());
     kept.push_back(p);
     // k <= p and the source rows start at or after the target rows, so copying upwards in

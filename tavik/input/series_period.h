@@ -19,6 +19,14 @@ struct YearSpan {
 // starting bounds -9999 and 9999.
 YearSpan common_period(std::span<const YearSpan> spans);
 
+// True when the series of `span` has every year of `chosen`.
+inline bool covers(YearSpan span, YearSpan chosen) {
+  return span.first <= chosen.first && span.last >= chosen.last;
+}
+
+// The number of `spans` that cover `chosen`: the series retain_series keeps.
+int covering_count(std::span<const YearSpan> spans, YearSpan chosen);
+
 // Keeps the series (columns 0.. of `x`, column p spanning spans[p]) that cover `chosen`,
 // packed to the left in read order and cut to `chosen`: row 0 of column k becomes the year
 // chosen.first of the k-th kept series. Each kept series takes its label and its row of

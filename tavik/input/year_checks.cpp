@@ -45,6 +45,24 @@ bool new_period_ok(const Dialogue& dlg, int list_unit, int first, int last, int 
          period_fits(dlg, list_unit, first, last, max_years);
 }
 
+bool period_keeps_variables(const Dialogue& dlg, int list_unit, int first, int last, int kept) {
+  if (kept >= 1) return true;
+  if (!dlg.replay()) {
+    textio::write(textio::kConsole,
+                  "(/t5,'*** No variable covers the whole period ',i4,'-',i4,' ***')", first, last);
+    return false;
+  }
+  textio::write(textio::kConsole,
+                "(/t5,'*** No variable covers the whole period ',i4,'-',i4,"
+                "' in the answer log ***'/)",
+                first, last);
+  textio::write(list_unit,
+                "(/t10,'*** No variable covers the whole period ',i4,'-',i4,"
+                "' in the answer log ***'/)",
+                first, last);
+  textio::stop_failed(" ");
+}
+
 bool common_period_has_years(const Dialogue& dlg, int list_unit, YearSpan common) {
   if (common.n_years() >= 1) return true;
   if (!dlg.replay()) {

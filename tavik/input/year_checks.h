@@ -22,6 +22,12 @@ bool period_fits(const Dialogue& dlg, int list_unit, int first, int last, int ma
 // years: last_year_in_order, then period_fits.
 bool new_period_ok(const Dialogue& dlg, int list_unit, int first, int last, int max_years);
 
+// True when a new period first..last keeps at least one variable (`kept`, the number of
+// variables whose years cover it whole). Otherwise a typed answer is asked again after a
+// console line, and an answer read from the old log ends the run with a message on the console
+// and the listing (exit status 3): a set without variables has nothing to reconstruct from.
+bool period_keeps_variables(const Dialogue& dlg, int list_unit, int first, int last, int kept);
+
 // True when the common period of the series read has years (series that do not overlap leave
 // it empty). Otherwise, when it was accepted by a typed answer, a console line says so and
 // false has the question asked again (answering no and typing a period still serves); when it

@@ -59,6 +59,8 @@ TEST(GridclipAtlas, DefaultFilesNextToTheProgramAskNoName) {
   EXPECT_TRUE(contains(r.transcript, "\n Velm scPDSI recons read in:   1900  1905     6\n"));
 }
 
+// A typed name that names no file is asked for again after one line with the reason (it used
+// to be asked for again in silence); the missing default names are what the question says.
 TEST(GridclipAtlas, MissingDefaultFilesAreAskedByNameUntilOneExists) {
   Session run;
   const TestAtlas a = small_atlas();
@@ -68,13 +70,19 @@ TEST(GridclipAtlas, MissingDefaultFilesAreAskedByNameUntilOneExists) {
       run.answer(after({"nothing.txt", "xy.txt", "none.txt", "recons.txt"}, whole_region()));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(contains(r.transcript, "\n Okay, read in the XY coordinates now.\n\n" +
-                                         asked(kXyQuestion, "nothing.txt") + "\n" +
+                                         asked(kXyQuestion, "nothing.txt") +
+                                         "\n *** cannot find file 'nothing.txt': No such file or "
+                                         "directory ***\n\n" +
                                          asked(kXyQuestion, "xy.txt") +
-                                         " Grid points read in is:     2\n"));
+                                         " Grid points read in is:     2\n"))
+      << r.transcript;
   EXPECT_TRUE(contains(r.transcript, "\n Okay, read in the drought reconstructions now.\n\n" +
-                                         asked(kReconQuestion, "none.txt") + "\n" +
+                                         asked(kReconQuestion, "none.txt") +
+                                         "\n *** cannot find file 'none.txt': No such file or "
+                                         "directory ***\n\n" +
                                          asked(kReconQuestion, "recons.txt") +
-                                         "\n Velm scPDSI recons read in:"));
+                                         "\n Velm scPDSI recons read in:"))
+      << r.transcript;
   EXPECT_TRUE(run.exists("All_AVG.txt"));
 }
 

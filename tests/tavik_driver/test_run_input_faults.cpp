@@ -109,15 +109,21 @@ TEST_F(TavikInputFaults, NotANumberInTheData) {
 // A data file named in the log that no longer opens stops the replay (exit 3), saying which
 // file: the next log line is not tried as a file name, so no other file is read in its place.
 // Names that failed in the run replayed (each followed by the next name tried) fail again and
-// the replay goes on, as before.
+// the replay goes on, as before. Typed or replayed, a name that does not open is followed by
+// one line with the reason before the next name is asked for or read.
 TEST_F(TavikInputFaults, LoggedDataFileThatNoLongerOpens) {
   const RunResult r =
       box_.run(kStart + "nope.txt\npred.txt\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n" +
                kPredictandsToTheEnd);
   ASSERT_EQ(r.exit_code, 0) << r.transcript;
+  const std::string reason =
+      "\n\n *** cannot open file 'nope.txt': No such file or directory ***\n\n";
+  EXPECT_NE(r.transcript.find(reason), std::string::npos) << r.transcript;
   const std::string log = box_.read_file("tavikOSX_log.txt");
   ASSERT_EQ(count(log, " File name:"), 3u);
-  EXPECT_EQ(replay(log).exit_code, 0);
+  const RunResult replayed = replay(log);
+  EXPECT_EQ(replayed.exit_code, 0);
+  EXPECT_NE(replayed.transcript.find(reason), std::string::npos) << replayed.transcript;
 
   for (const char* which : {"predictor", "predictand"}) {
     const std::string file = which == std::string("predictor") ? "pred.txt" : "dep.txt";

@@ -1,12 +1,15 @@
 // tavik as a process among others: one run at a time in a folder (a second run there stops
-// before it writes anything; a killed run leaves nothing that blocks the next), and the
-// program's own start-up of its threads (it runs under its own name; linking the kernel
-// starts nothing again).
+// before it writes anything, whoever starts it and whatever happened to the lock file; a killed
+// run leaves nothing that blocks the next), and the program's own start-up of its threads (it
+// runs under its own name; linking the kernel starts nothing again).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +41,16 @@ struct RunFolder {
   }
 };
 
+// Starts a run of `box`'s program and answers the banner and the log question: once it shows
+// kAtSave it has opened its listing and started its answer log, and waits there.
+constexpr const char* kAtSave = "Save intermediate output files?";
+harness::LiveRun start_and_hold(const Sandbox& box) {
+  harness::LiveRun run = box.start();
+  run.wait_for("greater glory");
+  run.send("\nn\n");
+  return run;
+}
+
 std::string proc_file(int pid, const char* name) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
   std::ostringstream s;
@@ -48,10 +61,8 @@ std::string proc_file(int pid, const char* name) {
 TEST(TavikRunFolder, SecondRunInAHeldFolderStopsBeforeItWritesAnything) {
   RunFolder folder;
   // The first run has opened its listing and started its answer log, and waits at a question.
-  harness::LiveRun first = folder.box.start();
-  ASSERT_TRUE(first.wait_for("greater glory")) << first.transcript();
-  first.send("\nn\n");
-  ASSERT_TRUE(first.wait_for("Save intermediate output files?")) << first.transcript();
+  harness::LiveRun first = start_and_hold(folder.box);
+  ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
   const auto before = folder.box.files();
   ASSERT_TRUE(before.count("tavikOSX_out.txt") && before.count("tavikOSX_log.txt"));
 
@@ -89,6 +100,83 @@ TEST(TavikRunFolder, ARunThatWasKilledLeavesNothingThatBlocksTheNext) {
   EXPECT_EQ(next.exit_code, 0) << next.transcript;
   EXPECT_EQ(next.transcript.find(kBusy), std::string::npos);
   EXPECT_NE(next.transcript.find("Finished with non-prewhitened"), std::string::npos);
+}
+
+// The lock file deleted while a run holds the folder: a run started then used to create a new
+// lock file, lock that, and go on beside the first.
+TEST(TavikRunFolder, DeletingTheLockFileDoesNotLetASecondRunIn) {
+  RunFolder folder;
+  harness::LiveRun first = start_and_hold(folder.box);
+  ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
+  std::filesystem::remove(folder.box.dir() / "tavikOSX.lock");
+  const auto before = folder.box.files();
+
+  const RunResult second = folder.box.run(RunFolder::whole_run("Second run"));
+  EXPECT_EQ(second.exit_code, 1) << second.transcript;
+  EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
+  EXPECT_EQ(folder.box.files(), before);
+  first.send("/\n");
+  EXPECT_EQ(first.finish().exit_code, 0);
+}
+
+// tavik started in `folder` as the unprivileged user nobody: a script, run by root, that drops
+// to that user (setpriv) and starts tavik there.
+struct RunAsNobody {
+  Sandbox runner;
+  explicit RunAsNobody(const Sandbox& folder)
+      : runner(folder.dir() / "tavik_as_nobody", CopyProgram::No) {
+    folder.write_file("tavik_as_nobody",
+                      "#!/bin/sh\ncd '" + folder.dir().string() +
+                          "' && exec setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                          harness::bin_path("tavik").string() + "'\n");
+    ::chmod((folder.dir() / "tavik_as_nobody").c_str(), 0755);
+  }
+};
+
+// Two users in one folder that only one of them may write: root, and nobody, who can write
+// tavik's own files there but cannot create the lock file (or, when root's run left it behind
+// for root alone, cannot open it at all). The run that could not use the lock file locked the
+// folder while the other locked the file: both went on, over the same files.
+TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start a run as a second user";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  const struct {
+    const char* what;
+    bool lock_file_for_root_only;  // a lock file of mode 0600 owned by root exists
+    bool nobody_first;
+  } cases[] = {
+      {"no lock file, nobody's run first", false, true},
+      {"no lock file, root's run first", false, false},
+      {"a lock file only root may open, root's run first", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunFolder folder;
+    RunAsNobody nobody(folder.box);
+    const auto& dir = folder.box.dir();
+    for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {
+      folder.box.write_file(name, "");
+      ::chmod((dir / name).c_str(), 0666);
+    }
+    if (c.lock_file_for_root_only) {
+      folder.box.write_file("tavikOSX.lock", "");
+      ::chmod((dir / "tavikOSX.lock").c_str(), 0600);
+    }
+    ::chmod(dir.c_str(), 0755);  // nobody may read and enter the folder, not write in it
+
+    const Sandbox& first_box = c.nobody_first ? nobody.runner : folder.box;
+    const Sandbox& second_box = c.nobody_first ? folder.box : nobody.runner;
+    harness::LiveRun first = start_and_hold(first_box);
+    ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
+    const auto before = folder.box.files();
+
+    const RunResult second = second_box.run(RunFolder::whole_run("Second run"));
+    EXPECT_EQ(second.exit_code, 1) << second.transcript;
+    EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
+    EXPECT_EQ(folder.box.files(), before);
+    first.send("/\n");
+    EXPECT_EQ(first.finish().exit_code, 0);
+  }
 }
 
 TEST(TavikStartUp, RunsUnderItsOwnNameWithSleepingThreads) {

@@ -128,7 +128,9 @@ TEST_F(TavikStart, InteractiveRunDefaultsAndRefusedLogAnswer) {
   RunResult r = run("\nx\nn\n\nq\nA short title\n");
   expect_ends_at_predictor_file(r, false);
   EXPECT_EQ(count(r.transcript, kLogPrompt), 2u);
-  EXPECT_NE(r.transcript.find("New log file opened: tavikosx_log.txt"), std::string::npos);
+  // The console names the log file as it is on the disk.
+  EXPECT_NE(r.transcript.find("New log file opened: tavikOSX_log.txt\n"), std::string::npos);
+  EXPECT_TRUE(box_.exists("tavikOSX_log.txt"));
   EXPECT_EQ(count(r.transcript, kSetPrompt), 0u);
   EXPECT_EQ(count(r.transcript, kTitlePrompt), 1u);
   expect_lines(box_.read_file("tavikOSX_out.txt"),
@@ -223,13 +225,20 @@ TEST_F(TavikStart, AbandonedNewLogIsClosedWhenReplayIsChosen) {
       << again.transcript;
 }
 
-TEST_F(TavikStart, OldLogNameIsAskedUntilOneOpens) {
+// Each name that does not open is followed by one line with the reason before the name is
+// asked again (it used to be asked again in silence).
+TEST_F(TavikStart, OldLogNameIsAskedUntilOneOpensWithTheReason) {
   box_.write_file("mylog",
                   save_logged("n") + "\n" + sh_logged("n") + "\n" + title_logged("X") + "\n");
   // A "/" is a file name here, not a stop.
   RunResult r = run("\ny\nnone.txt\n/\n\nmylog\n");
   expect_ends_at_predictor_file(r, true);
   EXPECT_EQ(count(r.transcript, kOldNamePrompt), 4u);
+  for (const char* reason : {"cannot open file 'none.txt': No such file or directory",
+                             "cannot open '/': it is a folder", "no file name given"})
+    EXPECT_NE(r.transcript.find("\n\n *** " + std::string(reason) + " ***\n\n" + kOldNamePrompt),
+              std::string::npos)
+        << r.transcript;
   EXPECT_NE(r.transcript.find("Old log file opened: mylog"), std::string::npos);
   EXPECT_FALSE(box_.exists("tavikOSX_log.txt"));  // no new log in replay mode
 }

@@ -91,16 +91,6 @@ TEST_F(ReaditCasewise, NewPeriodWithBackSteps) {
   EXPECT_NE(r.outcome.console.find("Common period is 1950-1954     5 cases"), std::string::npos);
 }
 
-// A typed period that the dataset does not cover leaves the set without variables, silently.
-TEST_F(ReaditCasewise, PeriodNotCoveredLeavesNoVariables) {
-  write_file("data.txt", case_lines(5, 2));
-  const SetResult r = round_trip("5\n\n1\n2\n5\n1900\n(2f6.1)\nn\n1899\n1902\n");
-  EXPECT_EQ(r.record.n_vars, 0);
-  EXPECT_EQ(r.record.first_year, 1899);
-  EXPECT_EQ(r.record.n_years, 4);
-  EXPECT_EQ(r.outcome.console.find("***"), std::string::npos);
-}
-
 // The title may stand among the cases: it is shown without the "Data title:" heading and the
 // case is read from the line after it.
 TEST_F(ReaditCasewise, TitleAmongTheCases) {

@@ -81,7 +81,8 @@ TEST_F(Coords, FreeFormFileWithHeadingAndSplitLine) {
 }
 
 // Under a typed format a blank line is the point (0, 0) and a line that does not read is
-// skipped; the format is logged whole. A file that does not open is asked for again.
+// skipped; the format is logged whole. A file that does not open is asked for again, after
+// one line with the reason.
 TEST_F(Coords, TypedFormatBlankLineAndNameAskedAgain) {
   write_file("pts.txt", "  -70.25   12.50\n\nheading\n  -71.00   13.00\n");
   coords_ = Matrix<float>(3301, 2, 9.0f);
@@ -93,6 +94,10 @@ TEST_F(Coords, TypedFormatBlankLineAndNameAskedAgain) {
   EXPECT_EQ(coords_(2, 1), 13.0f);
   EXPECT_EQ(coords_(3, 0), 9.0f);  // rows beyond the points keep what they held
   EXPECT_NE(o.console.find(" Casewise coordinates read in:       3"), std::string::npos);
+  EXPECT_NE(
+      o.console.find("\n *** cannot open file 'missing.txt': No such file or directory ***\n"),
+      std::string::npos)
+      << o.console;
   const std::vector<std::string> l = log();
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(rtrim(l[0]), at(" Casewise coords file:", 35, "pts.txt"));

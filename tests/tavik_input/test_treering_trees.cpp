@@ -277,9 +277,12 @@ TEST_F(ReaditTreeRings, LongSeriesKeepsItsLastYears) {
   EXPECT_NE(read_file("listing.txt").find("  1  LONG      1701  1950   250 Years  Long series"),
             std::string::npos);
 
-  // Only the last years are kept, so a period before them drops the series.
-  const SetResult s = round_trip("1\n0\nN\n1720\n1900\n", 200);
-  EXPECT_EQ(s.record.n_vars, 0);
+  // Only the last years are kept, so a period before them keeps neither series: it is asked
+  // again.
+  const SetResult s = round_trip("1\n0\nN\n1720\n1900\nB\n1760\n1900\n", 200);
+  EXPECT_TRUE(console_has(s, "*** No variable covers the whole period 1720-1900 ***"));
+  EXPECT_EQ(s.record.n_vars, 1);
+  EXPECT_EQ(s.column(0), widths(60, 141));
 }
 
 TEST_F(ReaditTreeRings, MoreSeriesThanVariablesStops) {
