@@ -111,11 +111,24 @@ std::string ask_region_name() {
   }
 }
 
+// The box and its grid points. A box that holds no grid point (its west bound east of its east
+// bound, its low latitude above its high one, or no point inside) makes no region: the console
+// says so, no file is written for it, and the box is asked again.
+Selection ask_selection(const Atlas& atlas) {
+  for (;;) {
+    const RegionBox box = ask_region_box();
+    Selection selection = gridclip::select_points(atlas, box);
+    textio::write(textio::kConsole, "(/1x,'Grid points to extract: ',i5)", selection.count());
+    if (selection.count() > 0) return selection;
+    textio::write(textio::kConsole,
+                  "(/1x,'*** No grid point lies in this sub-region: no file is written for it "
+                  "***')");
+  }
+}
+
 // One region: box, selection, name, options, statistics, region files, smoothing and plots.
 void extract_region(const Atlas& atlas) {
-  const RegionBox box = ask_region_box();
-  const Selection selection = gridclip::select_points(atlas, box);
-  textio::write(textio::kConsole, "(/1x,'Grid points to extract: ',i5)", selection.count());
+  const Selection selection = ask_selection(atlas);
   const std::string region = ask_region_name();
 
   char frozen = ask_one_character("(/1x,'Extract frozen grid points only? <y>/n',t45,'==> ',$)");

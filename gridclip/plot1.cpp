@@ -2,6 +2,8 @@
 #include "gridclip/plot1.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "gridclip/stringclean.h"
@@ -18,6 +20,36 @@ std::vector<double> as_doubles(std::span<const float> y) {
 // Columns 1-5 of a legend decide whether it is drawn.
 bool legend_shown(const textio::Text& legend) {
   return legend.sub(0, 4).find_first_not_of(' ') != std::string_view::npos;
+}
+
+// The names of the PostScript files that saves of this run have written.
+std::set<std::string>& names_saved_in_this_run() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// The name a save writes: the plot's own PostScript name, unless an earlier save of this run
+// wrote that file; then the first of the names with "_2", "_3", ... before ".ps" that no save
+// of this run has written. So a save never replaces a file that this run saved before.
+std::string save_name(const std::string& name) {
+  const std::set<std::string>& taken = names_saved_in_this_run();
+  if (!taken.contains(name)) return name;
+  const std::size_t dot = name.ends_with(".ps") ? name.size() - 3 : name.size();
+  for (int n = 2;; ++n) {
+    std::string numbered = name.substr(0, dot) + "_" + std::to_string(n) + name.substr(dot);
+    if (!taken.contains(numbered)) return numbered;
+  }
+}
+
+// [s]ave: the plot drawn once more into its PostScript file; the console names the file
+// written (a file that cannot be written is reported by the plot adapter instead).
+void save(const Plot1Data& plot) {
+  const std::string name = save_name(postscript_name(plot.title));
+  if (!smoothing::run_plot_cycle(describe_plot1(plot, smoothing::kPostScriptDevice, name))) {
+    return;
+  }
+  names_saved_in_this_run().insert(name);
+  textio::write(textio::kConsole, "(/1x,'Plot saved in PostScript file: ',a)", name);
 }
 
 }  // namespace
@@ -112,8 +144,7 @@ void plot1(const Plot1Data& plot) {
     textio::write(textio::kConsole, "(/1x,' enter option number > ',$)");
     textio::read(textio::kConsole, "(a1)", answer);
     if (answer[0] == 'S' || answer[0] == 's') {
-      smoothing::run_plot_cycle(
-          describe_plot1(plot, smoothing::kPostScriptDevice, postscript_name(plot.title)));
+      save(plot);
     } else if (answer[0] == 'R' || answer[0] == 'r') {
       smoothing::run_plot_cycle(describe_plot1(plot, smoothing::kScreenDevice, ""));
     } else {

@@ -44,7 +44,9 @@ smoothing::PlotDescription describe_plot1(const Plot1Data& plot, std::string_vie
 std::string postscript_name(const textio::Text& title);
 
 // Draws the plot on the screen, then runs the plot options menu until it is left: [s]ave
-// draws it once more into the PostScript file, [r]eplot once more on the screen.
+// draws it once more into the PostScript file and names the file written, [r]eplot once more
+// on the screen. A save whose file name an earlier save of the run wrote takes the first free
+// name with "_2", "_3", ... before ".ps", so no saved plot is replaced.
 void plot1(const Plot1Data& plot);
 
 }  // namespace gridclip

@@ -1,7 +1,7 @@
 // The plot adapter: a plot described as data, drawn by one complete PLplot cycle.
 //
-// Programs say what a plot holds (device, frame, labels, curves, pens); run_plot_cycle() is
-// the one place that talks to PLplot.
+// Programs say what a plot holds (device, frame, labels, curves, pens); run_plot_cycle()
+// draws it. Only the adapter's files in this folder talk to PLplot and Xlib.
 #pragma once
 
 #include <string>
@@ -76,7 +76,8 @@ std::string plot_device(std::string_view keyword);
 // plinit, one subpage, the frame in colour 15, the steps, plend1. On the plot window it returns
 // when the user lets the window go on, or when the display's server stops answering. No plot
 // problem ends the run: it is reported on the console and the cycle returns; a PostScript file
-// that was not written completely is removed.
-void run_plot_cycle(const PlotDescription& plot);
+// that was not written completely is removed. True when the plot was drawn to its end and, on
+// a file device, its file was written completely.
+bool run_plot_cycle(const PlotDescription& plot);
 
 }  // namespace smoothing

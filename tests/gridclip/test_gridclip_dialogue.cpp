@@ -79,21 +79,26 @@ TEST(GridclipDialogue, PeriodOfFourDigitsFillsTheHeaderWithAsterisks) {
   EXPECT_EQ(column_header(run), " year   ncnt    mean   sigma   sderr ***yrmn ***yrsg ***yrse");
 }
 
-// [s]ave writes the PostScript file named after the plot title and shows the menu again;
-// [r]eplot draws again and shows the menu again; a blank goes on. Saving the second plot
-// replaces the first one's file.
+// [s]ave writes the PostScript file named after the plot title, names it and shows the menu
+// again; [r]eplot draws again and shows the menu again; a blank goes on. Saving the second plot
+// keeps the first one's file and writes its own, numbered.
 TEST(GridclipDialogue, PlotOptionsMenu) {
   Session run;
   run.install(twelve_years());
   const harness::RunResult r = run.answer(with_box({"5", "s", "r", "", "n", "S", "c", "n", ""}));
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.transcript, kMenu + "s\n" + kMenu + "r\n" + kMenu + "\n" +
-                                         different_asked("n") + kMenu + "S\n" + kMenu + "c\n"))
+  const std::string saved = "\n Plot saved in PostScript file: ExtractedscPDSIRegion:Spain_AVG.txt";
+  EXPECT_TRUE(contains(r.transcript, kMenu + "s\n" + saved + ".ps\n" + kMenu + "r\n" + kMenu +
+                                         "\n" + different_asked("n") + kMenu + "S\n" + saved +
+                                         "_2.ps\n" + kMenu + "c\n"))
       << r.transcript;
-  const std::string ps = run.read_file("ExtractedscPDSIRegion:Spain_AVG.txt.ps");
-  EXPECT_EQ(ps.substr(0, 4), "%!PS");
-  EXPECT_TRUE(contains(ps, "%%EOF"));
-  EXPECT_EQ(occurrences(ps, "%%Page:"), 1u);  // one plot: the second replaced the first
+  for (const char* name :
+       {"ExtractedscPDSIRegion:Spain_AVG.txt.ps", "ExtractedscPDSIRegion:Spain_AVG.txt_2.ps"}) {
+    const std::string ps = run.read_file(name);
+    EXPECT_EQ(ps.substr(0, 4), "%!PS") << name;
+    EXPECT_TRUE(contains(ps, "%%EOF")) << name;
+    EXPECT_EQ(occurrences(ps, "%%Page:"), 1u) << name;
+  }
 }
 
 // End of console input at any question ends the run with a fatal I/O error instead of asking

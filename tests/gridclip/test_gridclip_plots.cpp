@@ -23,30 +23,65 @@ TestAtlas small_region_atlas() {
   return a;
 }
 
-// One region R; `menu` answers the first plot's options menu.
-std::string script(const std::string& menu) {
-  return "10\n0\n10\n0\ny\nR\nn\nn\n5\n" + menu + "\nn\n\n\n\n";
+// One region R; `menu` answers the first plot's options menu, `second` the second plot's.
+std::string script(const std::string& menu, const std::string& second = "") {
+  return "10\n0\n10\n0\ny\nR\nn\nn\n5\n" + menu + "\nn\n" + second + "\n\n\n";
 }
 
 const std::vector<std::string> kFiles = {"R_XY.txt", "R_ALL.txt", "R_AVG.txt"};
 const std::string kPostScript = "ExtractedscPDSIRegion:R_AVG.txt.ps";
 
-TEST(GridclipPlots, PlotProblemsLeaveTheRunAndItsFilesWhole) {
-  Session reference;
-  reference.install(small_region_atlas());
-  ASSERT_EQ(reference.run(script("c"), std::chrono::seconds(20), {{"DISPLAY", ""}}).exit_code, 0);
+// One plot problem: the run and its region files are as without it, and one message says it.
+struct PlotProblem {
+  const char* what;
+  std::string display;
+  std::string menu;
+  int file_kind;        // 0 none, 1 a folder of the PostScript file's name, 2 a full device
+  std::string message;  // shown once
+};
 
+// The region files of the run without a plot problem.
+const std::vector<std::string>& reference_files() {
+  static const std::vector<std::string> files = [] {
+    Session reference;
+    reference.install(small_region_atlas());
+    EXPECT_EQ(reference.run(script("c"), std::chrono::seconds(20), {{"DISPLAY", ""}}).exit_code, 0);
+    std::vector<std::string> contents;
+    for (const std::string& f : kFiles) contents.push_back(reference.read_file(f));
+    return contents;
+  }();
+  return files;
+}
+
+void expect_run_whole(const PlotProblem& c) {
+  Session run;
+  run.install(small_region_atlas());
+  if (c.file_kind == 1) {
+    ASSERT_EQ(::mkdir((run.dir() / kPostScript).c_str(), 0755), 0);
+  }
+  if (c.file_kind == 2) {
+    ASSERT_EQ(::symlink("/dev/full", (run.dir() / kPostScript).c_str()), 0);
+  }
+  const harness::RunResult r =
+      run.run(script(c.menu), std::chrono::seconds(20), {{"DISPLAY", c.display}});
+  EXPECT_FALSE(r.timed_out) << c.what;
+  EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.transcript;
+  EXPECT_EQ(r.transcript.find(c.message), r.transcript.rfind(c.message)) << c.what;
+  EXPECT_NE(r.transcript.find("\n" + c.message), std::string::npos) << c.what << "\n"
+                                                                    << r.transcript;
+  EXPECT_TRUE(r.transcript.ends_with(" End gridclip\nPress RETURN to quit the program.\n\n"))
+      << c.what;
+  for (std::size_t i = 0; i < kFiles.size(); ++i) {
+    EXPECT_EQ(run.read_file(kFiles[i]), reference_files()[i]) << c.what << ": " << kFiles[i];
+  }
+  if (c.file_kind == 2) {  // a device takes what it takes: nothing there is removed
+    EXPECT_TRUE(std::filesystem::is_symlink(run.dir() / kPostScript)) << c.what;
+  }
+}
+
+TEST(GridclipPlots, PlotProblemsLeaveTheRunAndItsFilesWhole) {
   const std::string display = x_display::absent_display();
-  x_display::XServer server;
-  server.stop();
-  struct Case {
-    const char* what;
-    std::string display;
-    std::string menu;
-    int file_kind;        // 0 none, 1 a folder of the PostScript file's name, 2 a full device
-    std::string message;  // shown once
-  };
-  std::vector<Case> cases = {
+  const PlotProblem cases[] = {
       {"a display that cannot be opened", display, "c", 0,
        " *** The X display \"" + display +
            "\" named by DISPLAY cannot be opened: the plots are not shown ***\n"},
@@ -56,37 +91,18 @@ TEST(GridclipPlots, PlotProblemsLeaveTheRunAndItsFilesWhole) {
        " *** The PostScript file " + kPostScript +
            " could not be written: No space left on device ***\n"},
   };
-  if (server.running()) {
-    cases.push_back({"a display whose server does not answer", server.name(), "c", 0,
-                     " *** The X display \"" + server.name() +
-                         "\" named by DISPLAY does not answer: the plots are not shown ***\n"});
+  for (const PlotProblem& c : cases) expect_run_whole(c);
+}
+
+TEST(GridclipPlots, DisplayWhoseServerDoesNotAnswerLeavesTheRunWhole) {
+  x_display::XServer server;
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is missing or does not start: a stopped X server needs it";
   }
-  for (const Case& c : cases) {
-    Session run;
-    run.install(small_region_atlas());
-    if (c.file_kind == 1) {
-      ASSERT_EQ(::mkdir((run.dir() / kPostScript).c_str(), 0755), 0);
-    }
-    if (c.file_kind == 2) {
-      ASSERT_EQ(::symlink("/dev/full", (run.dir() / kPostScript).c_str()), 0);
-    }
-    const harness::RunResult r =
-        run.run(script(c.menu), std::chrono::seconds(20), {{"DISPLAY", c.display}});
-    EXPECT_FALSE(r.timed_out) << c.what;
-    EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.transcript;
-    EXPECT_EQ(r.transcript.find(c.message), r.transcript.rfind(c.message)) << c.what;
-    EXPECT_NE(r.transcript.find("\n" + c.message), std::string::npos) << c.what << "\n"
-                                                                       << r.transcript;
-    EXPECT_TRUE(r.transcript.ends_with(" End gridclip\nPress RETURN to quit the program.\n\n"))
-        << c.what;
-    for (const std::string& f : kFiles) {
-      EXPECT_EQ(run.read_file(f), reference.read_file(f)) << c.what << ": " << f;
-    }
-    if (c.file_kind == 2) {  // a device takes what it takes: nothing there is removed
-      EXPECT_TRUE(std::filesystem::is_symlink(run.dir() / kPostScript)) << c.what;
-    }
-  }
-  if (!server.running()) GTEST_SKIP() << "Xvfb is missing: no stopped X server was tried";
+  server.stop();
+  expect_run_whole({"a display whose server does not answer", server.name(), "c", 0,
+                    " *** The X display \"" + server.name() +
+                        "\" named by DISPLAY does not answer: the plots are not shown ***\n"});
 }
 
 TEST(GridclipPlots, SavedPostScriptFileIsComplete) {
@@ -97,6 +113,44 @@ TEST(GridclipPlots, SavedPostScriptFileIsComplete) {
   const std::string ps = run.read_file(kPostScript);
   EXPECT_TRUE(ps.starts_with("%!PS")) << ps.substr(0, 40);
   EXPECT_TRUE(ps.ends_with("%%EOF\n")) << ps.substr(ps.size() > 40 ? ps.size() - 40 : 0);
+}
+
+// The PostScript text of a plot, without its creation date.
+std::string plot_of(const std::string& ps) {
+  const std::size_t at = ps.find("%%CreationDate:");
+  return at == std::string::npos ? ps : ps.substr(0, at) + ps.substr(ps.find('\n', at));
+}
+
+// Fault mended: saving the second plot of a region wrote the first plot's file name again and
+// replaced that file. Each save of a run keeps its own file, the first one under the plot's
+// own name and each later one under that name numbered from 2, and the console names each.
+TEST(GridclipPlots, LaterSavesDoNotReplaceEarlierSavedFiles) {
+  const auto saved_alone = [](const std::string& menu, const std::string& second) {
+    Session run;
+    run.install(small_region_atlas());
+    EXPECT_EQ(run.run(script(menu, second), std::chrono::seconds(20), {{"DISPLAY", ""}}).exit_code,
+              0);
+    return plot_of(run.read_file(kPostScript));
+  };
+  const std::string first_plot = saved_alone("s\nc", "c");
+  const std::string second_plot = saved_alone("c", "s\nc");
+  ASSERT_NE(first_plot, second_plot);
+
+  Session run;
+  run.install(small_region_atlas());
+  const harness::RunResult r =
+      run.run(script("s\ns\nc", "s\nc"), std::chrono::seconds(20), {{"DISPLAY", ""}});
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  const std::string names[] = {kPostScript, "ExtractedscPDSIRegion:R_AVG.txt_2.ps",
+                               "ExtractedscPDSIRegion:R_AVG.txt_3.ps"};
+  EXPECT_EQ(plot_of(run.read_file(names[0])), first_plot);
+  EXPECT_EQ(plot_of(run.read_file(names[1])), first_plot);
+  EXPECT_EQ(plot_of(run.read_file(names[2])), second_plot);
+  for (const std::string& name : names) {
+    EXPECT_EQ(occurrences(r.transcript, "\n\n Plot saved in PostScript file: " + name + "\n"), 1u)
+        << r.transcript;
+  }
+  EXPECT_EQ(occurrences(r.transcript, "PostScript"), 3u) << r.transcript;
 }
 
 }  // namespace

@@ -91,30 +91,40 @@ TEST(GridclipRegion, OtherFrozenAnswerUsesNoYear) {
   EXPECT_EQ(lines_of(run.read_file("R_AVG.txt")).size(), 2u);
 }
 
-// Boxes that select nothing (west of east, or away from every point) still write the three
-// files with their headings, draw empty plots and end normally, whatever the frozen answer.
-TEST(GridclipRegion, RegionWithoutGridPoints) {
-  struct Case {
-    std::vector<std::string_view> box;
-    std::string_view frozen;
+// Fault mended: a box that selects nothing (west of east, low above high, or away from every
+// point) wrote the three region files with "NaN NaN" as the region's position. It is said on
+// the console, writes no file, and the box is asked again; the next box makes the region.
+TEST(GridclipRegion, BoxWithoutGridPointsIsAskedAgainAndWritesNoFile) {
+  const std::vector<std::vector<std::string_view>> empty_boxes = {
+      {"10", "0", "0", "10"},    // west bound east of the east bound
+      {"0", "10", "10", "0"},    // low latitude above the high one
+      {"-5", "-6", "-5", "-6"},  // no point there
   };
-  const std::vector<Case> cases = {
-      {{"10", "0", "0", "10"}, "y"},  // west bound east of the east bound
-      {{"10", "0", "0", "10"}, "n"},
-      {{"-5", "-6", "-5", "-6"}, "y"},  // no point there
-  };
-  for (const Case& c : cases) {
+  for (const std::vector<std::string_view>& empty : empty_boxes) {
     Session run;
     run.install(gappy_atlas());
-    const harness::RunResult r = run.answer(one_region(c.box, "Empty", c.frozen, "y"));
+    std::vector<std::string_view> answers = empty;
+    answers.push_back("y");
+    for (std::string_view a : one_region({"10", "0", "10", "0"}, "R", "y", "n")) {
+      answers.push_back(a);
+    }
+    const harness::RunResult r = run.answer(answers);
     EXPECT_EQ(r.exit_code, 0) << r.transcript;
-    EXPECT_TRUE(contains(r.transcript, "\n Grid points to extract:     0\n"));
+    EXPECT_TRUE(contains(r.transcript,
+                         "\n Grid points to extract:     0\n"
+                         "\n *** No grid point lies in this sub-region: no file is written for it "
+                         "***\n"
+                         "\n Okay, extract the Velm sub-region now\n"))
+        << r.transcript;
+    EXPECT_TRUE(contains(r.transcript, "\n Grid points to extract:     3\n"));
+    EXPECT_EQ(occurrences(r.transcript, "Enter geographic name"), 1u);
     EXPECT_TRUE(contains(r.transcript, " End gridclip\n"));
-    const std::string header = " Mean latitude and longitude of region:  Empty     NaN     NaN\n";
-    EXPECT_EQ(run.read_file("Empty_XY.txt"), header + "      LON      LAT     GRID\n");
-    EXPECT_EQ(run.read_file("Empty_ALL.txt"), header + " YEAR\n");
-    EXPECT_EQ(run.read_file("Empty_AVG.txt"),
-              header + " year   ncnt    mean   sigma   sderr   5yrmn   5yrsg   5yrse\n");
+    EXPECT_FALSE(contains(run.read_file("R_XY.txt"), "NaN"));
+    std::vector<std::string> names;
+    for (const auto& [name, contents] : run.files()) {
+      if (!name.starts_with("Dummy_") && name != "gridclip") names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"R_ALL.txt", "R_AVG.txt", "R_XY.txt"}));
   }
 }
 

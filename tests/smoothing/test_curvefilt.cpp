@@ -296,42 +296,40 @@ TEST(CurvefiltFullRange, TrimmedYearsShowTheMeanBeforeAndZeroAfter) {
 // A display that cannot be opened (a stale forwarded display) or whose server accepts the
 // connection and never answers (a stopped server): one message names it, the plots go to no
 // device, and the run and its filter listing are as without a display.
-TEST(CurvefiltProgram, UnusableDisplayLeavesTheRunAndListingWhole) {
+void expect_run_and_listing_whole(const std::string& display, const std::string& what) {
   const SplineReferenceCase& ref = kSplineReference[1];
-  const auto run_with = [&](const std::string& display) {
+  const auto run_with = [&](const std::string& value) {
     Curvefilt run;
     run.write_file("widths.txt", reference_table(ref));
     const harness::RunResult r = run.run("widths.txt\nfiltered.txt\n3\n-999\n10\nN\nn\n1\n2\n\n",
-                                         std::chrono::seconds(30), {{"DISPLAY", display}});
-    EXPECT_EQ(r.exit_code, 0) << display << "\n" << r.transcript;
+                                         std::chrono::seconds(30), {{"DISPLAY", value}});
+    EXPECT_EQ(r.exit_code, 0) << value << "\n" << r.transcript;
     return std::make_pair(r.transcript, run.read_file("filtered.txt"));
   };
   const auto [reference_transcript, reference_listing] = run_with("");
+  const auto [transcript, listing] = run_with(display);
+  EXPECT_EQ(listing, reference_listing) << display;
+  const std::string message = "\n *** The X display \"" + display + "\" named by DISPLAY " + what +
+                              ": the plots are not shown ***\n";
+  EXPECT_EQ(transcript.find(message), transcript.rfind(message)) << display;
+  std::string without = transcript;
+  const std::size_t at = without.find(message);
+  ASSERT_NE(at, std::string::npos) << transcript;
+  without.erase(at, message.size());
+  EXPECT_EQ(without, reference_transcript) << display;
+}
 
+TEST(CurvefiltProgram, DisplayThatCannotBeOpenedLeavesTheRunAndListingWhole) {
+  expect_run_and_listing_whole(x_display::absent_display(), "cannot be opened");
+}
+
+TEST(CurvefiltProgram, DisplayWhoseServerDoesNotAnswerLeavesTheRunAndListingWhole) {
   x_display::XServer server;
-  server.stop();
-  const std::string absent = x_display::absent_display();
-  struct Case {
-    std::string display;
-    std::string message;
-  };
-  std::vector<Case> cases = {
-      {absent, "cannot be opened"},
-  };
-  if (server.running()) cases.push_back({server.name(), "does not answer"});
-  for (const Case& c : cases) {
-    const auto [transcript, listing] = run_with(c.display);
-    EXPECT_EQ(listing, reference_listing) << c.display;
-    const std::string message = "\n *** The X display \"" + c.display + "\" named by DISPLAY " +
-                                c.message + ": the plots are not shown ***\n";
-    EXPECT_EQ(transcript.find(message), transcript.rfind(message)) << c.display;
-    std::string without = transcript;
-    const std::size_t at = without.find(message);
-    ASSERT_NE(at, std::string::npos) << transcript;
-    without.erase(at, message.size());
-    EXPECT_EQ(without, reference_transcript) << c.display;
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is missing or does not start: a stopped X server needs it";
   }
-  if (!server.running()) GTEST_SKIP() << "Xvfb is missing: no stopped X server was tried";
+  server.stop();
+  expect_run_and_listing_whole(server.name(), "does not answer");
 }
 
 }  // namespace

@@ -200,7 +200,9 @@ TEST(PlotAdapter, CyclesRunOnTheNullDeviceAndWritePostScript) {
 // A server that answers gets the plot window.
 TEST(PlotAdapter, StoppedXServerIsNotWaitedFor) {
   x_display::XServer server;
-  if (!server.running()) GTEST_SKIP() << "Xvfb is missing";
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is missing or does not start: this case needs a real X server";
+  }
   {
     DisplayVariable display(server.name().c_str());
     EXPECT_EQ(smoothing::plot_device("Mac1"), "xwin");
@@ -257,7 +259,9 @@ class StopServerAtFirstWindow {
 TEST(PlotAdapter, XServerThatStopsWhileThePlotIsOpenIsGivenUp) {
   XInitThreads();
   x_display::XServer server;
-  if (!server.running()) GTEST_SKIP() << "Xvfb is missing";
+  if (!server.running()) {
+    GTEST_SKIP() << "Xvfb is missing or does not start: this case needs a real X server";
+  }
   DisplayVariable display(server.name().c_str());
   const std::vector<float> y = {1, 3, 2, 5};
   const PlotDescription plot = smoothing::curvefilt::describe_plot1(y, y, y, 4, 1990, kTitle, 'n');
