@@ -53,8 +53,9 @@ Console::Console()
 }
 
 Console& console() {
-  static Console c;
-  return c;
+  // Never destroyed: an interrupt that comes while the process exits still uses it.
+  static auto* c = new Console;
+  return *c;
 }
 
 void Console::redirect(std::istream& in, std::ostream& out, bool echo) {

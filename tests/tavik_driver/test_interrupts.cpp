@@ -144,8 +144,8 @@ TEST(TavikInterrupts, DuringAnOpenThatWaitsForAWriterTheRunEndsAtOnce) {
     harness::LiveRun run = box.start();
     run.send(kStart + "pred.txt\n");
     ASSERT_TRUE(run.wait_for("Enter your predictor file name")) << run.transcript();
-    // The signal comes once the open waits (or after ten seconds in any case).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The signal comes once the open waits (or after five seconds in any case).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!waits_for_a_writer(run.pid()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::kill(run.pid(), signal);
