@@ -18,6 +18,31 @@
 namespace textio {
 namespace detail {
 
+namespace {
+
+// std::getline that takes at most `limit` characters of a line: the rest of a longer line is
+// left unread, so that a console that never ends a line (/dev/zero) takes bounded memory.
+bool get_bounded_line(std::istream& in, std::string& line, std::size_t limit) {
+  line.clear();
+  const std::istream::sentry ready(in, true);
+  if (!ready) return false;
+  std::streambuf& buf = *in.rdbuf();
+  for (;;) {
+    const int c = buf.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      // As std::getline: end of input sets eofbit, and failbit when nothing was taken.
+      in.setstate(line.empty() ? std::ios_base::eofbit | std::ios_base::failbit
+                               : std::ios_base::eofbit);
+      return !line.empty();
+    }
+    if (c == '\n') return true;
+    line.push_back(static_cast<char>(c));
+    if (line.size() == limit) return true;
+  }
+}
+
+}  // namespace
+
 Console::Console()
     : in_(&std::cin),
       out_(&std::cout),
@@ -28,8 +53,9 @@ Console::Console()
 }
 
 Console& console() {
-  static Console c;
-  return c;
+  // Never destroyed: an interrupt that comes while the process exits still uses it.
+  static auto* c = new Console;
+  return *c;
 }
 
 void Console::redirect(std::istream& in, std::ostream& out, bool echo) {
@@ -65,9 +91,12 @@ bool Console::next(std::string_view& record) {
     flush();
   }
   // The wait for a line holds no lock: an interrupt at a question closes the units at once.
-  const bool got = static_cast<bool>(std::getline(*in_, raw_));
+  const bool got = get_bounded_line(*in_, raw_, kMaxRawRecordLength + 1);
   const IoLock lock(io_mutex());
   if (!got) return false;
+  // A line too long to take is refused unread from there on, and not echoed.
+  if (raw_.size() > kMaxRawRecordLength)
+    fatal("READ", kConsole, IoResult{IoStatus::Error, record_too_long()});
   if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
   if (echo_) {
     out_->write(raw_.data(), static_cast<std::streamsize>(raw_.size()));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "textio/io_lock.h"
 #include "textio/record_text.h"
 
 namespace textio::detail {
@@ -35,6 +36,20 @@ bool umask_from_env(mode_t& mask) {
   return true;
 }
 
+// The system's open, woken by an interrupt while it waits (for the writer of a FIFO, say).
+// Writes are not made interruptible: the interrupt writes a unit's last records itself when it
+// closes the unit, so a write that cannot go on would stop it all the same.
+int open_file(const std::string& path, int flags, mode_t mode = 0) {
+  return static_cast<int>(
+      interruptible_call([&] { return static_cast<long>(::open(path.c_str(), flags, mode)); }));
+}
+
+// The system's pread, woken by an interrupt while it waits.
+ssize_t read_at(int fd, char* buf, std::size_t size, off_t at) {
+  return static_cast<ssize_t>(
+      interruptible_call([&] { return static_cast<long>(::pread(fd, buf, size, at)); }));
+}
+
 std::string scratch_folder() {
   const char* t = std::getenv("TMPDIR");
   return (t != nullptr && *t != '\0') ? std::string(t) : std::string("/tmp");
@@ -50,9 +65,9 @@ std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus sta
   std::string shown = "'" + path + "'";
   switch (status) {
     case OpenStatus::Old:
-      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      fd = open_file(path, O_RDWR | O_CLOEXEC);
       if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open_file(path, O_RDONLY | O_CLOEXEC);
         writable = false;
       }
       if (fd < 0) {
@@ -61,7 +76,7 @@ std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus sta
       }
       break;
     case OpenStatus::New:
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = open_file(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) {
         error = errno == EEXIST ? "file " + shown + " already exists (status NEW)"
                                 : system_message("cannot create file " + shown, errno);
@@ -70,11 +85,11 @@ std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus sta
       created = true;
       break;
     case OpenStatus::Unknown:
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = open_file(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
         created = true;
       } else if (errno == EEXIST) {
-        fd = ::open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+        fd = open_file(path, O_RDWR | O_TRUNC | O_CLOEXEC);
       }
       if (fd < 0) {
         error = system_message("cannot create file " + shown, errno);
@@ -148,18 +163,14 @@ bool FileUnit::fill_buffer(std::size_t& start) {
     rbuf_ = std::move(bigger);
     rbuf_size_ = size;
   }
-  for (;;) {
-    ssize_t n = ::pread(fd_, rbuf_.get() + rlen_, rbuf_size_ - rlen_,
-                        rbuf_off_ + static_cast<off_t>(rlen_));
-    if (n > 0) {
-      rlen_ += static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) return false;
-    if (errno == EINTR) continue;
-    read_error_ = system_message("read failed on '" + path_ + "'", errno);
-    return false;
+  const ssize_t n = read_at(fd_, rbuf_.get() + rlen_, rbuf_size_ - rlen_,
+                            rbuf_off_ + static_cast<off_t>(rlen_));
+  if (n > 0) {
+    rlen_ += static_cast<std::size_t>(n);
+    return true;
   }
+  if (n < 0) read_error_ = system_message("read failed on '" + path_ + "'", errno);
+  return false;
 }
 
 bool FileUnit::next(std::string_view& record) {
@@ -174,6 +185,13 @@ bool FileUnit::next(std::string_view& record) {
       end = static_cast<std::size_t>(static_cast<const char*>(nl) - rbuf_.get());
       consumed = end + 1;
       break;
+    }
+    if (rlen_ - start > kMaxRawRecordLength) {
+      // No line end within the bound (a file that never ends a line): refused, not read on.
+      ++record_no_;
+      pos_ = rbuf_off_ + static_cast<off_t>(rlen_);
+      too_long_ = record_too_long();
+      return false;
     }
     std::size_t old_start = start;
     scan = rlen_;
@@ -272,8 +290,8 @@ off_t FileUnit::previous_record_start(off_t pos) {
     chunk.resize(static_cast<std::size_t>(e - s));
     std::size_t got = 0;
     while (got < chunk.size()) {
-      ssize_t n = ::pread(fd_, chunk.data() + got, chunk.size() - got, s + static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
+      const ssize_t n =
+          read_at(fd_, chunk.data() + got, chunk.size() - got, s + static_cast<off_t>(got));
       if (n <= 0) return nullptr;
       got += static_cast<std::size_t>(n);
     }

@@ -34,7 +34,8 @@ class FileUnit final : public RecordSource, public RecordSink {
 
   // RecordSource: the next record, tidied (CR dropped, TABs expanded). false at end of file,
   // on a system read error (read_error() then says so) or for a record longer than
-  // kMaxRecordLength (too_long() then says so; the position is after that record).
+  // kMaxRecordLength (too_long() then says so; the position is after that record, or after the
+  // bytes looked at when no line end comes within kMaxRawRecordLength bytes).
   bool next(std::string_view& record) override;
   // RecordSink: appends a record (a line feed unless line_end is false).
   void put(std::string_view record, bool line_end) override;

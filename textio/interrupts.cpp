@@ -6,10 +6,32 @@
 // The three signals are blocked in the thread that starts the watcher, and so in every thread
 // created after it (the computation thread, OpenMP workers, plot threads): no handler ever runs
 // inside the program's own code, and the watcher does its work as an ordinary thread.
+//
+// The watcher needs the unit lock, and a statement may hold it for as long as the world outside
+// decides: an open of a FIFO that no one writes, a read from a device that never answers. So an
+// interrupt is first marked as pending, and from then on no statement keeps the lock:
+// - a thread that comes to a new statement gives the lock up at once (a waiting thread is not
+//   sure to get a mutex that its holder takes again at once; without this the run could go on
+//   to its end, and the interrupt would then take the run's status as its own);
+// - a statement blocked in such a system call (interruptible_call) is woken by SIGURG sent to
+//   its thread; the call fails with EINTR, the statement sees the pending interrupt and gives
+//   the lock up too.
+// A thread that gives the lock up releases every level of it that it holds and waits for the end
+// of the process, without returning into the statement: its units are closed by the watcher as
+// they stand, which is sound at those two points (a file being opened is not yet a unit; a read
+// leaves nothing to write). SIGURG is ignored by default, so one sent from outside before the
+// watcher starts does nothing; it is blocked in every thread except for the length of an
+// interruptible call, so no other system call ever fails because of it; and its handler is
+// installed without SA_RESTART, so that the call returns instead of waiting on. A wake that
+// comes between the check of the pending mark and the call is lost, so the watcher sends it
+// again at each step of its wait for the lock.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -23,6 +45,48 @@ namespace textio {
 namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// Wakes a statement blocked in an interruptible call (see above).
+constexpr int kWake = SIGURG;
+// How long the watcher waits for the unit lock before it wakes a blocked statement again.
+constexpr std::chrono::milliseconds kWakeInterval{50};
+
+// The signal of a pending interrupt (0: none).
+std::atomic<int> pending_signal{0};
+// The thread in an interruptible call, if any: only the holder of the unit lock makes one.
+std::atomic<bool> call_waiting{false};
+std::atomic<pthread_t> waiting_thread{};
+// The levels of the unit lock that this thread holds.
+thread_local int lock_depth = 0;
+
+void on_wake(int /*sig*/) {}
+
+const sigset_t& wake_set() {
+  static const sigset_t set = [] {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, kWake);
+    return s;
+  }();
+  return set;
+}
+
+// Gives up the unit lock to a pending interrupt and waits for the end of the process, which the
+// interrupt brings.
+[[noreturn]] void give_up_to_interrupt() {
+  for (; lock_depth > 0; --lock_depth) detail::io_mutex().unlock();
+  for (;;) ::pause();
+}
+
+// The watcher's wait for the unit lock, waking a blocked statement at each step. The lock is
+// never released: the program's threads stop at their next statement while the units close.
+void take_unit_lock() {
+  std::recursive_timed_mutex& mutex = detail::io_mutex();
+  for (;;) {
+    if (call_waiting.load()) pthread_kill(waiting_thread.load(), kWake);
+    if (mutex.try_lock_for(kWakeInterval)) break;
+  }
+  lock_depth = 1;  // the watcher's own statements (closing the units) are nested in it
+}
 
 const char* signal_name(int sig) {
   switch (sig) {
@@ -46,8 +110,8 @@ void* watch(void* arg) {
   int sig = 0;
   while (sigwait(&set, &sig) != 0) {
   }
-  // Never released: the program's threads stop at their next statement while the units close.
-  detail::io_mutex().lock();
+  pending_signal.store(sig);
+  take_unit_lock();
   if (finished_status >= 0) {
     detail::console().flush();  // a console that fails only now still counts
     std::fflush(stdout);
@@ -76,7 +140,14 @@ void watch_interrupts() {
       struct sigaction old {};
       if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaddset(&set, sig);
     }
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    struct sigaction wake {};
+    wake.sa_handler = on_wake;
+    sigemptyset(&wake.sa_mask);
+    wake.sa_flags = 0;  // no SA_RESTART: a woken call returns with EINTR
+    sigaction(kWake, &wake, nullptr);
+    sigset_t blocked = set;
+    sigaddset(&blocked, kWake);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     pthread_t thread;
     if (pthread_create(&thread, nullptr, watch, &set) == 0) {
       pthread_detach(thread);
@@ -87,6 +158,34 @@ void watch_interrupts() {
 }
 
 namespace detail {
+
+IoLock::IoLock(std::recursive_timed_mutex& mutex) : mutex_(mutex) {
+  mutex_.lock();
+  if (lock_depth++ == 0 && pending_signal.load() != 0) give_up_to_interrupt();
+}
+
+IoLock::~IoLock() {
+  --lock_depth;
+  mutex_.unlock();
+}
+
+long interruptible_call(const std::function<long()>& call) {
+  sigset_t before;
+  pthread_sigmask(SIG_UNBLOCK, &wake_set(), &before);
+  waiting_thread.store(pthread_self());
+  call_waiting.store(true);
+  long result = 0;
+  for (;;) {
+    if (pending_signal.load() != 0) give_up_to_interrupt();
+    result = call();
+    if (result >= 0 || errno != EINTR) break;
+  }
+  const int error = errno;
+  call_waiting.store(false);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return result;
+}
 
 void mark_run_started() {
   const IoLock lock(io_mutex());

@@ -205,6 +205,13 @@ struct RunOptions {
   bool chdir_to_program = false;     // working directory becomes the program's folder
 };
 
+// Makes the console safe before the program opens anything: standard input, output and error,
+// when closed, are taken by /dev/null opened so that their use still fails as on a closed
+// descriptor (no file of the run ever lands on them), and SIGPIPE is ignored, so that a
+// console pipe without a reader is a console that cannot be written. run_program does it
+// first; a program that does other work before run_program calls it first of all.
+void prepare_console();
+
 // Runs `body` with the console on standard input/output, catching a program stop (exit 0, or 3
 // for StopKind::Failed) and a fatal I/O error (message on the console, exit 1); every unit is
 // flushed and closed on every path. A console whose output could not be written makes a run

@@ -3,15 +3,35 @@
 // between whole records. A console read does not hold it while it waits for a line.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 
 namespace textio::detail {
 
-// Recursive: a fatal I/O error raised inside a statement looks the unit up again.
-std::recursive_mutex& io_mutex();
+// Recursive: a fatal I/O error raised inside a statement looks the unit up again. Timed: an
+// interrupt waits for it in short steps, waking a statement blocked in the meantime.
+std::recursive_timed_mutex& io_mutex();
 
-using IoLock = std::lock_guard<std::recursive_mutex>;
+// Holds the unit lock for its lifetime. Once an interrupt is pending, a thread that takes the
+// lock for a new statement (not one nested in a statement under way) gives it up at once and
+// waits for the end of the process, which the interrupt brings.
+class IoLock {
+ public:
+  explicit IoLock(std::recursive_timed_mutex& mutex);
+  ~IoLock();
+  IoLock(const IoLock&) = delete;
+  IoLock& operator=(const IoLock&) = delete;
+
+ private:
+  std::recursive_timed_mutex& mutex_;
+};
+
+// Runs `call`, a system call that may wait as long as the world outside decides (the open of a
+// FIFO that no one writes, a read from a device), and returns its result (-1 with errno on
+// failure; an interrupted call is made again). The caller holds the unit lock. An interrupt
+// that comes meanwhile wakes the call; the statement then gives up the unit lock, as above.
+long interruptible_call(const std::function<long()>& call);
 
 // Flushes and closes every file unit, whole records only, and forgets them; returns the fatal
 // error text of the first unit whose last records could not be written (empty when none).

@@ -12,6 +12,10 @@ namespace {
 constexpr long kMaxTabWidth = 1000;
 }  // namespace
 
+std::string record_too_long() {
+  return "the record is longer than " + std::to_string(kMaxRecordLength) + " characters";
+}
+
 int tab_width_from_env() {
   const char* v = std::getenv("TABSIZE");
   if (v == nullptr || *v == '\0') return 8;
@@ -46,8 +50,9 @@ bool tidy_record(std::string_view raw, int tab_width, std::string& out) {
 
 bool deliver_record(std::string_view raw, int tab_width, std::string& tidied,
                     std::string_view& record, std::string& why) {
+  const bool bytes_fit = raw.size() <= kMaxRawRecordLength;
   bool fits;
-  if (record_needs_tidying(raw, tab_width)) {
+  if (bytes_fit && record_needs_tidying(raw, tab_width)) {
     fits = tidy_record(raw, tab_width, tidied);
     record = tidied;
   } else {
@@ -55,8 +60,8 @@ bool deliver_record(std::string_view raw, int tab_width, std::string& tidied,
     record = raw;
   }
   if (fits) return true;
-  why = "the record is longer than " + std::to_string(kMaxRecordLength) + " characters";
-  if (tab_width > 0 && std::memchr(raw.data(), '\t', raw.size()) != nullptr)
+  why = record_too_long();
+  if (bytes_fit && tab_width > 0 && std::memchr(raw.data(), '\t', raw.size()) != nullptr)
     why += " with its TABs expanded (tab width " + std::to_string(tab_width) + ")";
   return false;
 }

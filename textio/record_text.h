@@ -8,6 +8,15 @@
 
 namespace textio::detail {
 
+// The most bytes a record may take in its file or on the console, its line feed not counted:
+// kMaxRecordLength and a carriage return. A reader looks no further for a record's line end,
+// so that a file that never ends a line (/dev/zero) costs no more memory than that, and a
+// longer record is refused like one that is too long once tidied.
+inline constexpr std::size_t kMaxRawRecordLength = kMaxRecordLength + 1;
+
+// Why a record is refused for its length: "the record is longer than 10000000 characters".
+std::string record_too_long();
+
 // The tab width from TABSIZE (default 8; 0 keeps TABs as they are). Read when a unit opens.
 int tab_width_from_env();
 
@@ -20,7 +29,8 @@ bool record_needs_tidying(std::string_view raw, int tab_width);
 bool tidy_record(std::string_view raw, int tab_width, std::string& out);
 
 // The record as delivered: `raw` itself, or its tidied copy in `tidied`. False when it is
-// longer than kMaxRecordLength characters; `why` then says so (with the tab width when TABs
+// longer than kMaxRecordLength characters, or `raw` longer than kMaxRawRecordLength bytes; `why`
+// then says so (with the tab width when TABs
 // were expanded).
 bool deliver_record(std::string_view raw, int tab_width, std::string& tidied,
                     std::string_view& record, std::string& why);

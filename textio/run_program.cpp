@@ -1,6 +1,9 @@
 // The top of every program: the run, its stop or fatal I/O error, and the closing of units.
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <exception>
 #include <optional>
@@ -46,7 +49,28 @@ void console_line(const std::string& text) {
 
 }  // namespace
 
+void prepare_console() {
+  // A standard descriptor that is closed gets /dev/null opened the other way round (read-only
+  // for an output, write-only for standard input): it is taken, so no file of the run lands on
+  // it, and its use fails as on a closed descriptor (EBADF). Taken in order, so each open gets
+  // the lowest free descriptor, which is the one to fill.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    // Without /dev/null, the root folder: neither read nor written through a descriptor.
+    if (held < 0) held = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+  // A console pipe whose reader has gone makes writes fail with EPIPE instead of ending the
+  // program: the console then cannot be written, and the run writes its files.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 int run_program(const char* argv0, const RunOptions& options, const std::function<void()>& body) {
+  prepare_console();
   watch_interrupts();
   detail::mark_run_started();
   if (options.chdir_to_program) change_to_program_folder(argv0);
@@ -87,7 +111,11 @@ int run_program(const char* argv0, const RunOptions& options, const std::functio
   if (options.press_return_at_end) {
     console_line("Press RETURN to quit the program.");
     std::string_view ignored;
-    detail::console().next(ignored);  // end of input here simply ends the program
+    try {
+      detail::console().next(ignored);  // end of input here simply ends the program
+    } catch (const FatalIoError&) {
+      // So does a line too long to take: the run is over.
+    }
   }
   flush_all();
   return detail::status_with_console(status);

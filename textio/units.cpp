@@ -17,8 +17,9 @@
 namespace textio {
 namespace detail {
 
-std::recursive_mutex& io_mutex() {
-  static auto* m = new std::recursive_mutex;  // never destroyed: an interrupt may hold it at exit
+std::recursive_timed_mutex& io_mutex() {
+  // Never destroyed: an interrupt may hold it at exit.
+  static auto* m = new std::recursive_timed_mutex;
   return *m;
 }
 

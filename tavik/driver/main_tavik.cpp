@@ -25,6 +25,8 @@ void* run_computation(void* arg) {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
+  // Before anything is opened; the start again below keeps the descriptors and SIGPIPE as set.
+  textio::prepare_console();
   // Idle worker threads sleep: this may start the program again, once, with the OpenMP wait
   // policy set (and the thread binding of the first start undone).
   tavik::start_with_sleeping_threads(argv);

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,19 @@ std::map<std::string, std::string> Sandbox::files() const {
   return out;
 }
 
+// Where the program's standard output goes: the transcript pipe (no path, no special), the
+// file `path`, or one of the StandardOutput cases.
+struct Sandbox::Output {
+  std::string path;
+  const StandardOutput* special = nullptr;
+};
+
+void Sandbox::run_as(unsigned uid, unsigned gid) {
+  uid_ = static_cast<int>(uid);
+  gid_ = static_cast<int>(gid);
+  fs::permissions(dir_, fs::perms::all);
+}
+
 namespace {
 
 // Writing to a program that has stopped reading must give EPIPE, not kill the test.
@@ -111,17 +125,27 @@ struct Spawned {
   int from_child;
 };
 
-// Starts `program` in `dir` with the environment overrides `env`; standard output and standard
-// error share one pipe, or standard output goes to the file `stdout_path` when it is not empty.
-Spawned spawn(const std::string& prog, const std::string& dir,
-              const std::vector<std::pair<std::string, std::string>>& env,
-              const std::string& stdout_path) {
+// What a program is started with: its file and folder, the environment overrides, where its
+// standard output goes (the pipe it shares with standard error unless a file path or a special
+// case is given), and the user it runs as (-1: the test's own).
+struct Start {
+  std::string prog;
+  std::string dir;
+  const std::vector<std::pair<std::string, std::string>>& env;
+  std::string stdout_path;
+  const StandardOutput* special_stdout;
+  int uid;
+  int gid;
+};
+
+// Starts the program as `start` says.
+Spawned spawn(const Start& start) {
   ignore_sigpipe_once();
-  const std::vector<std::string> env_strings = child_environment(env);
+  const std::vector<std::string> env_strings = child_environment(start.env);
   std::vector<char*> envp;
   for (const std::string& s : env_strings) envp.push_back(const_cast<char*>(s.c_str()));
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(prog.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(start.prog.c_str()), nullptr};
 
   int in_pipe[2];
   int out_pipe[2];
@@ -138,18 +162,32 @@ Spawned spawn(const std::string& prog, const std::string& dir,
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    // The system calls themselves: they change this thread, the only one the child has.
+    if (start.uid >= 0 &&
+        (syscall(SYS_setgroups, 0, nullptr) != 0 || syscall(SYS_setgid, start.gid) != 0 ||
+         syscall(SYS_setuid, start.uid) != 0)) {
+      _exit(126);
+    }
+    if (chdir(start.dir.c_str()) != 0) _exit(126);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 2);
-    if (stdout_path.empty()) {
+    if (start.special_stdout != nullptr && *start.special_stdout == StandardOutput::Closed) {
+      close(1);
+    } else if (start.special_stdout != nullptr) {
+      int unread[2];
+      if (pipe(unread) != 0) _exit(126);
+      close(unread[0]);
+      dup2(unread[1], 1);
+      if (unread[1] != 1) close(unread[1]);
+    } else if (start.stdout_path.empty()) {
       dup2(out_pipe[1], 1);
     } else {
-      const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int out = open(start.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (out < 0) _exit(126);
       dup2(out, 1);
       if (out != 1) close(out);
     }
-    execve(prog.c_str(), argv, envp.data());
+    execve(start.prog.c_str(), argv, envp.data());
     static const char msg[] = "harness: exec failed\n";
     (void)!write(2, msg, sizeof msg - 1);
     _exit(127);
@@ -198,19 +236,27 @@ RunResult Sandbox::run_interrupted(
 RunResult Sandbox::run_with_stdout(
     std::string_view stdout_path, std::string_view script, std::chrono::milliseconds timeout,
     const std::vector<std::pair<std::string, std::string>>& env) const {
-  return run_with(script, nullptr, timeout, env, std::string(stdout_path));
+  return run_with(script, nullptr, timeout, env, Output{std::string(stdout_path)});
+}
+
+RunResult Sandbox::run_with_stdout(
+    StandardOutput output, std::string_view script, std::chrono::milliseconds timeout,
+    const std::vector<std::pair<std::string, std::string>>& env) const {
+  return run_with(script, nullptr, timeout, env, Output{{}, &output});
 }
 
 LiveRun Sandbox::start(const std::vector<std::pair<std::string, std::string>>& env) const {
-  const Spawned child = spawn(program_.string(), dir_.string(), env, {});
+  const Spawned child =
+      spawn(Start{program_.string(), dir_.string(), env, {}, nullptr, uid_, gid_});
   return LiveRun(child.pid, child.to_child, child.from_child);
 }
 
 RunResult Sandbox::run_with(std::string_view script, const Interrupt* interrupt,
                             std::chrono::milliseconds timeout,
                             const std::vector<std::pair<std::string, std::string>>& env,
-                            const std::string& stdout_path) const {
-  const Spawned child = spawn(program_.string(), dir_.string(), env, stdout_path);
+                            const Output& output) const {
+  const Spawned child =
+      spawn(Start{program_.string(), dir_.string(), env, output.path, output.special, uid_, gid_});
   const pid_t pid = child.pid;
   int to_child = child.to_child;
   const int from_child = child.from_child;

@@ -46,6 +46,12 @@ struct Interrupt {
 // their files land there.
 enum class CopyProgram { No, Yes };
 
+// Standard output of a run other than the transcript pipe or a file (Sandbox::run_with_stdout).
+enum class StandardOutput {
+  Closed,             // closed when the program starts (`program >&-`)
+  PipeWithoutReader,  // a pipe whose reader has gone (a pager that was quit)
+};
+
 class LiveRun;
 
 class Sandbox {
@@ -79,18 +85,29 @@ class Sandbox {
   RunResult run_with_stdout(std::string_view stdout_path, std::string_view script,
                             std::chrono::milliseconds timeout = std::chrono::seconds(20),
                             const std::vector<std::pair<std::string, std::string>>& env = {}) const;
+  // The same, with standard output closed or a pipe without a reader.
+  RunResult run_with_stdout(StandardOutput output, std::string_view script,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                            const std::vector<std::pair<std::string, std::string>>& env = {}) const;
+  // From now on the program runs as this user and group, with no other groups (for a test
+  // that runs as root and needs the permissions of an ordinary user); the sandbox folder is
+  // opened to every user.
+  void run_as(unsigned uid, unsigned gid);
   // Starts the program and leaves it running, its standard input open for answers sent later
   // (see LiveRun): for runs that meet other runs, or that are looked at while they run.
   LiveRun start(const std::vector<std::pair<std::string, std::string>>& env = {}) const;
 
  private:
   friend class LiveRun;
+  struct Output;
   RunResult run_with(std::string_view script, const Interrupt* interrupt,
                      std::chrono::milliseconds timeout,
                      const std::vector<std::pair<std::string, std::string>>& env,
-                     const std::string& stdout_path) const;
+                     const Output& output) const;
   std::filesystem::path dir_;
   std::filesystem::path program_;  // the path that is executed
+  int uid_ = -1;                   // the user the program runs as (-1: the test's own)
+  int gid_ = -1;
 };
 
 // A program started by Sandbox::start(), running in the sandbox folder until its input ends.

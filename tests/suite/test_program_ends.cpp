@@ -1,14 +1,17 @@
 // How a run of each of the five programs ends when the world around it fails: a signal that
 // comes after the job is done (a batch system's SIGTERM at the last pause) ends the program
-// with the run's own status and no interrupt line; standard output on a full device is
-// reported once on standard error, the run still writes every file, and it ends with status 1.
+// with the run's own status and no interrupt line; a console that cannot be written (standard
+// output on a full device, a pipe whose reader has gone, standard output closed) is reported
+// once on standard error, the run still writes every file, and it ends with status 1.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,60 +72,91 @@ std::unique_ptr<harness::Sandbox> sandbox_for(const Job& job) {
   return box;
 }
 
-// The job's result files after a run, by name.
-std::map<std::string, std::string> results_of(const Job& job, const harness::Sandbox& box) {
-  std::map<std::string, std::string> out;
-  for (const std::string& name : job.results) out[name] = box.read_file(name);
-  return out;
-}
-
-// The job run with every answer and the last pause answered, on a working console.
-std::map<std::string, std::string> plain_results(const Job& job) {
+// The job run with every answer and the last pause answered, on a working console: every file
+// of its folder, by name.
+std::map<std::string, std::string> plain_folder(const Job& job) {
   const auto box = sandbox_for(job);
   const harness::RunResult r = box->run(job.answers + "\n", std::chrono::seconds(60), kNoDisplay);
   EXPECT_EQ(r.exit_code, 0) << job.program << "\n" << r.transcript;
   EXPECT_NE(r.transcript.find(job.done), std::string::npos) << job.program << "\n" << r.transcript;
-  return results_of(job, *box);
+  for (const std::string& name : job.results) EXPECT_TRUE(box->exists(name)) << name;
+  return box->files();
 }
 
-// The signal comes 50 ms after the console shows the job done. The four programs then wait at
-// their last pause; tavik ends at once after its stop text, so for it the run is mostly over
-// before the signal can come, and the check is that its ending stays a good one.
+// tavik ends at once after its stop text: a signal would mostly come to a process that has
+// already ended. So it is held alive at the very end of its exit (a library preloaded for the
+// test, which says so on standard error) and the signal comes then, to a run that is over.
+const char* kHeldAtExit = "[held at exit]";
+
+std::vector<std::pair<std::string, std::string>> held_at_exit_env() {
+  auto env = kNoDisplay;
+  env.emplace_back("LD_PRELOAD", HELD_AT_EXIT);
+  // A sanitizer build wants its own runtime first among the libraries.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") +
+                                       ":verify_asan_link_order=0");
+  return env;
+}
+
+// The signal comes 50 ms after the job is done: the four programs then wait at their last
+// pause, tavik is held at the end of its exit.
 TEST(ProgramEnds, ASignalAfterTheJobIsDoneEndsWithTheRunsStatusAndNoInterruptLine) {
   const int signals[] = {SIGTERM, SIGINT, SIGHUP};
   int k = 0;
   for (const Job& job : jobs()) {
-    const auto expected = plain_results(job);
+    const auto expected = plain_folder(job);
     const int sig = signals[k++ % 3];
     SCOPED_TRACE(std::string(job.program) + ", SIG" + sigabbrev_np(sig));
+    const bool held = std::string(job.program) == "tavik";
     const auto box = sandbox_for(job);
     const harness::RunResult r = box->run_interrupted(
-        job.answers, {job.done, sig, std::chrono::milliseconds(50)}, std::chrono::seconds(60),
-        kNoDisplay);
+        job.answers, {held ? kHeldAtExit : job.done, sig, std::chrono::milliseconds(50)},
+        std::chrono::seconds(60), held ? held_at_exit_env() : kNoDisplay);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.transcript;
     EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(r.transcript.find(job.done), std::string::npos) << r.transcript;
     EXPECT_EQ(r.transcript.find("interrupted"), std::string::npos) << r.transcript;
-    EXPECT_EQ(results_of(job, *box), expected);
+    EXPECT_EQ(box->files(), expected);
   }
 }
 
-TEST(ProgramEnds, StandardOutputOnAFullDeviceIsReportedOnceAndTheFilesAreWhole) {
-  const std::string message =
-      " *** The console output cannot be written (No space left on device): the run goes on "
-      "and writes its files, but its console transcript is lost and it ends with exit status "
-      "1 ***\n";
+// Standard output that cannot be written, and the reason the one report gives.
+struct DeadConsole {
+  const char* name;
+  std::optional<harness::StandardOutput> output;  // none: the full device /dev/full
+  const char* reason;
+};
+
+const DeadConsole kDeadConsoles[] = {
+    {"a full device", std::nullopt, "No space left on device"},
+    {"a pipe whose reader has gone", harness::StandardOutput::PipeWithoutReader, "Broken pipe"},
+    // No file the run opens may take its descriptor: it would receive the console transcript.
+    {"closed", harness::StandardOutput::Closed, "Bad file descriptor"},
+};
+
+TEST(ProgramEnds, AConsoleThatCannotBeWrittenIsReportedOnceAndTheFilesAreWhole) {
   for (const Job& job : jobs()) {
-    SCOPED_TRACE(job.program);
-    const auto expected = plain_results(job);
-    const auto box = sandbox_for(job);
-    // The transcript holds standard error only: the one report.
-    const harness::RunResult r = box->run_with_stdout("/dev/full", job.answers + "\n",
-                                                     std::chrono::seconds(60), kNoDisplay);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.transcript, message);
-    EXPECT_EQ(results_of(job, *box), expected);
+    const auto expected = plain_folder(job);
+    for (const DeadConsole& dead : kDeadConsoles) {
+      SCOPED_TRACE(std::string(job.program) + ", standard output " + dead.name);
+      const auto box = sandbox_for(job);
+      // The transcript holds standard error only: the one report.
+      const std::string script = job.answers + "\n";
+      const harness::RunResult r =
+          dead.output ? box->run_with_stdout(*dead.output, script, std::chrono::seconds(60),
+                                             kNoDisplay)
+                      : box->run_with_stdout("/dev/full", script, std::chrono::seconds(60),
+                                             kNoDisplay);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.transcript, std::string(" *** The console output cannot be written (") +
+                                  dead.reason +
+                                  "): the run goes on and writes its files, but its console "
+                                  "transcript is lost and it ends with exit status 1 ***\n");
+      EXPECT_EQ(box->files(), expected);
+    }
   }
 }
 

@@ -1,11 +1,19 @@
-// Interrupted tavik runs: SIGTERM or SIGINT at a question, or during a long computation, leaves
-// an answer log with every answer given (it replays up to that question) and a listing of
-// whole lines; the exit status is 128 + the signal number. Even SIGKILL leaves the whole log.
+// Interrupted tavik runs: SIGTERM or SIGINT at a question, during a long computation, or while
+// an open waits for the writer of a FIFO, leaves an answer log with every answer given (it
+// replays up to that question) and a listing of whole lines; the exit status is 128 + the
+// signal number. Even SIGKILL leaves the whole log.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -105,6 +113,53 @@ TEST(TavikInterrupts, DuringALongComputationFilesEndWithWholeLines) {
   const std::string listing = box.read_file("tavikOSX_out.txt");
   EXPECT_GT(listing.size(), 0u);
   EXPECT_TRUE(listing.ends_with("\n"));
+}
+
+// True once a thread of process `pid` waits in the open of a FIFO for its writer.
+bool waits_for_a_writer(int pid) {
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string wchan;
+    std::ifstream(task.path() / "wchan") >> wchan;
+    if (wchan == "wait_for_partner") return true;
+  }
+  return false;
+}
+
+// Fault mended: an interrupt waited for the unit lock, which an open blocked on a FIFO that no
+// one writes held, so the run went on until a writer came (and then ended on the read of the
+// FIFO with status 1). The predictor file is such a FIFO, which the run cannot open for
+// writing (as root, the run is made as an ordinary user to that end), so its open waits.
+TEST(TavikInterrupts, DuringAnOpenThatWaitsForAWriterTheRunEndsAtOnce) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    ASSERT_EQ(mkfifo((box.dir() / "pred.txt").c_str(), 0444), 0);
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      box.run_as(nobody != nullptr ? nobody->pw_uid : 65534,
+                 nobody != nullptr ? nobody->pw_gid : 65534);
+    }
+    harness::LiveRun run = box.start();
+    run.send(kStart + "pred.txt\n");
+    ASSERT_TRUE(run.wait_for("Enter your predictor file name")) << run.transcript();
+    // The signal comes once the open waits (or after five seconds in any case).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!waits_for_a_writer(run.pid()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(run.pid(), signal);
+    const RunResult r = run.finish(std::chrono::seconds(10));
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 128 + signal);
+    EXPECT_TRUE(r.transcript.ends_with("==> pred.txt\n" + interrupted_by(signal)))
+        << r.transcript;
+    const std::string log = box.read_file("tavikOSX_log.txt");
+    EXPECT_TRUE(log.ends_with(" File name:                       pred.txt" + std::string(32, ' ') +
+                              "\n"))
+        << log;
+    EXPECT_NE(box.read_file("tavikOSX_out.txt").find("Title: Interrupted"), std::string::npos);
+  }
 }
 
 }  // namespace

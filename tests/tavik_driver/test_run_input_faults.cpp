@@ -1,7 +1,8 @@
 // Whole-program runs of tavik on answers and data files that once ended the run badly: years
 // out of order, typed or replayed from an edited log, a coordinate menu answer that is not a
-// digit, a value that is not a finite number; replays that must read what the run replayed
-// read (a logged data file that no longer opens, lines skipped in the data preview).
+// digit, a value that is not a finite number, a file that never ends a line; replays that must
+// read what the run replayed read (a logged data file that no longer opens, lines skipped in
+// the data preview).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,6 +105,31 @@ TEST_F(TavikInputFaults, NotANumberInTheData) {
   const std::string message = "*** pred.txt, record 10, series 2: NaN is not a finite number ***";
   EXPECT_NE(r.transcript.find("\n " + message + "\n"), std::string::npos) << r.transcript;
   EXPECT_NE(box_.read_file("tavikOSX_out.txt").find("\n" + t10(message) + "\n"), std::string::npos);
+}
+
+// Fault mended: an old log or a data file that never ends a line (/dev/zero) grew tavik's
+// memory without end, and no signal stopped it. The read stops at the record bound, a fatal I/O
+// error naming the file; the listing is kept.
+TEST_F(TavikInputFaults, AFileThatNeverEndsALine) {
+  const struct {
+    std::string script;
+    int unit;
+  } cases[] = {{"\ny\n/dev/zero\n", 10},
+               {kStart + "/dev/zero\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(box);
+    const RunResult r = box.run(c.script);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.transcript.ends_with(" *** Fatal I/O error in READ on unit " +
+                                       std::to_string(c.unit) +
+                                       " (file '/dev/zero', record 1): the record is longer than "
+                                       "10000000 characters\n"))
+        << r.transcript;
+    EXPECT_NE(box.read_file("tavikOSX_out.txt").find("/dev/zero"), std::string::npos);
+  }
 }
 
 // A data file named in the log that no longer opens stops the replay (exit 3), saying which

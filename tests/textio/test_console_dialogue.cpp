@@ -151,6 +151,35 @@ TEST_F(Console, ConsoleLineLongerThanTheBoundAfterTabExpansionIsFatal) {
   }
 }
 
+// Fault mended: a console that never ends a line (`tavik < /dev/zero`) grew the line read
+// without end. The line is taken up to the bound only, and the read is fatal, with no echo.
+TEST_F(Console, AConsoleThatNeverEndsALineIsReadNoFurtherThanTheBound) {
+  // An endless stream of NUL characters, as /dev/zero gives; counts what it gives.
+  struct Zeros : std::streambuf {
+    std::size_t given = 0;
+    char block[4096] = {};
+    int_type underflow() override {
+      given += sizeof block;
+      setg(block, block, block + sizeof block);
+      return 0;
+    }
+  } zeros;
+  std::istream endless(&zeros);
+  textio::set_console(endless, out_, true);
+  Text a(10);
+  try {
+    textio::read_answer(a);
+    FAIL() << "no fatal error";
+  } catch (const textio::FatalIoError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("READ on the console: the record is longer than 10000000 characters"),
+              std::string::npos)
+        << m;
+  }
+  EXPECT_LT(zeros.given, 10010000u);
+  EXPECT_EQ(out(), "");
+}
+
 TEST_F(Console, GuardedConsoleReadReportsAConversionError) {
   use("ab\n");
   std::int32_t n = 5;

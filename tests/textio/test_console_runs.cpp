@@ -1,7 +1,9 @@
 // Whole-program runs on the text layer (a probe program): exit statuses, stop texts, fatal
 // I/O errors, units flushed on every path, the console transcript and the program's folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -90,6 +92,7 @@ TEST(ProgramRuns, InterruptClosesTheUnitsWithWholeRecords) {
     std::string script;
     std::string cue;
     int signal;
+    bool kernel_log = false;
   } cases[] = {
       {"SIGINT at a question", "ask\n", "==> ", SIGINT},
       {"SIGTERM at a question", "ask\n", "==> ", SIGTERM},
@@ -97,8 +100,14 @@ TEST(ProgramRuns, InterruptClosesTheUnitsWithWholeRecords) {
       {"SIGTERM during a computation", "write -1 computing\ncompute 20\n", "computing", SIGTERM},
       {"SIGINT during writes", "write -1 writing\ntrickle 100000 18 " + line + "\n", "writing",
        SIGINT},
+      // The kernel's log: its read waits for the next message once every one is read.
+      {"SIGTERM during a read that waits", "open 3 /dev/kmsg\nwrite -1 reading\nrecords 3\n",
+       "reading", SIGTERM, true},
   };
+  const int kernel_log = ::open("/dev/kmsg", O_RDWR | O_CLOEXEC);
+  if (kernel_log >= 0) ::close(kernel_log);
   for (const Case& c : cases) {
+    if (c.kernel_log && kernel_log < 0) continue;  // where the system lets no one read it
     harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
     const std::string script = "open 18 out.txt\nwrite 18 first\n" + c.script;
     harness::RunResult r = box.run_interrupted(

@@ -170,6 +170,31 @@ TEST_F(Units, RecordLongerThanTheBoundIsFatalWithoutTabs) {
   }
 }
 
+// Fault mended: a file that never ends a line (/dev/zero) grew the read buffer without end.
+// The reader looks no further than the bound for a line end; a line of the bound ended by CR LF
+// is still whole.
+TEST_F(Units, AFileThatNeverEndsALineIsReadNoFurtherThanTheBound) {
+  textio::open(3, "/dev/zero", OpenStatus::Old);
+  Text line(10);
+  try {
+    (void)textio::try_read(3, "(a)", line);
+    FAIL() << "no fatal error";
+  } catch (const textio::FatalIoError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("READ on unit 3 (file '/dev/zero', record 1): the record is longer than "
+                     "10000000 characters"),
+              std::string::npos)
+        << m;
+  }
+  tmp.write("crlf.txt", std::string(10000000, 'y') + "\r\nz\n");
+  textio::open(4, tmp.path("crlf.txt"), OpenStatus::Old);
+  std::string record;
+  ASSERT_EQ(textio::try_read_record(4, record).status, IoStatus::Ok);
+  EXPECT_EQ(record.size(), 10000000u);
+  ASSERT_EQ(textio::try_read_record(4, record).status, IoStatus::Ok);
+  EXPECT_EQ(record, "z");
+}
+
 TEST_F(Units, FailedMultiRecordReadLeavesFileAfterTheFailingRecord) {
   tmp.write("d.txt", "1\n2\nx\n4\n");
   textio::open(3, tmp.path("d.txt"), OpenStatus::Old);

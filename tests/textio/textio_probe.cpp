@@ -3,7 +3,7 @@
 //   open N NAME | close N | write N TEXT | many COUNT N TEXT (COUNT records of TEXT on unit N) |
 //   trickle COUNT N TEXT (the same, one record a millisecond) |
 //   stop TEXT | stopfailed TEXT | stopblank | internal | ask | int | pwd | pause |
-//   compute SECONDS (a computation without I/O)
+//   compute SECONDS (a computation without I/O) | records N (every record of unit N read)
 // PROBE_PRESS_RETURN=1 and PROBE_CHDIR=1 set the run options.
 #include <chrono>
 #include <cstdlib>
@@ -65,6 +65,10 @@ int main(int /*argc*/, char** argv) {
         textio::read(textio::kConsole, "(i4)", n);
       } else if (word == "pwd") {
         textio::write(textio::kConsole, "(a)", std::filesystem::current_path().string());
+      } else if (word == "records") {
+        std::string record;
+        while (textio::try_read_record(std::stoi(arg), record).ok()) {
+        }
       } else if (word == "pause") {
         textio::pause(" <ret> to continue");
       }
