@@ -43,7 +43,8 @@ textio::Text find_input_file(const InputFileDialogue& dialogue) {
       textio::write(textio::kConsole, "(/1x,'*** ',a,' ***')", line);
     }
     tavik::blank(name);
-    textio::ask_fitting(dialogue.question, name);  // a name over 80 characters: asked again
+    // A name over 80 characters is asked again; "/" in column 1 stops whatever follows it.
+    textio::ask_fitting(dialogue.question, name, "/");
     if (name[0] == '/') textio::stop(dialogue.stop_text);
     typed = true;
   }

@@ -96,8 +96,10 @@ void curvefilt_main() {
   textio::Text input_name(kNameLength);
   textio::Text output_name(kNameLength);
 
-  // Names longer than 80 characters are refused and asked again.
-  textio::ask_fitting("(/1x,'Enter the input file (/ to exit)',t45,'==> ',$)", input_name);
+  // Names longer than 80 characters are refused and asked again; "/" in column 1 of the input
+  // file ends the run whatever follows it.
+  textio::ask_fitting("(/1x,'Enter the input file (/ to exit)',t45,'==> ',$)", input_name,
+                      "/");
   if (input_name[0] == '/') textio::stop(" ");
   textio::open(kTableUnit, input_name.trimmed(), textio::OpenStatus::Old);
 

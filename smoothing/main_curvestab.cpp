@@ -75,8 +75,10 @@ void stabilise_series(SeriesTable& table, std::int32_t k, const Periods& periods
 
 void curvestab_main() {
   textio::Text input_name(kNameLength);
-  // A name longer than 80 characters is refused and asked again.
-  textio::ask_fitting("(/1x,'Enter the input file (/ to exit)',t45,'==> ',$)", input_name);
+  // A name longer than 80 characters is refused and asked again; "/" in column 1 ends the run
+  // whatever follows it.
+  textio::ask_fitting("(/1x,'Enter the input file (/ to exit)',t45,'==> ',$)", input_name,
+                      "/");
   if (input_name[0] == '/') textio::stop(" ");
   textio::open(kTableUnit, input_name.trimmed(), textio::OpenStatus::Old);
 

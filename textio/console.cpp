@@ -158,10 +158,12 @@ void read_answer(Text& answer) {
   answer = next_console_line();
 }
 
-bool read_fitting_answer(Text& answer) {
+bool read_fitting_answer(Text& answer, std::string_view codes) {
   detail::refuse_while_captured("a console read");
   const std::string_view record = next_console_line();
-  if (trim_blanks(record).size() > answer.size()) {
+  // A code in column 1 means the same whatever follows it.
+  const bool code = !record.empty() && codes.find(record.front()) != std::string_view::npos;
+  if (!code && trim_blanks_and_tabs(record).size() > answer.size()) {
     write(kConsole, "(/1x,'*** The answer is too long: it may have at most ',i0,' characters ***')",
           static_cast<std::int32_t>(answer.size()));
     return false;

@@ -170,14 +170,17 @@ void write_buffer(Text& dst, std::string_view fmt, const A&... a) {
 void read_answer(Text& answer);
 
 // Reads one console line into `answer` as read_answer does, when the line's text (trailing
-// blanks aside) fits the answer's length. A longer line is refused, not cut: the console shows
-// an empty line and " *** The answer is too long: it may have at most N characters ***", the
-// answer is left as it was and the result is false, so that the caller asks again.
-bool read_fitting_answer(Text& answer);
+// blanks and TABs aside) fits the answer's length. A longer line is refused, not cut: the
+// console shows an empty line and " *** The answer is too long: it may have at most N
+// characters ***", the answer is left as it was and the result is false, so that the caller
+// asks again. A line whose first character is one of `codes` (the first-character codes that
+// the caller acts on, such as "/" to stop) is read whatever its length: only that character
+// counts.
+bool read_fitting_answer(Text& answer, std::string_view codes = {});
 
 // Writes the console format `prompt` and reads the answer with read_fitting_answer until it
 // fits: after a refusal the prompt is written again.
-void ask_fitting(std::string_view prompt, Text& answer);
+void ask_fitting(std::string_view prompt, Text& answer, std::string_view codes = {});
 
 // A prompt line: an optional empty line, the question from column 2 (column 5 for an indented
 // follow-up question), blanks up to column 44 and "==> " from column 45, with no line end, so

@@ -17,10 +17,10 @@ void ask(std::string_view question, Text& answer, bool empty_line_first, PromptI
   read_answer(answer);
 }
 
-void ask_fitting(std::string_view prompt, Text& answer) {
+void ask_fitting(std::string_view prompt, Text& answer, std::string_view codes) {
   do {
     write(kConsole, prompt);
-  } while (!read_fitting_answer(answer));
+  } while (!read_fitting_answer(answer, codes));
 }
 
 }  // namespace textio

@@ -14,6 +14,13 @@ inline std::string_view trim_blanks(std::string_view v) {
   return e == std::string_view::npos ? std::string_view() : v.substr(0, e + 1);
 }
 
+// A text without its trailing blanks and TABs: what counts towards the length of an answer
+// line, where TABs are kept (TABSIZE=0) and one typed or left after the value is no part of it.
+inline std::string_view trim_blanks_and_tabs(std::string_view v) {
+  const std::size_t e = v.find_last_not_of(" \t");
+  return e == std::string_view::npos ? std::string_view() : v.substr(0, e + 1);
+}
+
 class Text {
  public:
   Text() = default;

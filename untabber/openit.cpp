@@ -65,8 +65,9 @@ void openit(textio::Text& name, char status_letter, int unit) {
   }
 
   for (;;) {
-    // A name longer than 40 characters is refused and asked again.
-    textio::ask_fitting("(1X,'File name (/ to exit)',T45,'==> ',$)", name);
+    // A name longer than 40 characters is refused and asked again; "/" in column 1 ends the
+    // run whatever follows it.
+    textio::ask_fitting("(1X,'File name (/ to exit)',T45,'==> ',$)", name, "/");
     if (name[0] == '/') textio::stop(" ");
     const std::string file(name.trimmed());
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "tavik/driver/log_field.h"
 
@@ -21,6 +22,16 @@ void show_prompt(const Question& q) {
 
 // True when only the start of an answer counts: longer input is cut instead of refused.
 bool cuts_longer(const Question& q, std::size_t buffer) { return q.cut || buffer <= 1; }
+
+// The first characters that `offers` tests: an answer beginning with one of them means the
+// same whatever its length.
+std::string first_codes(unsigned offers) {
+  std::string codes;
+  if (offers & kStop) codes += '/';
+  if (offers & kBack) codes += "Bb";
+  if (offers & kHelp) codes += "Hh";
+  return codes;
+}
 
 // Interactive numeric question: ask until the buffer converts and the value is accepted.
 template <class T>
@@ -63,7 +74,7 @@ Reply ask_console(const Question& q, textio::Text& buffer) {
     show_prompt(q);
     if (cuts_longer(q, buffer.size()))
       textio::read_answer(buffer);
-    else if (!textio::read_fitting_answer(buffer))
+    else if (!textio::read_fitting_answer(buffer, first_codes(q.offers)))
       continue;
     const char c = buffer.size() > 0 ? buffer[0] : ' ';
     if ((q.offers & kStop) && c == '/') textio::stop(" ");
@@ -139,7 +150,7 @@ std::string Dialogue::peek_log_line() const {
 void Dialogue::refuse_long_answer(std::string_view line, std::string_view fmt,
                                   std::span<const textio::Item> items) const {
   const LogField field = log_field(fmt, items);
-  if (textio::trim_blanks(line).size() <= static_cast<std::size_t>(field.last)) return;
+  if (textio::trim_blanks_and_tabs(line).size() <= static_cast<std::size_t>(field.last)) return;
   const auto number = static_cast<std::int32_t>(textio::records_before(kOldLogUnit) + 1);
   const std::int32_t width = field.last - field.first + 1;
   textio::write(textio::kConsole,

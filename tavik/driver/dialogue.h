@@ -45,7 +45,9 @@
 //
 // Answers longer than their buffer are refused, not cut (unless Question::cut says that only
 // their start counts): interactively the question is asked again after a message; a replayed
-// line with text after its value's field stops the run.
+// line with text after its value's field stops the run. Trailing blanks and TABs do not count,
+// and a typed answer beginning with a code that the question offers ("/", "B", "H") acts
+// whatever its length.
 #pragma once
 
 #include <array>

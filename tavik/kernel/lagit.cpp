@@ -51,7 +51,8 @@ textio::Text ask_masks(const Dialogue& dlg, std::vector<textio::Text>& lag_mask,
   const int n_masks = one_mask ? 1 : std::max(n_vars, 1);
   for (int v = 0; v < n_masks; ++v) {
     const std::int32_t number = v + 1;
-    const Question q{.buffer = kMaskLength, .offers = kNone, .show = [number] {
+    // "/" anywhere in the mask ends the run; in column 1 also after a mask too long to take.
+    const Question q{.buffer = kMaskLength, .offers = kStop, .show = [number] {
                        textio::write(textio::kConsole, "(1x,'Var ',i3,' >',$)", number);
                      }};
     textio::Text mask = dlg.ask_text(q).value;

@@ -106,7 +106,8 @@ TEST(GridclipAtlas, FileNameLongerThanItsBufferIsAskedAgain) {
       << r.transcript;
 }
 
-// An answer beginning with "/" (an absolute path too) ends the run with the file's stop text.
+// An answer beginning with "/" (an absolute path too, of any length) ends the run with the
+// file's stop text.
 TEST(GridclipAtlas, SlashAtAFileNameStopsTheRun) {
   struct Case {
     bool xy_present;
@@ -117,7 +118,10 @@ TEST(GridclipAtlas, SlashAtAFileNameStopsTheRun) {
   const std::vector<Case> cases = {
       {false, "/", kXyQuestion, "Finding the XY file is a problem."},
       {false, "/tmp/xy.txt", kXyQuestion, "Finding the XY file is a problem."},
+      // Longer than the 80 characters of a name: once refused as too long.
+      {false, "/" + std::string(90, 'x'), kXyQuestion, "Finding the XY file is a problem."},
       {true, "/", kReconQuestion, "Finding the Velm recon file is a problem."},
+      {true, "/" + std::string(90, 'r'), kReconQuestion, "Finding the Velm recon file is a problem."},
   };
   for (const Case& c : cases) {
     Session run;

@@ -102,11 +102,15 @@ TEST(CurvefiltProgram, WholeRunListsSeriesSplineResidualsAndMean) {
   EXPECT_EQ(short_rows.front().unfilt, 2.0);
 }
 
+// "/" in column 1 ends the run whatever follows it: also a path longer than the 80 characters
+// of a name (once refused as too long and asked again).
 TEST(CurvefiltProgram, SlashEndsTheRunBeforeAnyFileIsOpened) {
-  Curvefilt run;
-  const harness::RunResult r = run.answer({"/", ""});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.transcript, "\n" + asked("Enter the input file (/ to exit)", "/") + kPressReturn);
+  for (const std::string& name : {std::string("/"), "/" + std::string(90, 'p')}) {
+    Curvefilt run;
+    const harness::RunResult r = run.answer({name, ""});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.transcript, "\n" + asked("Enter the input file (/ to exit)", name) + kPressReturn);
+  }
 }
 
 TEST(CurvefiltProgram, ColumnsOutsideTheirRangeAreAskedAgain) {

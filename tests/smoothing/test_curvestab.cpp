@@ -72,11 +72,15 @@ TEST(CurvestabProgram, InputFileNameLongerThanItsBufferIsAskedAgain) {
                               dialogue("1", "2") + kPressReturn);
 }
 
+// "/" in column 1 ends the run whatever follows it: also a path longer than the 80 characters
+// of a name (once refused as too long and asked again).
 TEST(CurvestabProgram, SlashEndsTheRunBeforeAnyFileIsOpened) {
-  Curvestab run;
-  const harness::RunResult r = run.answer({"/", ""});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.transcript, "\n" + asked("Enter the input file (/ to exit)", "/") + kPressReturn);
+  for (const std::string& name : {std::string("/"), "/" + std::string(90, 'p')}) {
+    Curvestab run;
+    const harness::RunResult r = run.answer({name, ""});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.transcript, "\n" + asked("Enter the input file (/ to exit)", name) + kPressReturn);
+  }
 }
 
 TEST(CurvestabProgram, EndColumnBelowTheStartIsAskedAgain) {

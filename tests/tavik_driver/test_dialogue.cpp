@@ -275,6 +275,59 @@ TEST_F(DialogueTest, AnswersLongerThanTheirBufferAreAskedAgain) {
   }
 }
 
+// Fault: a code in column 1 followed by more than the buffer takes was refused as too long
+// instead of acting. "/", "B" and "H" act where the question offers them, whatever follows;
+// where it does not, such an answer is too long like any other.
+TEST_F(DialogueTest, CodesInColumnOneActWhateverFollowsThem) {
+  Dialogue dlg('N');
+  int helps = 0;
+  const Question help_year{.prompt = "(t5,'First year (H for help)',t45,'==> ',$)",
+                           .replay = "(t35,i4)",
+                           .buffer = 4,
+                           .offers = tavik::kStop | tavik::kHelp,
+                           .help = [&] { ++helps; }};
+  const Question name{.prompt = "(/1x,'File name',t45,'==> ',$)",
+                      .replay = "(t35,a)",
+                      .buffer = 40,
+                      .offers = tavik::kNone};
+  const std::string long_path = "/" + std::string(50, 'p');
+  const struct {
+    const Question& q;
+    std::string typed;
+    std::string outcome;  // "stop", "back" or the value taken
+    int helps;
+    std::size_t refused;  // answers refused as too long
+  } cases[] = {
+      {kYear, "/19501\n", "stop", 0, 0},
+      {kYear, "Back to 1950\n", "back", 0, 0},
+      {kYear, "back\n", "back", 0, 0},
+      {help_year, "Help with the year\n1950\n", "1950", 1, 0},
+      {help_year, "Back to 1950\n1950\n", "1950", 0, 1},  // "B" not offered
+      {name, long_path + "\ndata.txt\n", "data.txt", 0, 1},  // "/" not offered
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type(c.typed);
+    helps = 0;
+    std::string outcome;
+    try {
+      if (c.q.buffer == 40) {
+        outcome = dlg.ask_text(c.q).value.trimmed();
+      } else {
+        const auto a = dlg.ask_int(c.q, "(i4)");
+        outcome = a.back() ? "back" : std::to_string(a.value);
+      }
+    } catch (const textio::ProgramStop& s) {
+      EXPECT_EQ(s.text, " ");
+      outcome = "stop";
+    }
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(helps, c.helps);
+    EXPECT_EQ(listing_text::count(console(), "*** The answer is too long"), c.refused)
+        << console();
+  }
+}
+
 TEST_F(DialogueTest, EndOfConsoleInputIsFatal) {
   Dialogue dlg('N');
   type("");

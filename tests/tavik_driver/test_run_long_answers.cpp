@@ -4,7 +4,9 @@
 // once cut to the buffer without a word ("100000" series read as 1000).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -49,6 +51,22 @@ std::string script_with(const std::string& good, const std::string& typed) {
   EXPECT_TRUE(done) << good;
   return script;
 }
+
+// The answers with the first answer `good` replaced by `typed` (none replaced: good empty).
+std::string script_replacing(const std::string& good, const std::string& typed) {
+  std::string script;
+  bool done = good.empty();
+  for (const std::string& a : kAnswers) {
+    const bool replace = !done && a == good;
+    done = done || replace;
+    script += (replace ? typed : a) + "\n";
+  }
+  EXPECT_TRUE(done) << good;
+  return script;
+}
+
+// TABs as typed and as they stand in the old log, not expanded to blanks.
+const std::vector<std::pair<std::string, std::string>> kTabsKept = {{"TABSIZE", "0"}};
 
 void put_data(const Sandbox& box) {
   box.write_file("pred.txt", data_file("Predictor", 3, 1901, 60, predictor));
@@ -108,6 +126,47 @@ TEST_F(TavikLongAnswers, TypedAnswersLongerThanTheirBufferAreAskedAgain) {
   }
 }
 
+// Fault: with TABs kept, a TAB after a year that fits made it too long; a code in column 1
+// with more after it than the buffer takes ("/" stops, "B" goes back) was refused as too long
+// instead of acting. Each run ends as the run of the answers that fit, or of "/" alone.
+TEST_F(TavikLongAnswers, TrailingTabsAndCodesInColumnOneAreNotRefusedAsTooLong) {
+  const struct {
+    const char* what;
+    std::string script;
+    std::string same_as;  // the script of the run it must read like
+    std::string shown;    // the typed answer that stands in the transcript...
+    std::string as;       // ...where that run shows this one
+  } cases[] = {
+      {"year and a TAB", script_replacing("1901", "1901\t"), script_replacing("", ""), "1901\t",
+       "1901"},
+      {"stop and a year", script_replacing("1901", "/1801"), script_replacing("1901", "/"),
+       "/1801", "/"},
+      {"back at the last year", script_with("1960", "Back to the first year\n1901"),
+       script_replacing("", ""), "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(box);
+    const RunResult r = box.run(c.script, std::chrono::seconds(20), kTabsKept);
+    const std::string log = box.read_file("tavikOSX_log.txt");
+    const std::string listing = box.read_file("tavikOSX_out.txt");
+    Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(other);
+    const RunResult expected = other.run(c.same_as, std::chrono::seconds(20), kTabsKept);
+    EXPECT_EQ(r.exit_code, expected.exit_code) << r.transcript;
+    EXPECT_EQ(r.transcript.find("too long"), std::string::npos) << r.transcript;
+    if (!c.shown.empty()) {
+      std::string transcript = r.transcript;
+      const std::size_t at = transcript.find("==> " + c.shown + "\n");
+      ASSERT_NE(at, std::string::npos) << transcript;
+      EXPECT_EQ(transcript.replace(at + 4, c.shown.size(), c.as), expected.transcript);
+    }
+    EXPECT_EQ(log, other.read_file("tavikOSX_log.txt"));
+    EXPECT_EQ(listing, other.read_file("tavikOSX_out.txt"));
+  }
+}
+
 // A replayed line with text after its value's field (an edited log) stops the run with exit
 // status 3, naming the line, how many characters the answer may have and its columns, on the
 // console and in the listing. The unedited log replays to the end.
@@ -153,10 +212,23 @@ TEST_F(TavikLongAnswers, ReplayedAnswersLongerThanTheirFieldStopTheRun) {
     EXPECT_EQ(r.transcript.find("Finished"), std::string::npos);
   }
 
-  Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
-  put_data(other);
-  other.write_file("old.txt", log);
-  EXPECT_EQ(other.run("\ny\nold.txt\n").exit_code, 0);
+  // The unedited log replays to the end, also with a TAB after every line where TABs are kept
+  // (it once stopped at the first line as too long).
+  std::string tabbed;
+  for (const std::string& line : lines_of(log)) tabbed += line + "\t\n";
+  std::string listing;
+  for (const std::string& old : {log, tabbed}) {
+    SCOPED_TRACE(old == log ? "as written" : "TABs after the lines");
+    Sandbox other(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(other);
+    other.write_file("old.txt", old);
+    const RunResult r = other.run("\ny\nold.txt\n", std::chrono::seconds(20), kTabsKept);
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    if (listing.empty())
+      listing = other.read_file("tavikOSX_out.txt");
+    else
+      EXPECT_EQ(other.read_file("tavikOSX_out.txt"), listing);
+  }
 }
 
 }  // namespace

@@ -265,14 +265,18 @@ TEST_F(LagitTest, TimeZeroAloneLeavesTheSet) {
   }
 }
 
-// "/" anywhere in a typed mask ends the run; nothing more is logged.
+// "/" anywhere in a typed mask ends the run; nothing more is logged. In column 1 it does so
+// whatever follows, also after more than the 11 characters of a mask (once refused as too long).
 TEST_F(LagitTest, SlashInMaskEndsTheRun) {
-  LagSet set(2, 20, 1900);
-  const Outcome o = run(set, "n\n00001100000\n000/1\n");
-  EXPECT_TRUE(o.stopped);
-  EXPECT_EQ(o.stop_text, " ");
-  EXPECT_EQ(o.log, same_line("n") + kLegendLog + " Var   1  00001100000\n");
-  EXPECT_EQ(o.listing, "");
+  for (const char* mask : {"000/1", "/000000000000"}) {
+    SCOPED_TRACE(mask);
+    LagSet set(2, 20, 1900);
+    const Outcome o = run(set, "n\n00001100000\n" + std::string(mask) + "\n");
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.stop_text, " ");
+    EXPECT_EQ(o.log, same_line("n") + kLegendLog + " Var   1  00001100000\n");
+    EXPECT_EQ(o.listing, "");
+  }
 }
 
 // The log of an interactive run replays to the same set, listing and mask lines; the replay

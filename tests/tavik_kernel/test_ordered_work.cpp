@@ -3,7 +3,13 @@
 // own threaded routines called from an item give the bits they give on the calling thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <iostream>
+#include <mutex>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -25,6 +31,19 @@ class OrderedWork : public ::testing::Test {
   void TearDown() override {
     textio::reset_units();
     textio::set_console(std::cin, std::cout, false);
+  }
+  // Items 0..n-1 committed in that order, and the console line " item   i" of each in it.
+  void expect_item_order(const std::vector<int>& committed, int n) const {
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    EXPECT_EQ(committed, order);
+    std::string expected;
+    for (int i = 0; i < n; ++i) {
+      char line[16];
+      std::snprintf(line, sizeof line, " item%4d\n", i);
+      expected += line;
+    }
+    EXPECT_EQ(out_.str(), expected);
   }
   std::istringstream in_;
   std::ostringstream out_;
@@ -52,14 +71,50 @@ TEST_F(OrderedWork, CommitsInItemOrderOnTheCallingThreadForAnyThreadCount) {
           committed.push_back(i);
           output.replay();
         });
-    std::string expected;
-    for (int i = 0; i < n; ++i) {
-      ASSERT_EQ(committed[i], i);
-      char line[16];
-      std::snprintf(line, sizeof line, " item%4d\n", i);
-      expected += line;
-    }
-    EXPECT_EQ(out_.str(), expected);
+    expect_item_order(committed, n);
+  }
+}
+
+// Items run side by side and finish in any order: item 0 is held until item 5 is computed on
+// another thread, and the items after it go on meanwhile; the commits, on the calling thread,
+// and their output keep the item order all the same.
+TEST_F(OrderedWork, ItemsFinishingOutOfOrderAreCommittedInItemOrder) {
+  const int n = 64;
+  for (int threads : {2, 8}) {
+    SCOPED_TRACE(threads);
+    tavik_test::ThreadCount tc(threads);
+    ASSERT_EQ(tavik::ordered_work_threads(n), threads);
+    out_.str("");
+    std::mutex mutex;
+    std::condition_variable computed;
+    std::vector<int> finished;
+    bool held = false;
+    std::vector<int> committed;
+    const std::thread::id caller = std::this_thread::get_id();
+    tavik::ordered_work(
+        n, tavik::ordered_work_threads(n),
+        [&](int i, int) {
+          {
+            std::unique_lock lock(mutex);
+            const auto five_done = [&] {
+              return std::find(finished.begin(), finished.end(), 5) != finished.end();
+            };
+            // Bounded, so that a run on one thread fails instead of hanging.
+            if (i == 0) held = computed.wait_for(lock, std::chrono::seconds(20), five_done);
+            finished.push_back(i);
+          }
+          computed.notify_all();
+          textio::write(textio::kConsole, "(1x,'item',i4)", i);
+        },
+        [&](int i, textio::Capture& output) {
+          EXPECT_EQ(std::this_thread::get_id(), caller);
+          committed.push_back(i);
+          output.replay();
+        });
+    EXPECT_TRUE(held);
+    EXPECT_GT(std::find(finished.begin(), finished.end(), 0),
+              std::find(finished.begin(), finished.end(), 5));
+    expect_item_order(committed, n);
   }
 }
 

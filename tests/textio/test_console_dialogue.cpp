@@ -64,31 +64,44 @@ TEST_F(Console, AnswersAreCutOrPaddedAndTidied) {
 
 // An answer read for a text that it must fit: a longer one (trailing blanks and TABs aside) is
 // refused with the message after the echoed line, and the text keeps what it held; one that
-// fits is taken as read_answer takes it.
+// fits is taken as read_answer takes it. TABs kept as they are (TABSIZE=0) once made "1950<TAB>"
+// too long; a code in column 1 that the caller acts on was refused before it could act.
 TEST_F(Console, AnswersLongerThanTheirTextAreRefusedWithTheAllowedLength) {
+  const std::string long_path = "/" + std::string(50, 'p');
   const struct {
-    const char* typed;
+    std::string typed;
     std::size_t length;
+    const char* codes;  // first-character codes the caller acts on
     bool fits;
-    const char* taken;  // the text afterwards, trailing blanks aside
+    std::string taken;  // the text afterwards, trailing blanks aside
   } cases[] = {
-      {"1950", 4, true, "1950"},
-      {"1950    \t", 4, true, "1950"},  // trailing blanks and TABs do not count
-      {"", 4, true, ""},
-      {"12345", 4, false, "keep"},
-      {" 1950", 4, false, "keep"},  // a leading blank counts
-      {"ab cd", 4, false, "keep"},
-      {"data.txt", 40, true, "data.txt"},
+      {"1950", 4, "", true, "1950"},
+      {"1950    \t", 4, "", true, "1950"},  // trailing blanks and TABs do not count
+      {"1950\t", 4, "", true, "1950"},
+      {"", 4, "", true, ""},
+      {"12345", 4, "", false, "keep"},
+      {" 1950", 4, "", false, "keep"},  // a leading blank counts
+      {"ab cd", 4, "", false, "keep"},
+      {"data.txt", 40, "", true, "data.txt"},
+      {long_path, 40, "/", true, long_path.substr(0, 40)},  // "/" acts, whatever follows
+      {"/1801", 4, "/", true, "/180"},
+      {"Back to 1950", 4, "/Bb", true, "Back"},
+      {"/1801", 4, "Bb", false, "keep"},  // only the caller's codes
+      {"x/1801", 4, "/", false, "keep"},  // in column 1 only
   };
-  for (const auto& c : cases) {
-    use(std::string(c.typed) + "\n");
-    Text answer(c.length, "keep");
-    EXPECT_EQ(textio::read_fitting_answer(answer), c.fits) << c.typed;
-    EXPECT_EQ(answer.trimmed(), c.taken) << c.typed;
-    const std::string message = c.fits ? ""
-                                       : "\n *** The answer is too long: it may have at most " +
-                                             std::to_string(c.length) + " characters ***\n";
-    EXPECT_EQ(out(), std::string(c.typed) + "\n" + message) << c.typed;
+  for (const char* tab_width : {"8", "0"}) {
+    textio_test::ScopedEnv env("TABSIZE", tab_width);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("TABSIZE=") + tab_width + ": " + c.typed);
+      use(c.typed + "\n");
+      Text answer(c.length, "keep");
+      EXPECT_EQ(textio::read_fitting_answer(answer, c.codes), c.fits);
+      EXPECT_EQ(answer.trimmed(), c.taken);
+      const std::string message = c.fits ? ""
+                                         : "\n *** The answer is too long: it may have at most " +
+                                               std::to_string(c.length) + " characters ***\n";
+      EXPECT_EQ(out(), c.typed + "\n" + message);
+    }
   }
   use("");
   Text answer(4);

@@ -166,14 +166,19 @@ TEST(UntabberFiles, MissingInputIsAskedAgain) {
   EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
 }
 
+// "/" in column 1 ends the run whatever follows it: also a path longer than the 40 characters
+// of a name (once refused as too long and asked again).
 TEST(UntabberFiles, SlashAtANameEndsTheRun) {
-  for (const char* name : {"/", "/tmp/in.txt"}) {
+  const std::string long_path = "/" + std::string(50, 'a');
+  for (const std::string& name : {std::string("/"), std::string("/tmp/in.txt"), long_path}) {
+    SCOPED_TRACE(name);
     Session run;
     run.write_file("in.txt", "1 2\n");
     harness::RunResult r = run.answer({"in.txt", name, ""});
-    EXPECT_EQ(r.exit_code, 0) << name;
-    EXPECT_FALSE(contains(r.transcript, "This is what your data looks like")) << name;
-    EXPECT_TRUE(contains(r.transcript, kPressReturn)) << name;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(contains(r.transcript, asked("File name (/ to exit)", name) + kPressReturn))
+        << r.transcript;
+    EXPECT_FALSE(contains(r.transcript, "This is what your data looks like"));
   }
 }
 
