@@ -13,9 +13,11 @@ mkdir -p build
 log=build/programs.log
 # CMake answers this file-API query only once it has written the build system, whatever the
 # generator: a reply means that the last configuration that got that far went to the end.
-# (./test's scripts/build.sh asks it too.)
+# (./test's scripts/build.sh asks it too.) A folder whose cache was deleted since is configured
+# again too: a build there could not start.
 query=build/.cmake/api/v1/query/cmakeFiles-v1
-if ! compgen -G 'build/.cmake/api/v1/reply/index-*.json' >/dev/null; then
+if [ ! -f build/CMakeCache.txt ] ||
+   ! compgen -G 'build/.cmake/api/v1/reply/index-*.json' >/dev/null; then
   mkdir -p "${query%/*}"
   : >"$query"
   options=()
