@@ -122,19 +122,8 @@ TEST(TavikRunFolder, DeletingTheLockFileDoesNotLetASecondRunIn) {
   EXPECT_EQ(first.finish().exit_code, 0);
 }
 
-// tavik started in `folder` as the unprivileged user nobody: a script, run by root, that drops
-// to that user (setpriv) and starts tavik there.
-struct RunAsNobody {
-  Sandbox runner;
-  explicit RunAsNobody(const Sandbox& folder)
-      : runner(folder.dir() / "tavik_as_nobody", CopyProgram::No) {
-    folder.write_file("tavik_as_nobody",
-                      "#!/bin/sh\ncd '" + folder.dir().string() +
-                          "' && exec setpriv --reuid=65534 --regid=65534 --clear-groups '" +
-                          harness::bin_path("tavik").string() + "'\n");
-    ::chmod((folder.dir() / "tavik_as_nobody").c_str(), 0755);
-  }
-};
+// The unprivileged user and group nobody, for runs of a second user where the tests run as root.
+constexpr unsigned kNobody = 65534;
 
 // Two users in one folder that only one of them may write: root, and nobody, who can write
 // tavik's own files there but cannot create the lock file (or, when root's run left it behind
@@ -142,7 +131,6 @@ struct RunAsNobody {
 // folder while the other locked the file: both went on, over the same files.
 TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start a run as a second user";
-  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
   const struct {
     const char* what;
     bool lock_file_for_root_only;  // a lock file of mode 0600 owned by root exists
@@ -155,7 +143,6 @@ TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RunFolder folder;
-    RunAsNobody nobody(folder.box);
     const auto& dir = folder.box.dir();
     for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {
       folder.box.write_file(name, "");
@@ -165,15 +152,19 @@ TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
       folder.box.write_file("tavikOSX.lock", "");
       ::chmod((dir / "tavikOSX.lock").c_str(), 0600);
     }
-    ::chmod(dir.c_str(), 0755);  // nobody may read and enter the folder, not write in it
+    // The next run's user; nobody may read and enter the folder, not write in it.
+    const auto next_run_by = [&](bool nobody) {
+      folder.box.run_as(nobody ? kNobody : 0, nobody ? kNobody : 0);
+      ::chmod(dir.c_str(), 0755);
+    };
 
-    const Sandbox& first_box = c.nobody_first ? nobody.runner : folder.box;
-    const Sandbox& second_box = c.nobody_first ? folder.box : nobody.runner;
-    harness::LiveRun first = start_and_hold(first_box);
+    next_run_by(c.nobody_first);
+    harness::LiveRun first = start_and_hold(folder.box);
     ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
     const auto before = folder.box.files();
 
-    const RunResult second = second_box.run(RunFolder::whole_run("Second run"));
+    next_run_by(!c.nobody_first);
+    const RunResult second = folder.box.run(RunFolder::whole_run("Second run"));
     EXPECT_EQ(second.exit_code, 1) << second.transcript;
     EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
     EXPECT_EQ(folder.box.files(), before);
@@ -216,7 +207,7 @@ TEST(TavikRunFolder, FileSystemsThatRefuseLocks) {
     if (c.as_nobody && ::geteuid() != 0) continue;  // a second user needs root
     RunFolder folder;
     if (c.as_nobody) {
-      folder.box.run_as(65534, 65534);
+      folder.box.run_as(kNobody, kNobody);
       for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {
         folder.box.write_file(name, "");
         ::chmod((folder.box.dir() / name).c_str(), 0666);
