@@ -30,8 +30,7 @@ bool tidy_record(std::string_view raw, int tab_width, std::string& out);
 
 // The record as delivered: `raw` itself, or its tidied copy in `tidied`. False when it is
 // longer than kMaxRecordLength characters, or `raw` longer than kMaxRawRecordLength bytes; `why`
-// then says so (with the tab width when TABs
-// were expanded).
+// then says so (with the tab width when TABs were expanded).
 bool deliver_record(std::string_view raw, int tab_width, std::string& tidied,
                     std::string_view& record, std::string& why);
 

@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
 #include "run_series_data.h"
@@ -119,19 +122,8 @@ TEST(TavikRunFolder, DeletingTheLockFileDoesNotLetASecondRunIn) {
   EXPECT_EQ(first.finish().exit_code, 0);
 }
 
-// tavik started in `folder` as the unprivileged user nobody: a script, run by root, that drops
-// to that user (setpriv) and starts tavik there.
-struct RunAsNobody {
-  Sandbox runner;
-  explicit RunAsNobody(const Sandbox& folder)
-      : runner(folder.dir() / "tavik_as_nobody", CopyProgram::No) {
-    folder.write_file("tavik_as_nobody",
-                      "#!/bin/sh\ncd '" + folder.dir().string() +
-                          "' && exec setpriv --reuid=65534 --regid=65534 --clear-groups '" +
-                          harness::bin_path("tavik").string() + "'\n");
-    ::chmod((folder.dir() / "tavik_as_nobody").c_str(), 0755);
-  }
-};
+// The unprivileged user and group nobody, for runs of a second user where the tests run as root.
+constexpr unsigned kNobody = 65534;
 
 // Two users in one folder that only one of them may write: root, and nobody, who can write
 // tavik's own files there but cannot create the lock file (or, when root's run left it behind
@@ -139,7 +131,6 @@ struct RunAsNobody {
 // folder while the other locked the file: both went on, over the same files.
 TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start a run as a second user";
-  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
   const struct {
     const char* what;
     bool lock_file_for_root_only;  // a lock file of mode 0600 owned by root exists
@@ -152,7 +143,6 @@ TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RunFolder folder;
-    RunAsNobody nobody(folder.box);
     const auto& dir = folder.box.dir();
     for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {
       folder.box.write_file(name, "");
@@ -162,18 +152,100 @@ TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
       folder.box.write_file("tavikOSX.lock", "");
       ::chmod((dir / "tavikOSX.lock").c_str(), 0600);
     }
-    ::chmod(dir.c_str(), 0755);  // nobody may read and enter the folder, not write in it
+    // The next run's user; nobody may read and enter the folder, not write in it.
+    const auto next_run_by = [&](bool nobody) {
+      folder.box.run_as(nobody ? kNobody : 0, nobody ? kNobody : 0);
+      ::chmod(dir.c_str(), 0755);
+    };
 
-    const Sandbox& first_box = c.nobody_first ? nobody.runner : folder.box;
-    const Sandbox& second_box = c.nobody_first ? folder.box : nobody.runner;
-    harness::LiveRun first = start_and_hold(first_box);
+    next_run_by(c.nobody_first);
+    harness::LiveRun first = start_and_hold(folder.box);
     ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
     const auto before = folder.box.files();
 
-    const RunResult second = second_box.run(RunFolder::whole_run("Second run"));
+    next_run_by(!c.nobody_first);
+    const RunResult second = folder.box.run(RunFolder::whole_run("Second run"));
     EXPECT_EQ(second.exit_code, 1) << second.transcript;
     EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
     EXPECT_EQ(folder.box.files(), before);
+    first.send("/\n");
+    EXPECT_EQ(first.finish().exit_code, 0);
+  }
+}
+
+// The descriptors of process `pid` open on the file or folder `target`.
+int descriptors_on(int pid, const std::filesystem::path& target) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& fd :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code same;
+    if (std::filesystem::equivalent(fd.path(), target, same)) ++count;
+  }
+  return count;
+}
+
+// File systems that refuse locks, as a preloaded library makes them (see flock_refused.cpp).
+// Where nothing can be locked the run says so and goes on; where a lock needs a descriptor open
+// for writing (a network mount), the lock file is the one lock of every run, and a run whose
+// user cannot write it has nothing to lock: it says so and goes on (it used to fall back to the
+// lock file opened for reading, whose lock such a mount refuses, and stopped on that error). A
+// descriptor whose lock was refused is closed: the run keeps open only what it holds.
+TEST(TavikRunFolder, FileSystemsThatRefuseLocks) {
+  const struct {
+    const char* refused;        // FLOCK_REFUSED
+    bool as_nobody;             // run by a user who cannot write in the folder
+    const char* reason;         // why the run says the folder cannot be locked (none: it holds)
+    int lock_file_descriptors;  // held by the run
+  } cases[] = {
+      {"all", false, "No locks available", 0},
+      {"read-only", false, nullptr, 1},
+      {"read-only", true, "Permission denied", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.refused) + (c.as_nobody ? ", as nobody" : ""));
+    if (c.as_nobody && ::geteuid() != 0) continue;  // a second user needs root
+    RunFolder folder;
+    if (c.as_nobody) {
+      folder.box.run_as(kNobody, kNobody);
+      for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {
+        folder.box.write_file(name, "");
+        ::chmod((folder.box.dir() / name).c_str(), 0666);
+      }
+      ::chmod(folder.box.dir().c_str(), 0755);  // tavik's own files writable, the folder not
+    }
+    std::vector<std::pair<std::string, std::string>> env = {{"LD_PRELOAD", FLOCK_REFUSED},
+                                                            {"FLOCK_REFUSED", c.refused}};
+    // A sanitizer build wants its own runtime first among the libraries.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.emplace_back("ASAN_OPTIONS",
+                     std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    harness::LiveRun first = folder.box.start(env);
+    ASSERT_TRUE(first.wait_for("greater glory")) << first.transcript();
+    first.send("\nn\n");
+    ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
+    const std::size_t said = first.transcript().find(" cannot be locked (");
+    if (c.reason == nullptr) {
+      EXPECT_EQ(said, std::string::npos) << first.transcript();
+    } else {
+      EXPECT_NE(first.transcript().find(" cannot be locked (" + std::string(c.reason) +
+                                        "): nothing keeps a second tavik run out of it while "
+                                        "this one runs ***"),
+                std::string::npos)
+          << first.transcript();
+    }
+    EXPECT_EQ(descriptors_on(first.pid(), folder.box.dir()), 0);
+    EXPECT_EQ(descriptors_on(first.pid(), folder.box.dir() / "tavikOSX.lock"),
+              c.lock_file_descriptors);
+
+    if (c.lock_file_descriptors > 0) {
+      const auto before = folder.box.files();
+      const RunResult second = folder.box.run(RunFolder::whole_run("Second run"),
+                                              std::chrono::seconds(20), env);
+      EXPECT_EQ(second.exit_code, 1) << second.transcript;
+      EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
+      EXPECT_EQ(folder.box.files(), before);
+    }
     first.send("/\n");
     EXPECT_EQ(first.finish().exit_code, 0);
   }
