@@ -60,7 +60,6 @@ class SeriesReader {
   void show_read_error(int i, const Text& line);
   void show_bad_format(int i, const std::string& why);
   YearSpan chosen_period(YearSpan common);
-  bool keeps_series(YearSpan period) const;
   [[noreturn]] void end_of_file();
 
   Matrix<float>& x_;
@@ -305,12 +304,6 @@ void SeriesReader::ensure_rows(int n) {
   x_ = std::move(longer);
 }
 
-// A new period that leaves no series is refused (asked again, or the end of a replay).
-bool SeriesReader::keeps_series(YearSpan period) const {
-  return period_keeps_variables(dlg_, list_unit_, period.first, period.last,
-                                covering_count(spans_, period));
-}
-
 // Steps 7 to 9: the common period, or a period typed by the user.
 YearSpan SeriesReader::chosen_period(YearSpan common) {
   const Question okay_q{.prompt = "(/1x,'Is this common period okay? Y/N',t45,'==> ',$)",
@@ -348,7 +341,7 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
     } else {
       const Answer<std::int32_t> a = dlg_.ask_int(new_last, "(I4)", [&](std::int32_t v) {
         return new_period_ok(dlg_, list_unit_, chosen.first, v, max_years_) &&
-               keeps_series({chosen.first, v});
+               period_keeps_series(dlg_, list_unit_, spans_, {chosen.first, v});
       });
       if (a.back()) {
         step = 8;
@@ -357,7 +350,7 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
       chosen.last = a.value;
       if (dlg_.replay()) {
         new_period_ok(dlg_, list_unit_, chosen.first, chosen.last, max_years_);
-        keeps_series(chosen);
+        period_keeps_series(dlg_, list_unit_, spans_, chosen);
       }
       group.line(1, "(1X,'NEW LAST YEAR:',T35,I4)", chosen.last);
       step = 0;

@@ -33,14 +33,6 @@ struct PeriodAnswer {
   int last = 0;
 };
 
-// A new period that no series read covers whole is refused (asked again, or the end of a
-// replay).
-bool keeps_series(const Dialogue& dlg, int list_unit, std::span<const YearSpan> spans,
-                  YearSpan period) {
-  return period_keeps_variables(dlg, list_unit, period.first, period.last,
-                                covering_count(spans, period));
-}
-
 // Asks the common-period questions (interactive) or reads their answer lines (replay). A new
 // last year before the new first year, or a new period of more than max_years years, is asked
 // again, or ends a replay. Typed answers come after the data: accepting a `full` period
@@ -78,7 +70,7 @@ PeriodAnswer ask_period(const Dialogue& dlg, int list_unit, int max_years, YearS
     }
     const Answer<std::int32_t> last = dlg.ask_int(last_q, "(i4)", [&](std::int32_t v) {
       return new_period_ok(dlg, list_unit, a.first, v, max_years) &&
-             keeps_series(dlg, list_unit, spans, {a.first, v});
+             period_keeps_series(dlg, list_unit, spans, {a.first, v});
     });
     if (last.back()) {
       first_step = true;
@@ -237,7 +229,7 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
   if (!dlg.replay()) answer = ask_period(dlg, list_unit, max_years, full, s.spans);
   const YearSpan chosen = is_no(answer.okay) ? YearSpan{answer.first, answer.last} : full;
   if (dlg.replay() && !is_no(answer.okay)) common_period_has_years(dlg, list_unit, full);
-  if (dlg.replay() && is_no(answer.okay)) keeps_series(dlg, list_unit, s.spans, chosen);
+  if (dlg.replay() && is_no(answer.okay)) period_keeps_series(dlg, list_unit, s.spans, chosen);
   textio::write(kConsole, "(1x,'Selected common period: 't27,i4,'-',i4,2x,i4,' years')",
                 chosen.first, chosen.last, chosen.n_years());
 

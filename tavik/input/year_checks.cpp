@@ -63,6 +63,12 @@ bool period_keeps_variables(const Dialogue& dlg, int list_unit, int first, int l
   textio::stop_failed(" ");
 }
 
+bool period_keeps_series(const Dialogue& dlg, int list_unit, std::span<const YearSpan> spans,
+                         YearSpan period) {
+  return period_keeps_variables(dlg, list_unit, period.first, period.last,
+                                covering_count(spans, period));
+}
+
 bool common_period_has_years(const Dialogue& dlg, int list_unit, YearSpan common) {
   if (common.n_years() >= 1) return true;
   if (!dlg.replay()) {

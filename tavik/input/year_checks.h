@@ -1,6 +1,8 @@
 // Checks of typed and logged years that the readers share.
 #pragma once
 
+#include <span>
+
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/series_period.h"
 
@@ -27,6 +29,11 @@ bool new_period_ok(const Dialogue& dlg, int list_unit, int first, int last, int 
 // console line, and an answer read from the old log ends the run with a message on the console
 // and the listing (exit status 3): a set without variables has nothing to reconstruct from.
 bool period_keeps_variables(const Dialogue& dlg, int list_unit, int first, int last, int kept);
+
+// period_keeps_variables for a set of series whose years are `spans`: a new `period` that no
+// series covers whole is refused.
+bool period_keeps_series(const Dialogue& dlg, int list_unit, std::span<const YearSpan> spans,
+                         YearSpan period);
 
 // True when the common period of the series read has years (series that do not overlap leave
 // it empty). Otherwise, when it was accepted by a typed answer, a console line says so and

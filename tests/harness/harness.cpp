@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,15 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 fs::path bin_path(std::string_view program) { return fs::path(HARNESS_BIN_DIR) / program; }
+
+std::vector<std::pair<std::string, std::string>> with_preload(
+    std::vector<std::pair<std::string, std::string>> env, const char* library) {
+  env.emplace_back("LD_PRELOAD", library);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.emplace_back("ASAN_OPTIONS",
+                   std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+  return env;
+}
 
 Sandbox::Sandbox(fs::path program, CopyProgram copy) {
   std::string templ = (fs::temp_directory_path() / "progtest-XXXXXX").string();

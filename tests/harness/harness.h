@@ -26,6 +26,12 @@ namespace harness {
 // The path of a program built into the build's bin folder.
 std::filesystem::path bin_path(std::string_view program);
 
+// The environment entries `env` with `library` preloaded into the program (LD_PRELOAD), for a
+// test that changes what a system call does. A sanitizer build, which wants its own runtime
+// first among the libraries, is told to accept the preloaded one.
+std::vector<std::pair<std::string, std::string>> with_preload(
+    std::vector<std::pair<std::string, std::string>> env, const char* library);
+
 struct RunResult {
   std::string transcript;  // standard output and standard error, in the order written
   int exit_code = -1;      // exit status; -1 when the program was killed by a signal

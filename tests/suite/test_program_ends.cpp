@@ -89,13 +89,7 @@ std::map<std::string, std::string> plain_folder(const Job& job) {
 const char* kHeldAtExit = "[held at exit]";
 
 std::vector<std::pair<std::string, std::string>> held_at_exit_env() {
-  auto env = kNoDisplay;
-  env.emplace_back("LD_PRELOAD", HELD_AT_EXIT);
-  // A sanitizer build wants its own runtime first among the libraries.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") +
-                                       ":verify_asan_link_order=0");
-  return env;
+  return harness::with_preload(kNoDisplay, HELD_AT_EXIT);
 }
 
 // The signal comes 50 ms after the job is done: the four programs then wait at their last

@@ -395,38 +395,44 @@ TEST_F(DialogueTest, ReplayedAnswersLongerThanTheirFieldStopTheRun) {
   const Question title{.replay = "(t35,a50)", .buffer = 80, .cut = true};
   const Question menu{.replay = "(t38,i1)", .buffer = 4, .cut = true};
   const std::string name40 = std::string(36, 'n') + ".txt";
+  // Each asks its question and gives the value read, as text.
+  using Ask = std::function<std::string(const Dialogue&)>;
+  const auto asks_int = [](const Question& q, const char* format) -> Ask {
+    return [&q, format](const Dialogue& d) { return std::to_string(d.ask_int(q, format).value); };
+  };
+  const auto asks_text = [](const Question& q) -> Ask {
+    return [&q](const Dialogue& d) { return std::string(d.ask_text(q).value.trimmed()); };
+  };
+  const Ask ask_year = asks_int(kYear, "(i4)");
+  const Ask ask_count = asks_int(count, "(i4)");
+  const Ask ask_menu = asks_int(menu, "(i1)");
+  const Ask ask_level = [&](const Dialogue& d) {
+    return std::to_string(d.ask_real(level, "(f5.3)").value);
+  };
+  const Ask ask_name = asks_text(name);
+  const Ask ask_title = asks_text(title);
+  const Ask ask_mask = [](const Dialogue& d) {
+    Text m(11);
+    d.mask_line(Dialogue::kAllVars, m);
+    return std::string(m.view());
+  };
   const struct {
-    std::function<std::string(const Dialogue&)> ask;
+    Ask ask;
     std::string line;   // the old-log line after a heading line
     std::string value;  // the value read, or empty when the run stops
     const char* field;  // "<characters> characters (columns <first>-<last>)" of the message
   } cases[] = {
-      {[&](const Dialogue& d) { return std::to_string(d.ask_int(kYear, "(i4)").value); },
-       at(" First year:", 35, "19501"), "", "4 characters (columns 35-38)"},
-      {[&](const Dialogue& d) { return std::to_string(d.ask_int(kYear, "(i4)").value); },
-       at(" First year:", 35, "1950 x"), "", "4 characters (columns 35-38)"},
-      {[&](const Dialogue& d) { return std::to_string(d.ask_int(kYear, "(i4)").value); },
-       at(" First year:", 35, "1950      "), "1950", ""},
-      {[&](const Dialogue& d) { return std::to_string(d.ask_int(count, "(i4)").value); },
-       at(" Number of series:", 35, "12345"), "12345", ""},
-      {[&](const Dialogue& d) { return std::to_string(d.ask_int(count, "(i4)").value); },
-       at(" Number of series:", 35, "100000"), "", "5 characters (columns 35-39)"},
-      {[&](const Dialogue& d) { return std::to_string(d.ask_real(level, "(f5.3)").value); },
-       at(" Screening Alpha Level:", 34, "0.0500"), "", "5 characters (columns 34-38)"},
-      {[&](const Dialogue& d) { return std::string(d.ask_text(name).value.trimmed()); },
-       at(" File name:", 35, name40), name40, ""},
-      {[&](const Dialogue& d) { return std::string(d.ask_text(name).value.trimmed()); },
-       at(" File name:", 35, name40 + "x"), "", "40 characters (columns 35-74)"},
-      {[&](const Dialogue& d) {
-         Text m(11);
-         d.mask_line(Dialogue::kAllVars, m);
-         return std::string(m.view());
-       },
-       " Var All  111110111111", "", "11 characters (columns 11-21)"},
-      {[&](const Dialogue& d) { return std::string(d.ask_text(title).value.trimmed()); },
-       at(" Title:", 35, std::string(60, 'T')), std::string(50, 'T'), ""},
-      {[&](const Dialogue& d) { return std::to_string(d.ask_int(menu, "(i1)").value); },
-       at(" Eigenvalue cutoff option:", 38, "12"), "1", ""},
+      {ask_year, at(" First year:", 35, "19501"), "", "4 characters (columns 35-38)"},
+      {ask_year, at(" First year:", 35, "1950 x"), "", "4 characters (columns 35-38)"},
+      {ask_year, at(" First year:", 35, "1950      "), "1950", ""},
+      {ask_count, at(" Number of series:", 35, "12345"), "12345", ""},
+      {ask_count, at(" Number of series:", 35, "100000"), "", "5 characters (columns 35-39)"},
+      {ask_level, at(" Screening Alpha Level:", 34, "0.0500"), "", "5 characters (columns 34-38)"},
+      {ask_name, at(" File name:", 35, name40), name40, ""},
+      {ask_name, at(" File name:", 35, name40 + "x"), "", "40 characters (columns 35-74)"},
+      {ask_mask, " Var All  111110111111", "", "11 characters (columns 11-21)"},
+      {ask_title, at(" Title:", 35, std::string(60, 'T')), std::string(50, 'T'), ""},
+      {ask_menu, at(" Eigenvalue cutoff option:", 38, "12"), "1", ""},
   };
   for (const auto& c : cases) {
     old_log(" Heading line\n" + c.line + "\n");

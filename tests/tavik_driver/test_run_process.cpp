@@ -54,6 +54,19 @@ harness::LiveRun start_and_hold(const Sandbox& box) {
   return run;
 }
 
+// Checks that a whole run started in `box` while another run holds the folder stops at once:
+// status 1, the message, and every file of the folder as it was. Gives its transcript.
+std::string expect_refused(const Sandbox& box,
+                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  const auto before = box.files();
+  const RunResult second =
+      box.run(RunFolder::whole_run("Second run"), std::chrono::seconds(20), env);
+  EXPECT_EQ(second.exit_code, 1) << second.transcript;
+  EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
+  EXPECT_EQ(box.files(), before);
+  return second.transcript;
+}
+
 std::string proc_file(int pid, const char* name) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
   std::ostringstream s;
@@ -70,11 +83,8 @@ TEST(TavikRunFolder, SecondRunInAHeldFolderStopsBeforeItWritesAnything) {
   ASSERT_TRUE(before.count("tavikOSX_out.txt") && before.count("tavikOSX_log.txt"));
 
   // A whole run started beside it stops at once: no banner, no file touched.
-  const RunResult second = folder.box.run(RunFolder::whole_run("Second run"));
-  EXPECT_EQ(second.exit_code, 1) << second.transcript;
-  EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
-  EXPECT_EQ(second.transcript.find("Tavik December"), std::string::npos) << second.transcript;
-  EXPECT_EQ(folder.box.files(), before);
+  const std::string second = expect_refused(folder.box);
+  EXPECT_EQ(second.find("Tavik December"), std::string::npos) << second;
 
   // The first run goes on to its end undisturbed, its files its own.
   first.send(RunFolder::whole_run("First run").substr(3));
@@ -112,12 +122,7 @@ TEST(TavikRunFolder, DeletingTheLockFileDoesNotLetASecondRunIn) {
   harness::LiveRun first = start_and_hold(folder.box);
   ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
   std::filesystem::remove(folder.box.dir() / "tavikOSX.lock");
-  const auto before = folder.box.files();
-
-  const RunResult second = folder.box.run(RunFolder::whole_run("Second run"));
-  EXPECT_EQ(second.exit_code, 1) << second.transcript;
-  EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
-  EXPECT_EQ(folder.box.files(), before);
+  expect_refused(folder.box);
   first.send("/\n");
   EXPECT_EQ(first.finish().exit_code, 0);
 }
@@ -161,13 +166,9 @@ TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
     next_run_by(c.nobody_first);
     harness::LiveRun first = start_and_hold(folder.box);
     ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
-    const auto before = folder.box.files();
 
     next_run_by(!c.nobody_first);
-    const RunResult second = folder.box.run(RunFolder::whole_run("Second run"));
-    EXPECT_EQ(second.exit_code, 1) << second.transcript;
-    EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
-    EXPECT_EQ(folder.box.files(), before);
+    expect_refused(folder.box);
     first.send("/\n");
     EXPECT_EQ(first.finish().exit_code, 0);
   }
@@ -214,12 +215,7 @@ TEST(TavikRunFolder, FileSystemsThatRefuseLocks) {
       }
       ::chmod(folder.box.dir().c_str(), 0755);  // tavik's own files writable, the folder not
     }
-    std::vector<std::pair<std::string, std::string>> env = {{"LD_PRELOAD", FLOCK_REFUSED},
-                                                            {"FLOCK_REFUSED", c.refused}};
-    // A sanitizer build wants its own runtime first among the libraries.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.emplace_back("ASAN_OPTIONS",
-                     std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    const auto env = harness::with_preload({{"FLOCK_REFUSED", c.refused}}, FLOCK_REFUSED);
     harness::LiveRun first = folder.box.start(env);
     ASSERT_TRUE(first.wait_for("greater glory")) << first.transcript();
     first.send("\nn\n");
@@ -238,14 +234,7 @@ TEST(TavikRunFolder, FileSystemsThatRefuseLocks) {
     EXPECT_EQ(descriptors_on(first.pid(), folder.box.dir() / "tavikOSX.lock"),
               c.lock_file_descriptors);
 
-    if (c.lock_file_descriptors > 0) {
-      const auto before = folder.box.files();
-      const RunResult second = folder.box.run(RunFolder::whole_run("Second run"),
-                                              std::chrono::seconds(20), env);
-      EXPECT_EQ(second.exit_code, 1) << second.transcript;
-      EXPECT_NE(second.transcript.find(kBusy), std::string::npos) << second.transcript;
-      EXPECT_EQ(folder.box.files(), before);
-    }
+    if (c.lock_file_descriptors > 0) expect_refused(folder.box, env);
     first.send("/\n");
     EXPECT_EQ(first.finish().exit_code, 0);
   }

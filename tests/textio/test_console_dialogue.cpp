@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "fatal_message.h"
 #include "temp_folder.h"
 #include "textio/io.h"
 
@@ -139,29 +140,20 @@ TEST_F(Console, EndOfConsoleInputIsFatalEvenForGuardedReads) {
   EXPECT_THROW(textio::try_read(kConsole, "(i4)", n), textio::FatalIoError);
   use("1\n");
   std::int32_t v[2];
-  try {
-    (void)textio::try_read_free(kConsole, std::span<std::int32_t>(v));
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    std::string m = e.what();
-    EXPECT_NE(m.find("READ on the console"), std::string::npos) << m;
-    EXPECT_NE(m.find("end of console input"), std::string::npos) << m;
-  }
+  const std::string m = textio_test::fatal_message(
+      [&] { (void)textio::try_read_free(kConsole, std::span<std::int32_t>(v)); });
+  EXPECT_NE(m.find("READ on the console"), std::string::npos) << m;
+  EXPECT_NE(m.find("end of console input"), std::string::npos) << m;
 }
 
 TEST_F(Console, ConsoleLineLongerThanTheBoundAfterTabExpansionIsFatal) {
   textio_test::ScopedEnv env("TABSIZE", "1000");
   use(std::string(10001, '\t') + "\n", false);  // the tab width is read by set_console
   Text a(10);
-  try {
-    textio::read_answer(a);
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("READ on the console"), std::string::npos) << m;
-    EXPECT_NE(m.find("longer than 10000000 characters with its TABs expanded"), std::string::npos)
-        << m;
-  }
+  const std::string m = textio_test::fatal_message([&] { textio::read_answer(a); });
+  EXPECT_NE(m.find("READ on the console"), std::string::npos) << m;
+  EXPECT_NE(m.find("longer than 10000000 characters with its TABs expanded"), std::string::npos)
+      << m;
 }
 
 // Fault mended: a console that never ends a line (`tavik < /dev/zero`) grew the line read
@@ -180,15 +172,10 @@ TEST_F(Console, AConsoleThatNeverEndsALineIsReadNoFurtherThanTheBound) {
   std::istream endless(&zeros);
   textio::set_console(endless, out_, true);
   Text a(10);
-  try {
-    textio::read_answer(a);
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("READ on the console: the record is longer than 10000000 characters"),
-              std::string::npos)
-        << m;
-  }
+  const std::string m = textio_test::fatal_message([&] { textio::read_answer(a); });
+  EXPECT_NE(m.find("READ on the console: the record is longer than 10000000 characters"),
+            std::string::npos)
+      << m;
   EXPECT_LT(zeros.given, 10010000u);
   EXPECT_EQ(out(), "");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_message.h"
 #include "temp_folder.h"
 #include "textio/freeform.h"
 #include "textio/io.h"
@@ -201,15 +202,10 @@ TEST_F(FreeFormUnits, UnguardedConversionErrorIsFatalNamingTheRecord) {
   tmp.write("t.txt", "1\n2\nabc\n");
   textio::open(3, tmp.path("t.txt"), textio::OpenStatus::Old);
   std::int32_t a = 0, b = 0, c = 0;
-  try {
-    textio::read_free(3, a, b, c);
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    std::string m = e.what();
-    EXPECT_NE(m.find("READ on unit 3"), std::string::npos) << m;
-    EXPECT_NE(m.find("record 3"), std::string::npos) << m;
-    EXPECT_NE(m.find("'abc'"), std::string::npos) << m;
-  }
+  const std::string m = textio_test::fatal_message([&] { textio::read_free(3, a, b, c); });
+  EXPECT_NE(m.find("READ on unit 3"), std::string::npos) << m;
+  EXPECT_NE(m.find("record 3"), std::string::npos) << m;
+  EXPECT_NE(m.find("'abc'"), std::string::npos) << m;
 }
 
 }  // namespace

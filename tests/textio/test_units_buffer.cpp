@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fatal_message.h"
 #include "textio/io.h"
 
 namespace {
@@ -51,13 +52,8 @@ TEST(BufferWrite, WritesIntoAPartOfAText) {
 
 TEST(BufferWrite, RecordLongerThanTheTextIsFatal) {
   Text t(3, "abc");
-  try {
-    textio::write_buffer(t, "(i6)", 12);
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    std::string m = e.what();
-    EXPECT_NE(m.find("WRITE on a text buffer"), std::string::npos) << m;
-  }
+  const std::string m = textio_test::fatal_message([&] { textio::write_buffer(t, "(i6)", 12); });
+  EXPECT_NE(m.find("WRITE on a text buffer"), std::string::npos) << m;
   EXPECT_EQ(t.view(), "abc");  // left as it was
   EXPECT_THROW(textio::write_buffer(t, "(i1/i1)", 1, 2), textio::FatalIoError);
 }

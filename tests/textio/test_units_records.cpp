@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "fatal_message.h"
 #include "temp_folder.h"
 #include "textio/io.h"
 
@@ -131,23 +132,20 @@ TEST_F(Units, RecordLongerThanTheBoundAfterTabExpansionIsFatal) {
   EXPECT_TRUE(line.is_blank());
   for (bool guarded : {true, false}) {
     SCOPED_TRACE(guarded ? "guarded read" : "free-form read");
-    try {
+    const std::string m = textio_test::fatal_message([&] {
       if (guarded) {
         (void)textio::try_read(3, "(a)", line);
       } else {
         float v = 0;
         (void)textio::try_read_free(3, v);
       }
-      FAIL() << "no fatal error";
-    } catch (const textio::FatalIoError& e) {
-      const std::string m = e.what();
-      EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("tabs.txt") + "', record 3)"),
-                std::string::npos)
-          << m;
-      EXPECT_NE(m.find("longer than 10000000 characters with its TABs expanded (tab width 1000)"),
-                std::string::npos)
-          << m;
-    }
+    });
+    EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("tabs.txt") + "', record 3)"),
+              std::string::npos)
+        << m;
+    EXPECT_NE(m.find("longer than 10000000 characters with its TABs expanded (tab width 1000)"),
+              std::string::npos)
+        << m;
     // The position is after the refused record: a backspace steps back to it.
     if (guarded) textio::backspace(3);
   }
@@ -159,15 +157,10 @@ TEST_F(Units, RecordLongerThanTheBoundIsFatalWithoutTabs) {
   tmp.write("long.txt", std::string(10000001, 'y') + "\n");
   textio::open(3, tmp.path("long.txt"), OpenStatus::Old);
   Text line(10);
-  try {
-    (void)textio::try_read(3, "(a)", line);
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("record 1): the record is longer than 10000000 characters"), std::string::npos)
-        << m;
-    EXPECT_EQ(m.find("TABs"), std::string::npos) << m;
-  }
+  const std::string m = textio_test::fatal_message([&] { (void)textio::try_read(3, "(a)", line); });
+  EXPECT_NE(m.find("record 1): the record is longer than 10000000 characters"), std::string::npos)
+      << m;
+  EXPECT_EQ(m.find("TABs"), std::string::npos) << m;
 }
 
 // Fault mended: a file that never ends a line (/dev/zero) grew the read buffer without end.
@@ -176,16 +169,11 @@ TEST_F(Units, RecordLongerThanTheBoundIsFatalWithoutTabs) {
 TEST_F(Units, AFileThatNeverEndsALineIsReadNoFurtherThanTheBound) {
   textio::open(3, "/dev/zero", OpenStatus::Old);
   Text line(10);
-  try {
-    (void)textio::try_read(3, "(a)", line);
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("READ on unit 3 (file '/dev/zero', record 1): the record is longer than "
-                     "10000000 characters"),
-              std::string::npos)
-        << m;
-  }
+  const std::string m = textio_test::fatal_message([&] { (void)textio::try_read(3, "(a)", line); });
+  EXPECT_NE(m.find("READ on unit 3 (file '/dev/zero', record 1): the record is longer than "
+                   "10000000 characters"),
+            std::string::npos)
+      << m;
   tmp.write("crlf.txt", std::string(10000000, 'y') + "\r\nz\n");
   textio::open(4, tmp.path("crlf.txt"), OpenStatus::Old);
   std::string record;
@@ -324,15 +312,11 @@ TEST_F(Units, OpenStatuses) {
 }
 
 TEST_F(Units, UnguardedOpenFailureIsFatalNamingStatementAndUnit) {
-  try {
-    textio::open(12, tmp.path("missing.txt"), OpenStatus::Old);
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    std::string m = e.what();
-    EXPECT_NE(m.find("OPEN"), std::string::npos) << m;
-    EXPECT_NE(m.find("unit 12"), std::string::npos) << m;
-    EXPECT_NE(m.find("missing.txt"), std::string::npos) << m;
-  }
+  const std::string m = textio_test::fatal_message(
+      [&] { textio::open(12, tmp.path("missing.txt"), OpenStatus::Old); });
+  EXPECT_NE(m.find("OPEN"), std::string::npos) << m;
+  EXPECT_NE(m.find("unit 12"), std::string::npos) << m;
+  EXPECT_NE(m.find("missing.txt"), std::string::npos) << m;
 }
 
 TEST_F(Units, ScratchFileLivesInTmpdirUntilClosed) {
@@ -443,14 +427,9 @@ TEST_F(Units, EndOfFileWithoutAnEndBranchIsFatal) {
   std::int32_t v = 0;
   EXPECT_TRUE(textio::read_err(3, "(i4)", v));
   EXPECT_FALSE(textio::read_err(3, "(i4)", v));  // an error branch only: the error is reported
-  try {
-    textio::read_err(3, "(i4)", v);
-    FAIL() << "no fatal error";
-  } catch (const textio::FatalIoError& e) {
-    std::string m = e.what();
-    EXPECT_NE(m.find("READ on unit 3"), std::string::npos) << m;
-    EXPECT_NE(m.find("nd of file"), std::string::npos) << m;
-  }
+  const std::string m = textio_test::fatal_message([&] { textio::read_err(3, "(i4)", v); });
+  EXPECT_NE(m.find("READ on unit 3"), std::string::npos) << m;
+  EXPECT_NE(m.find("nd of file"), std::string::npos) << m;
   textio::rewind(3);
   textio::read(3, "(i4)", v);
   EXPECT_THROW(textio::read(3, "(i4)", v), textio::FatalIoError);
