@@ -38,12 +38,32 @@ std::vector<std::pair<std::string, std::string>> with_preload(
   return env;
 }
 
-Sandbox::Sandbox(fs::path program, CopyProgram copy) {
-  std::string templ = (fs::temp_directory_path() / "progtest-XXXXXX").string();
+namespace {
+
+// A new folder in the temporary folder, its name made from `pattern` (ending in XXXXXX).
+fs::path make_temp_folder(const char* pattern) {
+  std::string templ = (fs::temp_directory_path() / pattern).string();
   if (mkdtemp(templ.data()) == nullptr) {
     throw std::runtime_error("cannot create a temporary folder: " + std::string(strerror(errno)));
   }
-  dir_ = templ;
+  return templ;
+}
+
+// Copies `file` into `folder` (once) as a file every user may read and execute; gives the copy.
+fs::path shared_copy(const fs::path& file, const fs::path& folder) {
+  const fs::path copy = folder / file.filename();
+  if (!fs::exists(copy)) {
+    fs::copy_file(file, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
+  return copy;
+}
+
+}  // namespace
+
+Sandbox::Sandbox(fs::path program, CopyProgram copy) {
+  dir_ = make_temp_folder("progtest-XXXXXX");
   if (copy == CopyProgram::Yes) {
     program_ = dir_ / program.filename();
     fs::copy_file(program, program_);
@@ -55,6 +75,7 @@ Sandbox::Sandbox(fs::path program, CopyProgram copy) {
 Sandbox::~Sandbox() {
   std::error_code ec;
   fs::remove_all(dir_, ec);
+  if (!shared_dir_.empty()) fs::remove_all(shared_dir_, ec);
 }
 
 void Sandbox::write_file(std::string_view name, std::string_view contents) const {
@@ -96,6 +117,25 @@ void Sandbox::run_as(unsigned uid, unsigned gid) {
   uid_ = static_cast<int>(uid);
   gid_ = static_cast<int>(gid);
   fs::permissions(dir_, fs::perms::all);
+  // The folders above the build may be closed to that user (a checkout in a private folder):
+  // a program that runs from the build runs from a copy in a folder every user may read, and so
+  // do the libraries preloaded into it (child_env).
+  if (!shared_dir_.empty() || program_.parent_path() == dir_) return;
+  shared_dir_ = make_temp_folder("progtest-shared-XXXXXX");
+  fs::permissions(shared_dir_, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+  program_ = shared_copy(program_, shared_dir_);
+}
+
+std::vector<std::pair<std::string, std::string>> Sandbox::child_env(
+    const std::vector<std::pair<std::string, std::string>>& env) const {
+  std::vector<std::pair<std::string, std::string>> out = env;
+  if (shared_dir_.empty()) return out;
+  for (auto& [name, value] : out) {
+    if (name == "LD_PRELOAD") value = shared_copy(value, shared_dir_).string();
+  }
+  return out;
 }
 
 namespace {
@@ -256,8 +296,9 @@ RunResult Sandbox::run_with_stdout(
 }
 
 LiveRun Sandbox::start(const std::vector<std::pair<std::string, std::string>>& env) const {
+  const auto child_vars = child_env(env);
   const Spawned child =
-      spawn(Start{program_.string(), dir_.string(), env, {}, nullptr, uid_, gid_});
+      spawn(Start{program_.string(), dir_.string(), child_vars, {}, nullptr, uid_, gid_});
   return LiveRun(child.pid, child.to_child, child.from_child);
 }
 
@@ -265,8 +306,9 @@ RunResult Sandbox::run_with(std::string_view script, const Interrupt* interrupt,
                             std::chrono::milliseconds timeout,
                             const std::vector<std::pair<std::string, std::string>>& env,
                             const Output& output) const {
-  const Spawned child =
-      spawn(Start{program_.string(), dir_.string(), env, output.path, output.special, uid_, gid_});
+  const auto child_vars = child_env(env);
+  const Spawned child = spawn(
+      Start{program_.string(), dir_.string(), child_vars, output.path, output.special, uid_, gid_});
   const pid_t pid = child.pid;
   int to_child = child.to_child;
   const int from_child = child.from_child;

@@ -97,7 +97,8 @@ class Sandbox {
                             const std::vector<std::pair<std::string, std::string>>& env = {}) const;
   // From now on the program runs as this user and group, with no other groups (for a test
   // that runs as root and needs the permissions of an ordinary user); the sandbox folder is
-  // opened to every user.
+  // opened to every user, and a program that runs from the build runs from a copy that every
+  // user may read, as do the libraries preloaded into it.
   void run_as(unsigned uid, unsigned gid);
   // Starts the program and leaves it running, its standard input open for answers sent later
   // (see LiveRun): for runs that meet other runs, or that are looked at while they run.
@@ -110,9 +111,14 @@ class Sandbox {
                      std::chrono::milliseconds timeout,
                      const std::vector<std::pair<std::string, std::string>>& env,
                      const Output& output) const;
+  // The environment overrides `env` as the child gets them: for a run as another user, a
+  // preloaded library (LD_PRELOAD) is a copy in shared_dir_.
+  std::vector<std::pair<std::string, std::string>> child_env(
+      const std::vector<std::pair<std::string, std::string>>& env) const;
   std::filesystem::path dir_;
-  std::filesystem::path program_;  // the path that is executed
-  int uid_ = -1;                   // the user the program runs as (-1: the test's own)
+  std::filesystem::path program_;     // the path that is executed
+  std::filesystem::path shared_dir_;  // copies every user may run (run_as), or empty
+  int uid_ = -1;                      // the user the program runs as (-1: the test's own)
   int gid_ = -1;
 };
 
