@@ -8,18 +8,18 @@
 
 namespace textio {
 
-// A text without its trailing blanks (what a blank-padded value holds).
-inline std::string_view trim_blanks(std::string_view v) {
-  const std::size_t e = v.find_last_not_of(' ');
+// A text without the characters of `trailing` at its end.
+inline std::string_view trim_trailing(std::string_view v, std::string_view trailing) {
+  const std::size_t e = v.find_last_not_of(trailing);
   return e == std::string_view::npos ? std::string_view() : v.substr(0, e + 1);
 }
 
+// A text without its trailing blanks (what a blank-padded value holds).
+inline std::string_view trim_blanks(std::string_view v) { return trim_trailing(v, " "); }
+
 // A text without its trailing blanks and TABs: what counts towards the length of an answer
 // line, where TABs are kept (TABSIZE=0) and one typed or left after the value is no part of it.
-inline std::string_view trim_blanks_and_tabs(std::string_view v) {
-  const std::size_t e = v.find_last_not_of(" \t");
-  return e == std::string_view::npos ? std::string_view() : v.substr(0, e + 1);
-}
+inline std::string_view trim_blanks_and_tabs(std::string_view v) { return trim_trailing(v, " \t"); }
 
 class Text {
  public:

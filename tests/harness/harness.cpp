@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
@@ -40,6 +41,11 @@ std::vector<std::pair<std::string, std::string>> with_preload(
 
 namespace {
 
+// Read and run by every user, written by the owner (0755).
+constexpr fs::perms kOpenToAll = fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec;
+
 // A new folder in the temporary folder, its name made from `pattern` (ending in XXXXXX).
 fs::path make_temp_folder(const char* pattern) {
   std::string templ = (fs::temp_directory_path() / pattern).string();
@@ -54,8 +60,7 @@ fs::path shared_copy(const fs::path& file, const fs::path& folder) {
   const fs::path copy = folder / file.filename();
   if (!fs::exists(copy)) {
     fs::copy_file(file, copy);
-    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(copy, kOpenToAll);
   }
   return copy;
 }
@@ -82,6 +87,12 @@ void Sandbox::write_file(std::string_view name, std::string_view contents) const
   std::ofstream f(dir_ / name, std::ios::binary);
   f.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   if (!f) throw std::runtime_error("cannot write " + std::string(name));
+}
+
+void Sandbox::write_script(std::string_view name, std::string_view body) const {
+  fs::create_directories((dir_ / name).parent_path());
+  write_file(name, "#!/bin/sh\n" + std::string(body));
+  fs::permissions(dir_ / name, fs::perms::owner_all, fs::perm_options::add);
 }
 
 std::string Sandbox::read_file(std::string_view name) const {
@@ -122,10 +133,13 @@ void Sandbox::run_as(unsigned uid, unsigned gid) {
   // do the libraries preloaded into it (child_env).
   if (!shared_dir_.empty() || program_.parent_path() == dir_) return;
   shared_dir_ = make_temp_folder("progtest-shared-XXXXXX");
-  fs::permissions(shared_dir_, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
+  fs::permissions(shared_dir_, kOpenToAll);
   program_ = shared_copy(program_, shared_dir_);
+}
+
+void Sandbox::run_as_nobody() {
+  const passwd* nobody = getpwnam("nobody");
+  run_as(nobody != nullptr ? nobody->pw_uid : 65534, nobody != nullptr ? nobody->pw_gid : 65534);
 }
 
 std::vector<std::pair<std::string, std::string>> Sandbox::child_env(

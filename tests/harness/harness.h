@@ -71,6 +71,8 @@ class Sandbox {
 
   // Files inside the sandbox, by name relative to its folder.
   void write_file(std::string_view name, std::string_view contents) const;
+  // A shell script `name` (its folders made) with the commands `body`, executable.
+  void write_script(std::string_view name, std::string_view body) const;
   std::string read_file(std::string_view name) const;  // fails the test when missing
   bool exists(std::string_view name) const;
   // Every file of the sandbox folder, by name.
@@ -100,6 +102,8 @@ class Sandbox {
   // opened to every user, and a program that runs from the build runs from a copy that every
   // user may read, as do the libraries preloaded into it.
   void run_as(unsigned uid, unsigned gid);
+  // run_as the unprivileged user nobody (from the system's users; 65534 where it has none).
+  void run_as_nobody();
   // Starts the program and leaves it running, its standard input open for answers sent later
   // (see LiveRun): for runs that meet other runs, or that are looked at while they run.
   LiveRun start(const std::vector<std::pair<std::string, std::string>>& env = {}) const;

@@ -29,21 +29,17 @@ const std::string kConfigurationAsItWas = "cmake -S . -B build";
 // run of `build_programs.sh untabber`, one per line.
 std::string cmake_calls(const Folder& folder) {
   const harness::Sandbox checkout(BUILD_PROGRAMS_SCRIPT, harness::CopyProgram::No);
-  const auto script = [&](const std::string& name, const std::string& body) {
-    checkout.write_file(name, "#!/bin/sh\n" + body);
-    fs::permissions(checkout.dir() / name, fs::perms::owner_all, fs::perm_options::add);
-  };
   fs::create_directories(checkout.dir() / "scripts");
-  fs::create_directories(checkout.dir() / "fake");
   fs::copy_file(BUILD_PROGRAMS_SCRIPT, checkout.dir() / "scripts/build_programs.sh");
-  script("scripts/deps.sh", "exit 0\n");
-  script("fake/cmake",
-         "echo \"cmake $*\" >> cmake_calls.txt\n"
-         "[ \"$1\" = --build ] && exit 0\n"
-         "mkdir -p build/.cmake/api/v1/reply\n"
-         ": > build/.cmake/api/v1/reply/index-1.json\n"
-         ": > build/CMakeCache.txt\n");
-  script("start", "exec bash \"$(dirname \"$0\")/scripts/build_programs.sh\" untabber\n");
+  checkout.write_script("scripts/deps.sh", "exit 0\n");
+  checkout.write_script("fake/cmake",
+                        "echo \"cmake $*\" >> cmake_calls.txt\n"
+                        "[ \"$1\" = --build ] && exit 0\n"
+                        "mkdir -p build/.cmake/api/v1/reply\n"
+                        ": > build/.cmake/api/v1/reply/index-1.json\n"
+                        ": > build/CMakeCache.txt\n");
+  checkout.write_script("start",
+                        "exec bash \"$(dirname \"$0\")/scripts/build_programs.sh\" untabber\n");
   fs::create_directories(checkout.dir() / "build/.cmake/api/v1/reply");
   if (folder.cache) checkout.write_file("build/CMakeCache.txt", "");
   if (folder.reply) checkout.write_file("build/.cmake/api/v1/reply/index-0.json", "");

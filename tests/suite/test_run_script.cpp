@@ -17,24 +17,17 @@ namespace fs = std::filesystem;
 class RunScript : public testing::Test {
  protected:
   RunScript() {
-    fs::create_directories(checkout_.dir() / "scripts");
     fs::create_directories(checkout_.dir() / "build/bin");
     fs::create_directory_symlink(EXAMPLES_DIR, checkout_.dir() / "examples");
     fs::create_symlink(harness::bin_path("tavik"), checkout_.dir() / "build/bin/tavik");
-    write_script("scripts/build_programs.sh",
-                 "printf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../built.txt\"\n");
-  }
-
-  // The script `name` in the checkout, executable.
-  void write_script(const std::string& name, const std::string& body) {
-    checkout_.write_file(name, "#!/bin/sh\n" + body);
-    fs::permissions(checkout_.dir() / name, fs::perms::owner_all, fs::perm_options::add);
+    checkout_.write_script("scripts/build_programs.sh",
+                           "printf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../built.txt\"\n");
   }
 
   // A folder of the user's from which `run arguments` is started (through a script in the
   // checkout, the harness starting programs without arguments).
   harness::Sandbox user_folder(const std::string& arguments) {
-    write_script("start", "exec \"$(dirname \"$0\")/run\" " + arguments + "\n");
+    checkout_.write_script("start", "exec \"$(dirname \"$0\")/run\" " + arguments + "\n");
     return harness::Sandbox(checkout_.dir() / "start", harness::CopyProgram::No);
   }
 

@@ -3,7 +3,6 @@
 // replays up to that question) and a listing of whole lines; the exit status is 128 + the
 // signal number. Even SIGKILL leaves the whole log.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,11 +135,7 @@ TEST(TavikInterrupts, DuringAnOpenThatWaitsForAWriterTheRunEndsAtOnce) {
     SCOPED_TRACE(sigabbrev_np(signal));
     Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
     ASSERT_EQ(mkfifo((box.dir() / "pred.txt").c_str(), 0444), 0);
-    if (geteuid() == 0) {
-      const passwd* nobody = getpwnam("nobody");
-      box.run_as(nobody != nullptr ? nobody->pw_uid : 65534,
-                 nobody != nullptr ? nobody->pw_gid : 65534);
-    }
+    if (geteuid() == 0) box.run_as_nobody();
     harness::LiveRun run = box.start();
     run.send(kStart + "pred.txt\n");
     ASSERT_TRUE(run.wait_for("Enter your predictor file name")) << run.transcript();

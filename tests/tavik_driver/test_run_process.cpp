@@ -127,9 +127,6 @@ TEST(TavikRunFolder, DeletingTheLockFileDoesNotLetASecondRunIn) {
   EXPECT_EQ(first.finish().exit_code, 0);
 }
 
-// The unprivileged user and group nobody, for runs of a second user where the tests run as root.
-constexpr unsigned kNobody = 65534;
-
 // Two users in one folder that only one of them may write: root, and nobody, who can write
 // tavik's own files there but cannot create the lock file (or, when root's run left it behind
 // for root alone, cannot open it at all). The run that could not use the lock file locked the
@@ -159,7 +156,10 @@ TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
     }
     // The next run's user; nobody may read and enter the folder, not write in it.
     const auto next_run_by = [&](bool nobody) {
-      folder.box.run_as(nobody ? kNobody : 0, nobody ? kNobody : 0);
+      if (nobody)
+        folder.box.run_as_nobody();
+      else
+        folder.box.run_as(0, 0);
       ::chmod(dir.c_str(), 0755);
     };
 
@@ -208,7 +208,7 @@ TEST(TavikRunFolder, FileSystemsThatRefuseLocks) {
     if (c.as_nobody && ::geteuid() != 0) continue;  // a second user needs root
     RunFolder folder;
     if (c.as_nobody) {
-      folder.box.run_as(kNobody, kNobody);
+      folder.box.run_as_nobody();
       for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {
         folder.box.write_file(name, "");
         ::chmod((folder.box.dir() / name).c_str(), 0666);
