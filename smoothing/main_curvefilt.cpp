@@ -10,6 +10,7 @@
 #include "smoothing/mnsd.h"
 #include "smoothing/period_question.h"
 #include "smoothing/rdtabdat.h"
+#include "smoothing/series_label.h"
 #include "smoothing/series_plot.h"
 #include "smoothing/spline.h"
 #include "smoothing/trim.h"
@@ -33,19 +34,36 @@ char ask_option(std::string_view prompt_format) {
   return answer[0];
 }
 
-void filter_series(SeriesTable& table, std::int32_t k, std::int32_t period, char normalise,
+// The normalise answer: "y" standardises the series; any other answer, a blank included, is
+// taken as "n" (raw values, missing values replaced by the mean), so that the missing value
+// flag never enters the spline.
+char ask_normalise() {
+  const char answer = ask_option("(1x,'Normalize the input data first? y/n',t45,'==> ',$)");
+  return answer == 'y' ? 'y' : 'n';
+}
+
+// Filters, lists and plots series k; returns false when the series is left out because it
+// has too few years for the spline (its too-short code is never listed as data).
+bool filter_series(SeriesTable& table, std::int32_t k, std::int32_t period, char normalise,
                    char full_range) {
   const auto uk = static_cast<std::size_t>(k);
   const std::int32_t full_count = table.counts[uk];
   const std::int32_t full_first = table.first_years[uk];
   const smoothing::Trim trim = smoothing::trim_series(table, k);
   const std::int32_t n = table.counts[uk];
+  if (n < smoothing::kSplineMinimumLength) {
+    textio::write(textio::kConsole,
+                  "(/1x,'*** ',a,': ',i0,' years, too few to smooth (at least ',i0,"
+                  "'): left out ***')",
+                  smoothing::series_label(k + 1, table.names[uk]), n,
+                  smoothing::kSplineMinimumLength);
+    return false;
+  }
   const auto un = static_cast<std::size_t>(n);
-  const std::size_t size = un > 0 ? un : 1;
 
-  std::vector<float> data(size, 0.0f);
-  std::vector<float> line(size, 0.0f);
-  std::vector<float> ys(size, 0.0f);
+  std::vector<float> data(un, 0.0f);
+  std::vector<float> line(un, 0.0f);
+  std::vector<float> ys(un, 0.0f);
   std::vector<float> valid;
   for (std::size_t i = 0; i < un; ++i) {
     data[i] = static_cast<float>(table.value(trim.lead + static_cast<std::int32_t>(i), k));
@@ -90,6 +108,7 @@ void filter_series(SeriesTable& table, std::int32_t k, std::int32_t period, char
     smoothing::curvefilt::plot1(all.series, all.spline, all.mean, full_count, full_first, name,
                                 normalise);
   }
+  return true;
 }
 
 void curvefilt_main() {
@@ -113,14 +132,19 @@ void curvefilt_main() {
 
   const std::int32_t period =
       smoothing::ask_period("(/1x,'Enter the 50% frequency response cutoff',t45,'==> ',$)");
-  const char normalise = ask_option("(1x,'Normalize the input data first? y/n',t45,'==> ',$)");
+  const char normalise = ask_normalise();
   const char full_range = ask_option("(1x,'Maximum x-axis range for all plots? y/n',t45,'==> ',$)");
   const smoothing::ColumnRange columns = smoothing::ask_column_range(table.ncol);
 
+  std::int32_t listed = 0;
   for (std::int32_t k = columns.start - 1; k < columns.end; ++k) {
-    filter_series(table, k, period, normalise, full_range);
+    if (filter_series(table, k, period, normalise, full_range)) ++listed;
   }
   textio::close(kListingUnit);
+  if (listed == 0) {
+    textio::write(textio::kConsole, "(/1x,'*** no series could be smoothed ***')");
+    textio::stop_failed(" ");
+  }
 }
 
 }  // namespace

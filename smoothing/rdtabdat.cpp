@@ -7,8 +7,10 @@
 #include <span>
 #include <string>
 
+#include "smoothing/series_label.h"
 #include "smoothing/unusable_value.h"
 #include "textio/io.h"
+#include "textio/value_limit.h"
 
 namespace smoothing {
 
@@ -21,6 +23,12 @@ constexpr double kYearLimit = 1.0e9;
 // The year of a row: the 8-byte value truncated toward zero (checked by check_row).
 std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
 
+// A record number as the messages show it.
+std::int32_t record_number(std::int64_t record) {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(record, std::numeric_limits<std::int32_t>::max()));
+}
+
 // The record of the file that holds cell `cell` (0: the year) of the table row whose read
 // began after record `start`: a row may run over several lines and blank lines are passed
 // over, so the row is read again from its start up to that cell.
@@ -30,17 +38,25 @@ std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell) {
   for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
   std::vector<double> again(cell + 1);
   textio::read_free(unit, std::span<double>(again));
-  return static_cast<std::int32_t>(std::min<std::int64_t>(
-      textio::records_before(unit), std::numeric_limits<std::int32_t>::max()));
+  return record_number(textio::records_before(unit));
+}
+
+// True when a table value is the missing value flag, compared in 8 bytes as the reader does or
+// in 4 bytes as the main programs' trimming and filling do (a flag such as 1e30 or -99.9 that
+// 4 bytes cannot hold exactly).
+bool is_flag(double v, float flag) {
+  if (v == static_cast<double>(flag)) return true;
+  return std::fabs(v) <= std::numeric_limits<float>::max() && static_cast<float>(v) == flag;
 }
 
 // Refuses a row of the table that the programs cannot use: a year or a value that is not a
-// finite number (NaN and Inf read as numbers), a year beyond kYearLimit, or a value beyond
-// 4-byte reals (it would become an infinity in the programs' 4-byte arithmetic). A value equal
-// to the missing value flag is missing, whatever it is. The row was read from `unit` after
-// record `start`; the message names the record of the file that holds the cell.
+// finite number (NaN and Inf read as numbers), a year beyond kYearLimit, or a value beyond the
+// data limit (the fill values of gridded products such as 1e30: their squares overflow the
+// programs' 4-byte arithmetic). A value equal to the missing value flag is missing, whatever
+// it is. The row was read from `unit` after record `start`; the message names the record of
+// the file that holds the cell.
 void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
-               double flag, const std::vector<textio::Text>& names) {
+               float flag, const std::vector<textio::Text>& names) {
   const double year = cells[0];
   if (!std::isfinite(year) || !(std::fabs(year) < kYearLimit)) {
     const ValuePlace place{file, record_of_cell(unit, start, 0), "year column"};
@@ -49,12 +65,51 @@ void check_row(std::string_view file, int unit, std::int64_t start, std::span<co
   }
   for (std::size_t c = 1; c < cells.size(); ++c) {
     const double v = cells[c];
-    if (v == flag || std::fabs(v) <= std::numeric_limits<float>::max()) continue;
-    std::string series = "series " + std::to_string(c);
-    if (!names[c].is_blank()) series += " (" + std::string(names[c].trimmed()) + ")";
+    if (textio::within_data_limit(v) || is_flag(v, flag)) continue;
+    const std::string series = series_label(static_cast<std::int32_t>(c), names[c]);
     const ValuePlace place{file, record_of_cell(unit, start, c), series};
     if (!std::isfinite(v)) refuse_not_finite(place, v);
     refuse_out_of_range(place, v);
+  }
+}
+
+// Refuses a row whose year does not follow the row before: the table holds one record a year,
+// consecutive and increasing. A year left out or repeated, a table listed newest year first,
+// or a row with fewer numbers than columns (the next line's year is then read as its last
+// value, and the next row begins with a value) would otherwise put values under other years.
+void check_year_follows(std::string_view file, int unit, std::int64_t start,
+                        std::span<const double> cells, std::int32_t expected) {
+  const double year = cells[0];
+  if (year_of(year) == expected) return;
+  textio::Text found(16);
+  if (year == std::trunc(year)) {
+    textio::write_buffer(found, "(i0)", year_of(year));
+  } else {
+    textio::write_buffer(found, "(f0.3)", year);
+  }
+  textio::write(textio::kConsole,
+                "(/1x,'*** ',a,', record ',i0,': year ',i0,' expected, ',a,' found ***'"
+                "/1x,'*** the table needs one record a year, in increasing order, each with ',"
+                "i0,' numbers ***')",
+                file, record_of_cell(unit, start, 0), expected, found.trimmed(),
+                static_cast<std::int32_t>(cells.size()));
+  textio::stop_failed(" ");
+}
+
+// Refuses a table whose file ends inside a record: after the last whole record only blank
+// lines may follow (rows_end: the records before them). A last record with fewer numbers than
+// columns meets the end of the file, and would otherwise be dropped without a word.
+void check_table_end(std::string_view file, int unit, std::int64_t rows_end, std::size_t ncol) {
+  textio::rewind(unit);
+  std::string line;
+  for (std::int64_t r = 0; r < rows_end; ++r) textio::try_read_record(unit, line);
+  for (std::int64_t r = rows_end + 1; textio::try_read_record(unit, line).ok(); ++r) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    textio::write(textio::kConsole,
+                  "(/1x,'*** ',a,', record ',i0,': the file ends inside this record; each record '"
+                  ",'needs ',i0,' numbers ***')",
+                  file, record_number(r), static_cast<std::int32_t>(ncol));
+    textio::stop_failed(" ");
   }
 }
 
@@ -79,6 +134,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
 
   std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
   textio::read_free(unit, std::span<textio::Text>(names));
+  std::int64_t rows_end = textio::records_before(unit);  // the records up to the last whole row
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a
   // "/" or a null value) read as 0.
@@ -97,10 +153,15 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
       textio::stop_failed(" ");
     }
-    check_row(file, unit, start, record, static_cast<double>(table.flag), names);
+    check_row(file, unit, start, record, table.flag, names);
+    if (n_rows > 0) {
+      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1);
+    }
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
+    rows_end = textio::records_before(unit);
   }
+  check_table_end(file, unit, rows_end, width);
   if (n_rows == 0) {
     textio::write(textio::kConsole, "(/1x,'*** the series table holds no years ***')");
     textio::stop_failed(" ");

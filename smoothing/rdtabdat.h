@@ -42,8 +42,10 @@ struct SeriesTable {
 // of the years between them, and its values of those years packed to rows 0..count-1 (missing
 // values inside the run stay in place). A table with more than max_rows year records, or
 // with none, stops the program with a console message; so does a record with a year or a
-// value the programs cannot compute with (not a finite number, or beyond their range): the
-// message names the `file`, the record and the series.
+// value the programs cannot compute with (not a finite number, or beyond their range: the
+// flag itself is exempt), the message naming the `file`, the record and the series, and a
+// record whose year is not the year after the record before, the message naming the file,
+// the record and the years expected and found.
 void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32_t max_cols,
               SeriesTable& table);
 

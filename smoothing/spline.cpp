@@ -75,7 +75,7 @@ void band_solve(std::size_t m, Band& l, std::vector<double>& b) {
 
 void spline(std::int32_t n, std::span<const float> y, std::span<float> ys, float& p,
             std::int32_t period, std::int32_t mxy) {
-  if (n < 4) {
+  if (n < kSplineMinimumLength) {
     if (!ys.empty()) ys[0] = kSplineTooShort;
     return;
   }

@@ -9,6 +9,9 @@ namespace smoothing {
 // The capacity of `spline` in curvestab and curvefilt (gridclip builds it with 5000).
 inline constexpr std::int32_t kSeriesSplineCapacity = 10000;
 
+// The fewest values `spline` smooths.
+inline constexpr std::int32_t kSplineMinimumLength = 4;
+
 // Result codes left in ys[0].
 inline constexpr float kSplineTooShort = -9998.0f;     // fewer than 4 values
 inline constexpr float kSplineNotPositive = -9999.0f;  // the band system failed its pivot test

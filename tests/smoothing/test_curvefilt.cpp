@@ -189,22 +189,32 @@ TEST(CurvefiltProgram, RawSeriesTakeTheirMeanForMissingValues) {
   for (const Row& row : rows) EXPECT_EQ(row.mean, 2.5);
 }
 
-TEST(CurvefiltProgram, BlankNormaliseAnswerLeavesTheDataAsRead) {
-  Curvefilt run;
-  run.write_file("t.txt", "year A\n1 1\n2 2\n3 -999\n4 3\n5 4\n");
-  const harness::RunResult r =
-      run.answer({"t.txt", "o.txt", "2", "-999", "5", "", "", "1", "1", ""});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.transcript, asked("Normalize the input data first? y/n", "") +
-                                         asked("Maximum x-axis range for all plots? y/n", "")));
-  const std::vector<Row> rows = rows_of(lines_of(run.read_file("o.txt")), 3, 5);
-  EXPECT_EQ(rows[2].unfilt, -999.0);
-  for (const Row& row : rows) EXPECT_EQ(row.mean, row.unfilt);
+// Any answer but y or n to the normalise question (a blank, another letter) is taken as "n":
+// the missing value flag never enters the spline (it once ran through -999, listed as data).
+TEST(CurvefiltProgram, NormaliseAnswersOtherThanYesOrNoAreTakenAsNo) {
+  const std::string table = "year A\n1 1\n2 2\n3 -999\n4 3\n5 4\n";
+  Curvefilt direct;
+  direct.write_file("t.txt", table);
+  ASSERT_EQ(direct.answer({"t.txt", "o.txt", "2", "-999", "5", "n", "", "1", "1", ""}).exit_code,
+            0);
+  const std::string listing = direct.read_file("o.txt");
+  EXPECT_EQ(rows_of(lines_of(listing), 3, 5)[2].unfilt, 2.5);
+  for (const std::string answer : {"", "x", "N"}) {
+    Curvefilt run;
+    run.write_file("t.txt", table);
+    const harness::RunResult r =
+        run.answer({"t.txt", "o.txt", "2", "-999", "5", answer, "", "1", "1", ""});
+    EXPECT_EQ(r.exit_code, 0) << answer;
+    EXPECT_TRUE(contains(r.transcript, asked("Normalize the input data first? y/n", answer) +
+                                           asked("Maximum x-axis range for all plots? y/n", "")))
+        << r.transcript;
+    EXPECT_EQ(run.read_file("o.txt"), listing) << answer;
+  }
 }
 
-// A constant series has no spread and a one-year series no span: standard scores of 0 instead
-// of not-a-number, and plots whose zero-width ranges PLplot would refuse.
-TEST(CurvefiltProgram, ConstantAndOneYearSeriesNormaliseToZerosAndPlot) {
+// A constant series has no spread: standard scores of 0 instead of not-a-number, and a plot
+// whose zero-width range PLplot would refuse. B, a single value, is too short to smooth.
+TEST(CurvefiltProgram, ConstantSeriesNormalisesToZerosAndPlots) {
   Curvefilt run;
   run.write_file("t.txt", "year A B\n1 7 -999\n2 7 -999\n3 7 5\n4 7 -999\n5 7 -999\n");
   const harness::RunResult r =
@@ -215,22 +225,54 @@ TEST(CurvefiltProgram, ConstantAndOneYearSeriesNormaliseToZerosAndPlot) {
   EXPECT_FALSE(contains(listing, "NaN"));
   EXPECT_FALSE(contains(listing, "*"));
   const std::vector<std::string> lines = lines_of(listing);
+  ASSERT_EQ(lines.size(), 8u);
   for (const Row& row : rows_of(lines, 3, 5)) EXPECT_EQ(row.unfilt, 0.0);
-  // B has a single value: listed as 0 with the too-short code in the spline column.
-  ASSERT_EQ(lines.size(), 8u + 4u);
-  EXPECT_EQ(lines[11], "    3       0.000   -9998.000    9998.000       0.000");
 }
 
-TEST(CurvefiltProgram, ShortSeriesListsTheTooShortCodeAndZeros) {
-  Curvefilt run;
-  run.write_file("t.txt", "year A\n1 1\n2 2\n3 4\n");
+// A series of fewer than 4 years (after its missing ends are dropped) is too short for the
+// spline: it is left out of the listing and the plots with a console message, and the spline's
+// too-short code is never listed as data (it once was: -9998.000, residual 9999.000). A run in
+// which no series could be smoothed ends early (status 3).
+TEST(CurvefiltProgram, SeriesTooShortToSmoothAreLeftOutWithAMessage) {
+  // A: 6 years; B: 3; C: 1; D: none; E: 4, with a missing year inside.
+  const std::string table =
+      "year A B C D E\n"
+      "1 1 -999 -999 -999 -999\n"
+      "2 2 2 -999 -999 1\n"
+      "3 4 3 5 -999 -999\n"
+      "4 3 4 -999 -999 2\n"
+      "5 5 -999 -999 -999 4\n"
+      "6 6 -999 -999 -999 -999\n";
+  const auto left_out = [](const std::string& series, int years) {
+    return "\n *** " + series + ": " + std::to_string(years) +
+           " years, too few to smooth (at least 4): left out ***\n";
+  };
+  for (const char* full_range : {"n", "y"}) {
+    Curvefilt run;
+    run.write_file("t.txt", table);
+    const harness::RunResult r =
+        run.answer({"t.txt", "o.txt", "6", "-999", "5", "n", full_range, "1", "5", ""});
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_TRUE(contains(r.transcript, asked("What column to end?   Range 1 -    5", "5") +
+                                           left_out("series 2 (B)", 3) +
+                                           left_out("series 3 (C)", 1) +
+                                           left_out("series 4 (D)", 0) + kPressReturn))
+        << r.transcript;
+    const std::string listing = run.read_file("o.txt");
+    EXPECT_TRUE(contains(listing, "Input series is: A "));
+    EXPECT_TRUE(contains(listing, "Input series is: E "));
+    EXPECT_EQ(lines_of(listing).size(), 2u * 3u + 6u + 4u) << listing;
+    EXPECT_FALSE(contains(listing, "999")) << listing;
+  }
+  Curvefilt none;
+  none.write_file("t.txt", table);
   const harness::RunResult r =
-      run.answer({"t.txt", "o.txt", "2", "-999", "5", "n", "y", "1", "1", ""});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(run.read_file("o.txt"), "\n Input series is: A                   \n" + kHeading + "\n" +
-                                        "    1       1.000   -9998.000    9999.000       2.333\n"
-                                        "    2       2.000       0.000       2.000       2.333\n"
-                                        "    3       4.000       0.000       4.000       2.333\n");
+      none.answer({"t.txt", "o.txt", "6", "-999", "5", "n", "n", "2", "3", ""});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_TRUE(contains(r.transcript, left_out("series 3 (C)", 1) +
+                                         "\n *** no series could be smoothed ***\n" + kPressReturn))
+      << r.transcript;
+  EXPECT_EQ(none.read_file("o.txt"), "");
 }
 
 TEST(CurvefiltProgram, FaultsOfTheRunAreFatal) {
@@ -274,19 +316,34 @@ TEST(CurvefiltProgram, PeriodsOfZeroOrBelowAreAskedAgain) {
   EXPECT_EQ(refused.read_file("o.txt"), direct.read_file("o.txt"));
 }
 
-// NaN or Inf in the table ends the run early on its data (exit status 3) with a message that
-// names the file, the record and the series; the listing holds nothing.
-TEST(CurvefiltProgram, NonFiniteValueInTheTableStopsTheRun) {
-  Curvefilt run;
-  run.write_file("t.txt", "year A B\n1 1 2\n2 2 3\n3 4 NaN\n4 4 5\n");
-  const harness::RunResult r = run.answer({"t.txt", "o.txt", "3", "-999", ""});
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_TRUE(contains(r.transcript,
-                       asked("Enter missing value flag, e.g., -999.00", "-999") +
-                           "\n *** t.txt, record 4, series 2 (B): NaN is not a finite number ***\n" +
-                           kPressReturn))
-      << r.transcript;
-  EXPECT_EQ(run.read_file("o.txt"), "");
+// A table the program cannot read right ends the run early on its data (exit status 3) with a
+// message that names the file and the record; the listing holds nothing: NaN or Inf, a fill
+// value too large for the arithmetic (1e30 was listed as rows of asterisks), a year left out
+// (the later values were listed under the year before theirs).
+TEST(CurvefiltProgram, UnusableTableStopsTheRunBeforeAnyListing) {
+  struct Case {
+    std::string table;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"year A B\n1 1 2\n2 2 3\n3 4 NaN\n4 4 5\n",
+       " *** t.txt, record 4, series 2 (B): NaN is not a finite number ***\n"},
+      {"year A B\n1 1 2\n2 2 3\n3 4 1e30\n4 4 5\n",
+       " *** t.txt, record 4, series 2 (B): 1.000E+30 is out of range ***\n"},
+      {"year A B\n1 1 2\n2 2 3\n4 4 4\n5 4 5\n",
+       " *** t.txt, record 4: year 3 expected, 4 found ***\n"
+       " *** the table needs one record a year, in increasing order, each with 3 numbers ***\n"},
+  };
+  for (const Case& c : cases) {
+    Curvefilt run;
+    run.write_file("t.txt", c.table);
+    const harness::RunResult r = run.answer({"t.txt", "o.txt", "3", "-999", ""});
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_TRUE(contains(r.transcript, asked("Enter missing value flag, e.g., -999.00", "-999") +
+                                           "\n" + c.message + kPressReturn))
+        << r.transcript;
+    EXPECT_EQ(run.read_file("o.txt"), "");
+  }
 }
 
 TEST(CurvefiltFullRange, TrimmedYearsShowTheMeanBeforeAndZeroAfter) {

@@ -25,6 +25,10 @@ std::string table_text() {
   return s;
 }
 
+// curvefilt leaves B out.
+const std::string kTooShort =
+    "\n *** series 2 (B): 3 years, too few to smooth (at least 4): left out ***\n";
+
 TEST(SmoothingExitStatus, EachStopGivesTheStatusOfHowTheRunEnded) {
   struct Case {
     const char* what;
@@ -47,13 +51,17 @@ TEST(SmoothingExitStatus, EachStopGivesTheStatusOfHowTheRunEnded) {
        {"t.txt", "three", ""}, "", 1},
       {"curvefilt: '/' as the input file", CURVEFILT_PATH, table_text(), {"/", ""}, "==> /\n", 0},
       {"curvefilt: the last series done", CURVEFILT_PATH, table_text(),
-       {"t.txt", "out.txt", "3", "-999", "10", "n", "n", "1", "2", ""}, "==> 2\n", 0},
+       {"t.txt", "out.txt", "3", "-999", "10", "n", "n", "1", "2", ""}, "==> 2\n" + kTooShort, 0},
+      {"curvefilt: no series long enough to smooth", CURVEFILT_PATH, table_text(),
+       {"t.txt", "out.txt", "3", "-999", "10", "n", "n", "2", "2", ""},
+       kTooShort + "\n *** no series could be smoothed ***\n", 3},
       {"curvefilt: a table without years", CURVEFILT_PATH, "year A B\n",
        {"t.txt", "out.txt", "3", "-999", ""}, " *** the series table holds no years ***\n", 3},
       {"curvefilt: the listing on a full device", CURVEFILT_PATH, table_text(),
        {"t.txt", "full.txt", "3", "-999", "10", "n", "n", "1", "2", ""},
-       "==> 2\n *** Fatal I/O error in CLOSE on unit 15 (file 'full.txt'): write failed on "
-       "'full.txt': No space left on device\n",
+       "==> 2\n" + kTooShort +
+           " *** Fatal I/O error in CLOSE on unit 15 (file 'full.txt'): write failed on "
+           "'full.txt': No space left on device\n",
        1},
   };
   for (const Case& c : cases) {

@@ -199,6 +199,10 @@ TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingRecordAndSeries) {
       {{"1 2", "2 -inf"}, "table.txt, record 3, series 2 (B): -Infinity is not a finite number"},
       {{"1 Infinity"}, "table.txt, record 2, series 2 (B): Infinity is not a finite number"},
       {{"1 2", "3 4", "1e39 5"}, "table.txt, record 4, series 1 (A): 1.000E+39 is out of range"},
+      // Fill values of gridded products: finite, but their squares overflow 4-byte reals.
+      {{"1 2", "1e30 3"}, "table.txt, record 3, series 1 (A): 1.000E+30 is out of range"},
+      {{"1 -9.96921e36"}, "table.txt, record 2, series 2 (B): -9.969E+36 is out of range"},
+      {{"1 2", "3 1.000001e15"}, "table.txt, record 3, series 2 (B): 1.000E+15 is out of range"},
   };
   // The table must stop the run early on its data with the line " *** <message> ***".
   auto expect_refused = [this](const std::string& text, const std::string& message) {
@@ -235,12 +239,65 @@ TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingRecordAndSeries) {
   }
 }
 
-// A value equal to the missing value flag is missing, whatever it is; years up to a billion
-// are years.
-TEST_F(Rdtabdat, FlagOfInfinityAndLargeYearsAreKept) {
-  SeriesTable t = read("year A B\n999999999 inf 1\n-999999999 2 inf\n", "3\ninf\n");
-  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{-999999999, 999999999}));
+// A value equal to the missing value flag is missing, whatever it is (also a fill value typed
+// as the flag, which 4 bytes hold only approximately); values up to the data limit are data;
+// years up to a billion are years.
+TEST_F(Rdtabdat, FlagOfInfinityFillValueFlagAndLargeYearsAreKept) {
+  SeriesTable t = read("year A B\n999999998 inf 1\n999999999 2 inf\n", "3\ninf\n");
+  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{999999999, 999999998}));
   EXPECT_EQ(t.counts, (std::vector<std::int32_t>{1, 1}));
+  t = read("year A\n-999999999 2\n", "2\n-999\n");
+  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{-999999999}));
+  t = read("year A B\n1901 1e30 1e15\n1902 1e30 -1e15\n1903 3 1\n1904 1e30 2\n", "3\n1e30\n");
+  smoothing::trim_series(t, 0);
+  EXPECT_EQ(t.first_years[0], 1903);
+  EXPECT_EQ(t.counts[0], 1);
+  EXPECT_EQ(packed(t, 1), (std::vector<double>{1e15, -1e15, 1, 2}));
+}
+
+// The table holds one record a year, consecutive and increasing. A year left out, a repeated
+// year, a table listed newest year first, and a row with fewer numbers than columns (it takes
+// the next line's year as its last value; at the end of the file it would be dropped) stop the
+// run early on its data, naming the file, the record and the years expected and found.
+TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
+  struct Case {
+    const char* what;
+    std::string rows;
+    std::string message;  // its first line
+  };
+  const std::string years =
+      " ***\n *** the table needs one record a year, in increasing order, "
+      "each with 3 numbers ***\n";
+  const std::string end = "; each record needs 3 numbers ***\n";
+  const Case cases[] = {
+      {"1903 left out", "1901 1 2\n1902 3 4\n1904 5 6\n1905 7 8\n",
+       "record 4: year 1903 expected, 1904 found" + years},
+      {"1902 twice", "1901 1 2\n1902 3 4\n1902 5 6\n",
+       "record 4: year 1903 expected, 1902 found" + years},
+      {"newest year first", "2009 1 2\n2008 3 4\n2007 5 6\n",
+       "record 3: year 2010 expected, 2008 found" + years},
+      {"a year with a fraction", "1901 1 2\n1903.5 3 4\n",
+       "record 3: year 1902 expected, 1903.500 found" + years},
+      {"a short row", "1901 1.5 2\n1902 3.25\n1903 5 6\n1904 7 8\n",
+       "record 5: year 1903 expected, 1904 found" + years},
+      {"B ends in 1902, rows over two lines",
+       "1901 1\n2\n1902 3 4\n1903 5\n1904 6\n1905 7\n1906 8\n",
+       "record 7: year 1904 expected, 1905 found" + years},
+      {"a short last row", "1901 1 2\n1902 3 4\n1903 5\n\n",
+       "record 4: the file ends inside this record" + end},
+      {"a short only row", "\n1901 1\n", "record 3: the file ends inside this record" + end},
+  };
+  for (const Case& c : cases) {
+    try {
+      read("year A B\n" + c.rows, "3\n-999\n");
+      ADD_FAILURE() << c.what << ": no stop";
+    } catch (const textio::ProgramStop& stop) {
+      EXPECT_EQ(stop.kind, textio::StopKind::Failed) << c.what;
+      EXPECT_NE(transcript_.find("\n *** table.txt, " + c.message), std::string::npos)
+          << c.what << "\n"
+          << transcript_;
+    }
+  }
 }
 
 TEST_F(Rdtabdat, UnreadableAnswersAndCellsAreFatal) {
