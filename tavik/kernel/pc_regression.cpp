@@ -31,19 +31,18 @@ void component_scores(const ScreenArrays& a, const ScreenedPredictand& p) {
 }
 
 // What the statistics of the model of order s need: the adjusted R squared (and adjusted RE)
-// and the model's f-ratio and standard errors one residual degree of freedom (N - s - 1 >= 1)
-// and unexplained variance (cumulative R squared below 1); the AIC's small-sample term a
-// second degree of freedom (N - s - 2 >= 1). With about as many components as calibration
-// years (more predictors than years: collinear over the calibration) the last steps fit
-// exactly, and these statistics would divide by zero or take the logarithm of zero.
+// and the model's f-ratio and standard errors one residual degree of freedom (N - s - 1 >= 1),
+// the AIC's small-sample term a second one (N - s - 2 >= 1). With about as many components as
+// calibration years (more predictors than years: collinear over the calibration) the last
+// steps fit exactly, and these statistics would divide by zero.
 struct StepFit {
   bool fit = true;  // adjusted R squared and RE defined; the step may be the model's order
   bool aic = true;  // AIC defined
 };
-StepFit step_fit(int n_cal, int step, float cum_r2) {
+StepFit step_fit(int n_cal, int step) {
   StepFit f;
-  f.fit = n_cal - step - 1 >= 1 && 1.0f - cum_r2 > 0.0f;
-  f.aic = f.fit && n_cal - step - 2 >= 1;
+  f.fit = n_cal - step - 1 >= 1;
+  f.aic = n_cal - step - 2 >= 1;
   return f;
 }
 
@@ -86,7 +85,7 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     cum_r2 = cum_r2 + r2;
     const float sf = static_cast<float>(step);
     // A step whose statistics are not defined passes no test: no criterion takes it.
-    const StepFit fit = step_fit(a.n_cal, step, cum_r2);
+    const StepFit fit = step_fit(a.n_cal, step);
     const float adj = 1.0f - (1.0f - cum_r2) * (n_cal - 1.0f) / (n_cal - sf - 1.0f);
     const float adj_re = adj - (1.0f - adj) * sf / (n_cal + 1.0f);
     bool passed[4];

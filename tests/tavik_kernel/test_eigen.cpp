@@ -115,21 +115,29 @@ TEST(ResolvedEigenvalues, BoundIsOrderTimesPrecisionOfTheLargest) {
         << c.values[0] << " " << c.values.back() << " order " << c.order;
 }
 
-// The correlation matrices of collinear series: a series entered twice, and more series than
-// years (N centred years span N - 1 dimensions). htdql's eigenvalues of their null space fall
-// below the bound, and those of independent series do not.
+// The correlation matrices of collinear series: a series entered twice, a season next to its
+// months (their mean, of temperatures about 20 with one decimal), and more series than years
+// (N centred years span N - 1 dimensions). htdql's eigenvalues of their null space fall below
+// the bound, and those of independent series do not.
 TEST(ResolvedEigenvalues, CollinearCorrelationMatrices) {
   struct Case {
     int series, years, copies, resolved;  // copies: series 0 repeated in the last columns
+    bool season = false;                  // the last column: the mean of the first three
   };
-  const Case cases[] = {{7, 50, 1, 6}, {9, 50, 3, 6}, {12, 8, 0, 7}, {6, 50, 0, 6}};
+  const Case cases[] = {{7, 50, 1, 6}, {9, 50, 3, 6},        {12, 8, 0, 7},
+                        {6, 50, 0, 6}, {4, 200, 0, 3, true}, {13, 30, 0, 12, true}};
   for (const Case& c : cases) {
     std::mt19937 gen(17u + static_cast<unsigned>(c.series * c.years));
     std::normal_distribution<float> dist(0.0f, 1.0f);
     Matrix<float> data(c.years, c.series, 0.0f);
     for (int j = 0; j < c.series; ++j)
       for (int t = 0; t < c.years; ++t)
-        data(t, j) = j >= c.series - c.copies ? data(t, 0) : 1.0f + 0.2f * dist(gen);
+        if (c.season && j == c.series - 1)
+          data(t, j) = (data(t, 0) + data(t, 1) + data(t, 2)) / 3.0f;
+        else if (c.season)
+          data(t, j) = std::round(10.0f * (20.0f + dist(gen))) / 10.0f;
+        else
+          data(t, j) = j >= c.series - c.copies ? data(t, 0) : 1.0f + 0.2f * dist(gen);
     Matrix<float> corr(c.series, c.series, 0.0f);
     std::vector<float> means(c.series), sds(c.series);
     tavik::cross(data.view(), c.years, c.series, means, sds, corr.view(), 0, 0, 6);
