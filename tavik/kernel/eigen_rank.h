@@ -13,8 +13,8 @@ namespace tavik {
 // reduction and the QL iterations give every eigenvalue with an absolute error of about
 // order * EPS * ||A|| (Wilkinson and Reinsch), and ||A|| of a correlation matrix (positive
 // semi-definite) is its largest eigenvalue. The null eigenvalues of collinear series come out
-// about a hundredth of this bound, and the smallest real ones of tree-ring networks some
-// thousand times above it.
+// a tenth to a hundredth of this bound, and the smallest real ones of tree-ring networks
+// hundreds of times above it.
 constexpr float zero_eigenvalue_tolerance(int order) {
   return static_cast<float>(order) * kHtdqlPrecision;
 }

@@ -84,7 +84,8 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     const float r2 = r * r;
     cum_r2 = cum_r2 + r2;
     const float sf = static_cast<float>(step);
-    // A step whose statistics are not defined passes no test: no criterion takes it.
+    // A statistic that is not defined passes no test, and a step without a residual degree
+    // of freedom none at all: no criterion takes it as the model's order.
     const StepFit fit = step_fit(a.n_cal, step);
     const float adj = 1.0f - (1.0f - cum_r2) * (n_cal - 1.0f) / (n_cal - sf - 1.0f);
     const float adj_re = adj - (1.0f - adj) * sf / (n_cal + 1.0f);
