@@ -8,6 +8,7 @@
 #include "tavik/driver/tables.h"
 #include "tavik/kernel/cross.h"
 #include "tavik/kernel/eigen.h"
+#include "tavik/kernel/eigen_rank.h"
 #include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/screen.h"
 #include "textio/io.h"
@@ -78,7 +79,7 @@ EigenCutoff ask_eigen_cutoff(const Dialogue& dlg, int ny) {
   return c;
 }
 
-int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff) {
+int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff, int order) {
   textio::write(kCon,
                 "(/t15,'Principal Component Analysis Of Predictands'//1x,'Component   Orig "
                 "Lamda   Res Lamda   % Variance   Cumulative %   Cum Product')");
@@ -124,7 +125,10 @@ int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff)
         break;
     }
   }
-  return retained;
+  // A component with no variance is kept by no criterion.
+  const int resolved = resolved_eigenvalues(orig, M, order);
+  list_zero_eigenvalues(6, M - resolved, "predictands");
+  return std::min(retained, resolved);
 }
 
 void osr_scores(CalibratedRun& run, EigenCutoff cutoff, OsrState& osr) {
@@ -144,7 +148,7 @@ void osr_scores(CalibratedRun& run, EigenCutoff cutoff, OsrState& osr) {
   run.ny = order;
   const int ny = run.ny;
   const int M = std::min(run.n_cal, ny);
-  const int retained = analyse_eigenvalues(osr.eigenvalues, M, cutoff);
+  const int retained = analyse_eigenvalues(osr.eigenvalues, M, cutoff, ny);
   gmas(v, ny, retained);
   textio::write(kCon, "(/1x,'Predictand eigenvectors have been retained: ',i3)", retained);
   osr.retained = retained;

@@ -26,9 +26,6 @@
 namespace tavik {
 namespace {
 
-// Relative precision of 4-byte reals (tql2's macheps): 2^-24.
-constexpr float kEps = 5.9604645e-8f;
-
 // Rotations applied to the eigenvectors (n^3 multiply-adds, about) at which a team of threads
 // starts to pay.
 constexpr double kRotationsThreadedFrom = 400.0 * 400.0 * 400.0;
@@ -52,7 +49,7 @@ bool ql_iterations(int n, float* d, float* e, RotationPipeline& pipe) {
   RotationBatch* rot = &pipe.next_batch();
   for (int l = 0; l < n; ++l) {
     int iterations = 0;
-    const float h0 = kEps * (std::fabs(d[l]) + std::fabs(e[l]));
+    const float h0 = kHtdqlPrecision * (std::fabs(d[l]) + std::fabs(e[l]));
     if (b < h0) b = h0;
     int m = l;
     while (m < n - 1 && !(std::fabs(e[m]) <= b)) ++m;

@@ -10,6 +10,8 @@ namespace tavik {
 
 // QL iterations allowed for one eigenvalue before htdql gives up.
 inline constexpr int kHtdqlMaxIterations = 30;
+// Relative precision of htdql's 4-byte arithmetic (tql2's macheps): 2^-24.
+inline constexpr float kHtdqlPrecision = 5.9604645e-8f;
 
 // All eigenvalues and eigenvectors of the symmetric matrix whose lower triangle and diagonal
 // fill rows and columns 0..order-1 of `a` (the upper triangle is not read). Householder

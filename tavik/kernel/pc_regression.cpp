@@ -30,6 +30,30 @@ void component_scores(const ScreenArrays& a, const ScreenedPredictand& p) {
   tavik::component_scores(a.predictors, p.list, a.submatrix, p.k, a.n_years, a.work);
 }
 
+// What the statistics of the model of order s need: the adjusted R squared (and adjusted RE)
+// and the model's f-ratio and standard errors one residual degree of freedom (N - s - 1 >= 1),
+// the AIC's small-sample term a second one (N - s - 2 >= 1). With about as many components as
+// calibration years (more predictors than years: collinear over the calibration) the last
+// steps fit exactly, and these statistics would divide by zero.
+struct StepFit {
+  bool fit = true;  // adjusted R squared and RE defined; the step may be the model's order
+  bool aic = true;  // AIC defined
+};
+StepFit step_fit(int n_cal, int step) {
+  StepFit f;
+  f.fit = n_cal - step - 1 >= 1;
+  f.aic = n_cal - step - 2 >= 1;
+  return f;
+}
+
+// A statistic of the step table as its field: its value under `fmt`, or blanks where it is not
+// defined.
+textio::Text statistic_field(std::size_t width, std::string_view fmt, float value, bool defined) {
+  textio::Text field(width);
+  if (defined) textio::write_buffer(field, fmt, value);
+  return field;
+}
+
 // Step-table statistics and the four criteria's best orders.
 struct Steps {
   int best[4] = {0, 0, 0, 0};  // criteria "1" to "4"
@@ -60,27 +84,30 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     const float r2 = r * r;
     cum_r2 = cum_r2 + r2;
     const float sf = static_cast<float>(step);
+    // A statistic that is not defined passes no test, and a step without a residual degree
+    // of freedom none at all: no criterion takes it as the model's order.
+    const StepFit fit = step_fit(a.n_cal, step);
     const float adj = 1.0f - (1.0f - cum_r2) * (n_cal - 1.0f) / (n_cal - sf - 1.0f);
     const float adj_re = adj - (1.0f - adj) * sf / (n_cal + 1.0f);
     bool passed[4];
     // "3": maximum adjusted R squared.
-    passed[2] = adj > max_adj;
+    passed[2] = fit.fit && adj > max_adj;
     if (passed[2]) {
       max_adj = adj;
       st.best[2] = step;
     }
     // "1": t of the component entered.
     const float t = correlation_t(r, n_cal);
-    passed[0] = std::fabs(t) > s.t_cutoff;
+    passed[0] = fit.fit && std::fabs(t) > s.t_cutoff;
     if (passed[0]) st.best[0] = step;
     // "2": its two-tailed probability.
     const float pr = prob(kStudentT, t, df, df);
-    passed[1] = pr < s.p_cutoff;
+    passed[1] = fit.fit && pr < s.p_cutoff;
     if (passed[1]) st.best[1] = step;
     // "4": minimum AIC.
     const float aic = n_cal * std::log(1.0f - cum_r2) + static_cast<float>(2 * (step + 1)) +
                       static_cast<float>(2 * (step + 1) * (step + 2)) / (n_cal - sf - 2.0f);
-    passed[3] = aic < min_aic;
+    passed[3] = fit.aic && aic < min_aic;
     if (passed[3]) {
       min_aic = aic;
       st.best[3] = step;
@@ -88,14 +115,31 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     if (s.criterion >= '1' && s.criterion <= '4' && passed[s.criterion - '1'])
       st.model_r2 = cum_r2;
     const std::int32_t eigen = l + 1;
+    if (fit.aic) {
+      if (p.console_detail)
+        textio::write(textio::kConsole,
+                      "(1x,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)", step, eigen, r,
+                      t, mark(passed[0]), pr, mark(passed[1]), r2, cum_r2, adj, mark(passed[2]),
+                      adj_re, aic, mark(passed[3]));
+      textio::write(a.list_unit, "(t10,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)",
+                    step, eigen, r, t, mark(passed[0]), pr, mark(passed[1]), r2, cum_r2, adj,
+                    mark(passed[2]), adj_re, aic, mark(passed[3]));
+      continue;
+    }
+    // The same line with blanks for the statistics that are not defined; the cumulative R
+    // squared of an exact fit shows as 1.
+    const float shown_r2 = std::min(cum_r2, 1.0f);
+    const textio::Text adj_field = statistic_field(8, "(f8.3)", adj, fit.fit);
+    const textio::Text adj_re_field = statistic_field(8, "(f8.3)", adj_re, fit.fit);
+    const textio::Text aic_field(9);
     if (p.console_detail)
-      textio::write(textio::kConsole,
-                    "(1x,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)", step, eigen, r,
-                    t, mark(passed[0]), pr, mark(passed[1]), r2, cum_r2, adj, mark(passed[2]),
-                    adj_re, aic, mark(passed[3]));
-    textio::write(a.list_unit, "(t10,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)",
-                  step, eigen, r, t, mark(passed[0]), pr, mark(passed[1]), r2, cum_r2, adj,
-                  mark(passed[2]), adj_re, aic, mark(passed[3]));
+      textio::write(textio::kConsole, "(1x,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,a,a,a,a,a)", step,
+                    eigen, r, t, mark(passed[0]), pr, mark(passed[1]), r2, shown_r2,
+                    adj_field.view(), mark(passed[2]), adj_re_field.view(), aic_field.view(),
+                    mark(passed[3]));
+    textio::write(a.list_unit, "(t10,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,a,a,a,a,a)", step, eigen, r,
+                  t, mark(passed[0]), pr, mark(passed[1]), r2, shown_r2, adj_field.view(),
+                  mark(passed[2]), adj_re_field.view(), aic_field.view(), mark(passed[3]));
   }
   return st;
 }

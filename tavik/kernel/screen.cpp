@@ -11,6 +11,7 @@
 
 #include "tavik/driver/dialogue.h"
 #include "tavik/kernel/eigen.h"
+#include "tavik/kernel/eigen_rank.h"
 #include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/ordered_work.h"
 #include "tavik/kernel/pc_regression.h"
@@ -243,6 +244,10 @@ int principal_components(const ScreenArrays& a, ScreenSettings& s, int i,
     }
   }
   for (int j = 0; j < u; ++j) a.eigenvalues[j] = a.scratch[j];
+  // A component with no variance is kept by no criterion.
+  const int resolved = resolved_eigenvalues(a.eigenvalues, u, n);
+  list_zero_eigenvalues(a.list_unit, u - resolved, "predictors");
+  k = std::min(k, resolved);
 
   const std::int32_t kk = k;
   if (detail)

@@ -130,17 +130,26 @@ TEST_F(ModelTest, RetentionRules) {
       {{2.0f, 1.0f, 1.0f}, {0, -3, 0.0f}, 0},
       // A replayed criterion outside the menu keeps nothing.
       {{2.0f, 1.0f, 1.0f}, {7, 0, 0.0f}, 0},
+      // An eigenvalue zero within htdql's precision (collinear predictands) is kept by no
+      // criterion.
+      {{2.0f, 1.0f, 0.0f}, {4, 0, 0.0f}, 2},
+      {{2.0f, 1.0f, 1e-8f}, {0, 3, 0.0f}, 2},
+      {{2.0f, 1.0f, -1e-7f}, {0, 9, 0.0f}, 2},
+      {{2.0f, 1.0f, 0.0f}, {2, 0, 100.0f}, 0},
   };
   for (const Case& c : cases) {
     std::vector<float> ev = c.eigenvalues;
     int got = -1;
-    run("", [&] { got = tavik::analyse_eigenvalues(ev, static_cast<int>(ev.size()), c.cutoff); });
+    run("", [&] {
+      got = tavik::analyse_eigenvalues(ev, static_cast<int>(ev.size()), c.cutoff,
+                                       static_cast<int>(ev.size()));
+    });
     EXPECT_EQ(got, c.retained) << c.cutoff.criterion << " " << c.eigenvalues[0];
   }
   // The listing rows: component, eigenvalue, rescaled, percent, cumulative percent and product;
   // the eigenvalue vector holds the rescaled values afterwards.
   std::vector<float> ev{3.0f, 1.0f};
-  const Outcome o = run("", [&] { tavik::analyse_eigenvalues(ev, 2, {4, 0, 0.0f}); });
+  const Outcome o = run("", [&] { tavik::analyse_eigenvalues(ev, 2, {4, 0, 0.0f}, 2); });
   EXPECT_EQ(ev, (std::vector<float>{1.5f, 0.5f}));
   const auto l = lines_of(o.listing);
   ASSERT_EQ(l.size(), 8u);
@@ -152,6 +161,14 @@ TEST_F(ModelTest, RetentionRules) {
   EXPECT_EQ(l[7], std::string(9, ' ') +
                       "     2         1.000       0.500        25.000       100.000          0.750");
   EXPECT_NE(o.console.find("\n Component   Orig Lamda"), std::string::npos);
+  // Only with such a component does the listing say how many were left out.
+  std::vector<float> collinear{2.0f, 1.0f, 0.0f};
+  const Outcome z = run("", [&] { tavik::analyse_eigenvalues(collinear, 3, {4, 0, 0.0f}, 3); });
+  EXPECT_NE(z.listing.find("\n\n         Components left out for a zero eigenvalue (collinear "
+                           "predictands):   1\n"),
+            std::string::npos)
+      << z.listing;
+  EXPECT_EQ(o.listing.find("left out"), std::string::npos);
 }
 
 // Scores are the eigenvector sums of the standardised predictands; kept orthogonal over the

@@ -1,7 +1,5 @@
 // Tests of htdql and gmas: worked examples, bit-for-bit agreement with the plain tred2/tql2
 // steps, LAPACK's ssyev on random symmetric matrices, the failure path and thread counts.
-#include "tavik/kernel/eigen.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "tavik/kernel/cross.h"
+#include "tavik/kernel/eigen.h"
+#include "tavik/kernel/eigen_rank.h"
 #include "tests/tavik_kernel/listing_capture.h"
 #include "tests/tavik_kernel/thread_count.h"
 
@@ -95,6 +96,57 @@ TEST(Htdql, TwoByTwoExampleAndGmasTie) {
   // The second column is a tie of its positive and negative squares: gmas leaves it.
   EXPECT_NEAR(r.vectors(0, 1), 0.7071f, 1e-4);
   EXPECT_NEAR(r.vectors(1, 1), -0.7071f, 1e-4);
+}
+
+// Eigenvalues zero within htdql's precision (order * EPS * the largest, or below zero) are
+// not counted; what lies above that bound is.
+TEST(ResolvedEigenvalues, BoundIsOrderTimesPrecisionOfTheLargest) {
+  struct Case {
+    std::vector<float> values;
+    int count, order, resolved;
+  };
+  const Case cases[] = {
+      {{1.0f, 0.5f, 0.0f}, 3, 3, 2}, {{2.0f, 1e-6f}, 2, 2, 2},      {{2.0f, 2e-7f}, 2, 2, 1},
+      {{1.0f, -1e-7f}, 2, 2, 1},     {{1.0f, 0.5f, 0.0f}, 2, 3, 2}, {{1.0f}, 0, 1, 0},
+      {{3.0f, 1e-6f}, 2, 100, 1},  // order 100: bound 1.8e-5
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tavik::resolved_eigenvalues(c.values, c.count, c.order), c.resolved)
+        << c.values[0] << " " << c.values.back() << " order " << c.order;
+}
+
+// The correlation matrices of collinear series: a series entered twice, a season next to its
+// months (their mean, of temperatures about 20 with one decimal), and more series than years
+// (N centred years span N - 1 dimensions). htdql's eigenvalues of their null space fall below
+// the bound, and those of independent series do not.
+TEST(ResolvedEigenvalues, CollinearCorrelationMatrices) {
+  struct Case {
+    int series, years, copies, resolved;  // copies: series 0 repeated in the last columns
+    bool season = false;                  // the last column: the mean of the first three
+  };
+  const Case cases[] = {{7, 50, 1, 6}, {9, 50, 3, 6},        {12, 8, 0, 7},
+                        {6, 50, 0, 6}, {4, 200, 0, 3, true}, {13, 30, 0, 12, true}};
+  for (const Case& c : cases) {
+    std::mt19937 gen(17u + static_cast<unsigned>(c.series * c.years));
+    std::normal_distribution<float> dist(0.0f, 1.0f);
+    Matrix<float> data(c.years, c.series, 0.0f);
+    for (int j = 0; j < c.series; ++j)
+      for (int t = 0; t < c.years; ++t)
+        if (c.season && j == c.series - 1)
+          data(t, j) = (data(t, 0) + data(t, 1) + data(t, 2)) / 3.0f;
+        else if (c.season)
+          data(t, j) = std::round(10.0f * (20.0f + dist(gen))) / 10.0f;
+        else
+          data(t, j) = j >= c.series - c.copies ? data(t, 0) : 1.0f + 0.2f * dist(gen);
+    Matrix<float> corr(c.series, c.series, 0.0f);
+    std::vector<float> means(c.series), sds(c.series);
+    tavik::cross(data.view(), c.years, c.series, means, sds, corr.view(), 0, 0, 6);
+    Eigen r = run_htdql(corr, c.series);
+    ASSERT_TRUE(r.ok);
+    const int u = std::min(c.series, c.years);
+    EXPECT_EQ(tavik::resolved_eigenvalues(r.values, u, c.series), c.resolved)
+        << c.series << " series, " << c.years << " years";
+  }
 }
 
 TEST(Gmas, SignRule) {

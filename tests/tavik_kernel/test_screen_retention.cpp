@@ -1,10 +1,12 @@
 // Tests of screen's principal-component retention: the eigenvalue-1 rule switching to all
 // components for the rest of the call, the cumulative percent tested again after a first
 // component that already exceeds it, more passing predictors than calibration years, and the
-// order of entry of the components by decreasing squared correlation.
+// order of entry of the components by decreasing squared correlation, and the components
+// without variance of collinear predictors, which no criterion keeps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,6 +46,28 @@ int table_rows(const std::string& listing, int n) {
       ++rows;
   }
   return rows;
+}
+
+// No NaN, infinity, percent above 100 or cumulative R squared above 1 in the console, the
+// listing or the files.
+void expect_finite_statistics(const Outcome& o) {
+  std::vector<std::string> texts{o.console, o.listing};
+  for (const auto& [name, text] : o.files) texts.push_back(text);
+  for (const std::string& t : texts) {
+    EXPECT_EQ(t.find("NaN"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Infinity"), std::string::npos) << t;
+    EXPECT_EQ(t.find("*****"), std::string::npos) << t;
+  }
+  const std::string percent = "Percent variance explained: ";
+  for (std::size_t p = o.listing.find(percent); p != std::string::npos;
+       p = o.listing.find(percent, p + 1))
+    EXPECT_LE(std::atof(o.listing.c_str() + p + percent.size()), 100.0);
+  // The cumulative R squared of every step (columns 48-55 of the step lines).
+  const std::size_t h = o.listing.find("Regression Model Results");
+  if (h == std::string::npos) return;
+  const auto lines = lines_of(o.listing.substr(h));
+  for (std::size_t i = 4; i < lines.size() && lines[i].size() == 82; ++i)
+    EXPECT_LE(std::atof(lines[i].substr(47, 8).c_str()), 1.0) << lines[i];
 }
 
 // Criterion 1 meeting exactly two components switches to "all components", and the switch
@@ -118,17 +142,71 @@ TEST_F(ScreenTest, CumulativePercentOfOneHundredKeepsNoComponent) {
   }
 }
 
-// More passing predictors than calibration years: only N components are listed and kept, and
-// the steps whose denominators N - s - 1 or N - s - 2 are zero or negative are still
-// computed and printed.
+// More passing predictors than calibration years: only N components are listed, and the
+// last of them has no variance (N centred years span N - 1 dimensions), so "all eigenvectors"
+// keeps N - 1 and the listing says one was left out. The steps whose denominators N - s - 1 or
+// N - s - 2 are zero (an exact fit) are still listed, with blanks for the statistics they
+// leave undefined, and no criterion takes them: nothing shows NaN, an infinity or a
+// cumulative R squared above 1.
 TEST_F(ScreenTest, MorePredictorsThanCalibrationYearsListsOnlyNComponents) {
   ScreenCase c = mixture_case(8, 1, 40, 5);
+  for (const char* criterion : {"1\n0", "3", "4"}) {
+    SCOPED_TRACE(criterion);
+    const Outcome o = run(c, "1.0\n2\n4\n" + std::string(criterion) + "\nS\n\n");
+    ASSERT_FALSE(o.fatal);
+    EXPECT_EQ(table_rows(o.listing, 0), 5);
+    EXPECT_NE(
+        o.listing.find("Components left out for a zero eigenvalue (collinear predictors):   1"),
+        std::string::npos);
+    expect_finite_statistics(o);
+    if (!o.stopped) {
+      EXPECT_EQ(retained_counts(o.console), (std::vector<int>{4}));
+    }
+  }
   const Outcome o = run(c, "1.0\n2\n4\n1\n0\nS\n\n");
   ASSERT_FALSE(o.stopped) << o.stop_text;
-  ASSERT_FALSE(o.fatal);
-  EXPECT_EQ(table_rows(o.listing, 0), 5);
-  EXPECT_EQ(retained_counts(o.console), (std::vector<int>{5}));
   EXPECT_NE(o.listing.find("Best order model using t-statistic: "), std::string::npos);
+  // Step 4 = N - 1 fits exactly: no adjusted R squared, adjusted RE or AIC; step 3 = N - 2
+  // has no AIC.
+  const std::size_t h = o.listing.find("Regression Model Results");
+  ASSERT_NE(h, std::string::npos);
+  const auto lines = lines_of(o.listing.substr(h));
+  ASSERT_GE(lines.size(), 8u);
+  ASSERT_EQ(lines[6].size(), 82u) << lines[6];
+  EXPECT_NE(lines[6].substr(55, 8), std::string(8, ' ')) << lines[6];
+  EXPECT_EQ(lines[6].substr(72), std::string(10, ' ')) << lines[6];
+  ASSERT_EQ(lines[7].size(), 82u) << lines[7];
+  EXPECT_EQ(lines[7].substr(55), std::string(27, ' ')) << lines[7];
+}
+
+// A predictor entered twice: its correlation matrix has a component with eigenvalue zero,
+// which no retention criterion keeps (all eigenvectors, the first m).
+// The listing says one was left out; the two copies share their weight (equal betas, of the
+// size of the others) instead of carrying huge betas of opposite sign, and no statistic is
+// NaN, infinite or above 1.
+TEST_F(ScreenTest, DuplicatedPredictorLeavesItsZeroComponentOut) {
+  NormalStream normal(12345u);
+  ScreenCase c = unprepared_mixture_case(4, 1, 80, 60, normal);
+  for (int t = 0; t < c.n_years; ++t) c.predictors(t, 3) = c.predictors(t, 0);
+  c.prepare();
+  for (const char* criterion : {"4", "0\n4"}) {
+    SCOPED_TRACE(criterion);
+    const Outcome o = run(c, "1.0\n2\n" + std::string(criterion) + "\n1\n0\nS\n\n");
+    ASSERT_FALSE(o.stopped) << o.stop_text;
+    EXPECT_EQ(table_rows(o.listing, 0), 4);
+    EXPECT_NE(
+        o.listing.find("Components left out for a zero eigenvalue (collinear predictors):   1"),
+        std::string::npos);
+    EXPECT_EQ(retained_counts(o.console), (std::vector<int>{3}));
+    expect_finite_statistics(o);
+    EXPECT_NEAR(c.corr_beta(0, 1), c.corr_beta(3, 1), 1e-4f);
+    for (int q = 0; q < 4; ++q) EXPECT_LT(std::fabs(c.corr_beta(q, 1)), 1.0f) << q;
+  }
+  // Without the copy no line is written.
+  ScreenCase d = mixture_case(4, 1, 80, 60);
+  const Outcome o = run(d, "1.0\n2\n4\n1\n0\nS\n\n");
+  EXPECT_EQ(o.listing.find("Components left out"), std::string::npos);
+  EXPECT_EQ(retained_counts(o.console), (std::vector<int>{4}));
 }
 
 // Two components, the second with the larger squared correlation: it enters at step 1, so
