@@ -1,10 +1,13 @@
 // trrw and datar: reading one tree-ring series in the decade format or the compact format.
 #include "tavik/input/trrw.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
+#include <string>
 
+#include "tavik/input/decade_line.h"
 #include "tavik/input/non_finite.h"
 #include "textio/io.h"
 
@@ -23,31 +26,6 @@ constexpr std::size_t kLineLength = 80;
   textio::stop_failed(" ");
 }
 
-// One decade-format data line: its ID, year and ten value fields.
-struct DataLine {
-  Text id{8};
-  std::int32_t year = 0;
-  std::array<std::int32_t, 10> value{};
-};
-
-// Reads `line` as a data line of `mode`; false when it is a text line.
-bool read_data_line(const Text& line, TreeRingMode mode, DataLine& d) {
-  if (mode == TreeRingMode::RingWidths)
-    return textio::read_buffer(line.view(), "(A,T9,I4,10I6)", d.id, d.year,
-                               std::span<std::int32_t>(d.value))
-        .ok();
-  // Values and sample depths alternate; the depths are read and dropped.
-  std::array<std::int32_t, 20> pairs{};
-  if (!textio::read_buffer(line.view(), "(A,T7,I4,10(I4,I3))", d.id, d.year,
-                           std::span<std::int32_t>(pairs))
-           .ok())
-    return false;
-  d.id[6] = ' ';
-  d.id[7] = ' ';
-  for (std::size_t f = 0; f < d.value.size(); ++f) d.value[f] = pairs[2 * f];
-  return true;
-}
-
 bool is_end_marker(std::int32_t v, TreeRingMode mode) {
   return mode == TreeRingMode::RingWidths ? v == 999 : v >= 9990;
 }
@@ -55,6 +33,42 @@ bool is_end_marker(std::int32_t v, TreeRingMode mode) {
 // The stop marker of ring widths measured in 0.001 mm: it ends the series as 999 does, and
 // tells that its values are thousandths.
 constexpr std::int32_t kThousandthsEndMarker = -9999;
+
+// Ends the run early on its data (exit status 3): the console and the listing (when
+// `list_unit` is above 0) name the file open on `data_unit`, the line just read and what is
+// wrong with it (`what`, from ", series ..." or ": ..."), then say what to change (`hint`).
+[[noreturn]] void refuse_line(int data_unit, int list_unit, const std::string& what,
+                              std::string_view hint) {
+  const std::string file = textio::file_name_of(data_unit);
+  const std::int64_t record = textio::records_before(data_unit);
+  const auto line = static_cast<std::int32_t>(
+      std::min<std::int64_t>(record, std::numeric_limits<std::int32_t>::max()));
+  textio::write(kConsole, "(/1x,'*** ',a,', line ',i0,a,' ***'/1x,'*** ',a,' ***')", file, line,
+                what, hint);
+  if (list_unit > 0)
+    textio::write(list_unit, "(/t10,'*** ',a,', line ',i0,a,' ***'/t10,'*** ',a,' ***')", file,
+                  line, what, hint);
+  textio::stop_failed(" ");
+}
+
+// A data line that is not the next decade of series `id` (the ID of the next series after a
+// missing end marker, a decade left out, decades out of order) ends the run.
+[[noreturn]] void refuse_not_following(int data_unit, int list_unit, TreeRingMode mode,
+                                       const Text& id, int expected_year, const DataLine& d) {
+  const bool same_id = d.id == id;
+  std::string what = ", series " + std::string(id.trimmed()) + ": year " +
+                     std::to_string(expected_year) + " expected, ";
+  if (!same_id) what += "series " + std::string(d.id.trimmed()) + " ";
+  what += "year " + std::to_string(d.year) + " found";
+  if (same_id)
+    refuse_line(data_unit, list_unit, what,
+                "Each data line must hold the next decade of its series: a line is missing or "
+                "out of order");
+  refuse_line(data_unit, list_unit, what,
+              mode == TreeRingMode::RingWidths
+                  ? "Each series must end with its end marker (999) before the next one begins"
+                  : "Each series must end with its end marker (9990) before the next one begins");
+}
 
 // Position of a year within its decade, 0 to 9 (year -3 is position 7 of the decade -10..-1).
 int decade_position(int year) { return ((year % 10) + 10) % 10; }
@@ -79,6 +93,7 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
   std::vector<std::int32_t> widths;
   int text_lines = 0;
   bool first_data_line = true;
+  int next_year = 0;  // the year of the series' next data line
   Text line(kLineLength);
   DataLine d;
   for (;;) {
@@ -94,8 +109,9 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
       counter = kNoSeries;
       return;
     }
-    // Blank lines in front of a series (after the end marker of the one before) are no data.
-    if (first_data_line && line.is_blank()) continue;
+    // Blank lines are no data: not in front of a series (after the end marker of the one
+    // before), nor within one, where a line left blank would otherwise be a decade of zeros.
+    if (line.is_blank()) continue;
     if (count == 0 && line[kLineLength - 1] == '#') {
       // A compact series: datar reads it from this line on.
       textio::backspace(data_unit);
@@ -104,7 +120,11 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
       title = line.view();
       return;
     }
-    if (!read_data_line(line, mode, d)) {
+    const LineKind kind = read_decade_line(line, mode, d);
+    if (kind == LineKind::NoYearField)
+      refuse_line(data_unit, list_unit, ": no year field found before its values",
+                  "Write the year right-aligned in columns 9-12 (before -999: in columns 8-12)");
+    if (kind == LineKind::Text) {
       ++text_lines;
       if (text_lines == title_line) {
         title = line.view();
@@ -114,18 +134,24 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
       continue;
     }
     // The first data line gives the ID and first year and holds only the years from the
-    // first year to the end of its decade; later lines are appended whatever their year.
+    // first year to the end of its decade; every later line holds the next decade of the
+    // same series.
     std::size_t from = 0;
     std::size_t to = d.value.size();
     if (first_data_line) {
       first_data_line = false;
       id = d.id.view();
       first_year = d.year;
-      const std::size_t p = static_cast<std::size_t>(decade_position(d.year));
+      const int p = decade_position(d.year);
       if (mode == TreeRingMode::RingWidths)
-        to -= p;
+        to -= static_cast<std::size_t>(p);
       else
-        from = p;
+        from = static_cast<std::size_t>(p);
+      next_year = d.year - p + 10;
+    } else {
+      if (d.id != id || d.year != next_year)
+        refuse_not_following(data_unit, list_unit, mode, id, next_year, d);
+      next_year += 10;
     }
     for (std::size_t f = from; f < to; ++f) {
       if (is_end_marker(d.value[f], mode)) return;

@@ -31,9 +31,15 @@ struct SeriesNotes {
 };
 
 // Reads the next series from the file open on `data_unit`, from where the last call left it.
-// Blank lines in front of a series are passed over. A ring-width series ends at its end marker
-// 999, or at -9999, the marker of widths in 0.001 mm, whose values are then stored times 0.001
-// (in the units of the 0.01-mm series).
+// Blank lines are passed over, and a line whose year field is blank is a text line. A
+// ring-width series ends at its end marker 999, or at -9999, the marker of widths in 0.001 mm,
+// whose values are then stored times 0.001 (in the units of the 0.01-mm series). Data lines
+// are read in the column layouts of read_decade_line. Each data line after the first must
+// hold the next decade of the same series (same ID): one that does not (the next series after
+// a missing end marker, a decade left out, decades out of order), or one whose year field
+// cannot be found, ends the run (exit status 3) with a message that names the file, the line,
+// the series and the years expected and found, on the console and on the listing `list_unit`
+// when it is above 0.
 // On return `values` holds `count` values, the first for `first_year`; `id` (8 characters) and
 // `title` (80 characters, blank when the series has no text line) describe it. The title is
 // the first text line, or the second with coordinate source option "2". `counter` goes up by

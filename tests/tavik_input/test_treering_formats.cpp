@@ -31,7 +31,8 @@ class TreeRingFormats : public InputTest {
  protected:
   // Calls trrw on "data.txt" until it reports the end of the file (at most 20 calls); the
   // last entry is that end.
-  std::vector<Got> read_all(const std::string& data, TreeRingMode mode, char option = '0') {
+  std::vector<Got> read_all(const std::string& data, TreeRingMode mode, char option = '0',
+                            int list_unit = 0) {
     write_file("data.txt", data);
     std::vector<Got> got;
     outcome_ = run("", false, [&] {
@@ -40,7 +41,7 @@ class TreeRingFormats : public InputTest {
         Got g;
         textio::Text id(8, "********");
         textio::Text title(80);
-        trrw(id, g.first, g.count, g.values, counter, kDataUnit, mode, title, option);
+        trrw(id, g.first, g.count, g.values, counter, kDataUnit, mode, title, option, list_unit);
         g.counter = counter;
         g.id = std::string(id.trimmed());
         g.title = std::string(title.trimmed());
@@ -112,19 +113,18 @@ TEST_F(TreeRingFormats, EndMarkers) {
   EXPECT_EQ(got[1].values, scaled({300}, 0.01f));
 }
 
-// A blank line reads as a data line of ten zeros; text lines between data lines are counted
-// but add nothing.
-TEST_F(TreeRingFormats, BlankLineAppendsTenZeros) {
+// A blank line within a series is no data (not a decade of zeros); text lines between data
+// lines are counted but add nothing.
+TEST_F(TreeRingFormats, BlankLineWithinSeriesIsNoData) {
   for (const bool rw : {true, false}) {
     std::string s = decade_series(rw, "B1", 1900, ramp_ints(1, 10), false);
     s += "\n";
     s += "A heading between the decades\n";
-    s += decade_series(rw, "B1", 1920, {7});
+    s += decade_series(rw, "B1", 1910, {7});
     const auto got = read_all(s, rw ? kRw : kIx);
-    ASSERT_EQ(got[0].count, 21) << rw;
-    EXPECT_EQ(got[0].values[10], 0.0f);
-    EXPECT_EQ(got[0].values[19], 0.0f);
-    EXPECT_EQ(got[0].values[20], 7 * (rw ? 0.01f : 0.001f));
+    ASSERT_EQ(got[0].count, 11) << rw;
+    EXPECT_EQ(got[0].values[9], 10 * (rw ? 0.01f : 0.001f));
+    EXPECT_EQ(got[0].values[10], 7 * (rw ? 0.01f : 0.001f));
     EXPECT_EQ(got[0].title, "A heading between the decades");
   }
 }
@@ -191,17 +191,110 @@ TEST_F(TreeRingFormats, ThousandthsEndMarker) {
   }
 }
 
-// Without its end marker a series runs on into the next one: the next header lines are its
-// text lines and the next values are appended.
-TEST_F(TreeRingFormats, SeriesWithoutEndMarkerContinuesIntoTheNext) {
-  const std::string s = "First title\n" + decade_series(true, "S1", 1900, ramp_ints(1, 10), false) +
-                        "Second title\n" + decade_series(true, "S2", 1950, ramp_ints(50, 3));
-  const auto got = read_all(s, kRw);
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].id, "S1");
-  EXPECT_EQ(got[0].first, 1900);
-  EXPECT_EQ(got[0].count, 13);
-  EXPECT_EQ(got[0].title, "First title");
+// A data line that does not hold the next decade of its series stops the run (exit status 3)
+// with the file, the line, the series and the years expected and found, on the console and the
+// listing: the next series' lines after a missing end marker, a decade left out or left blank,
+// decades out of order, a line whose year stands in no known layout.
+TEST_F(TreeRingFormats, LinesThatDoNotFollowTheirSeriesStop) {
+  const std::string abc002 = decade_series(true, "ABC002", 1800, ramp_ints(200, 50));
+  std::vector<std::string> decades = lines_of(abc002);
+  const std::string missing = decades[0] + "\n" + decades[1] + "\n" + decades[3] + "\n";
+  const std::string swapped = decades[0] + "\n" + decades[1] + "\n" + decades[3] + "\n" +
+                              decades[2] + "\n" + decades[4] + "\n" + decades[5] + "\n";
+  const struct {
+    const char* name;
+    bool rw;
+    std::string data;
+    std::string message;
+    std::string hint;
+  } cases[] = {
+      {"no end marker", true,
+       "First title\n" + decade_series(true, "ABC01", 1743, ramp_ints(100, 60), false) +
+           "Second title\n" + abc002,
+       "line 10, series ABC01: year 1810 expected, series ABC002 year 1800 found",
+       "Each series must end with its end marker (999) before the next one begins"},
+      {"index without end marker", false,
+       decade_series(false, "IX01", 1743, ramp_ints(100, 60), false) +
+           decade_series(false, "IX02", 1800, ramp_ints(200, 5)),
+       "line 8, series IX01: year 1810 expected, series IX02 year 1800 found",
+       "Each series must end with its end marker (9990) before the next one begins"},
+      {"missing decade", true, missing,
+       "line 3, series ABC002: year 1820 expected, year 1830 found",
+       "Each data line must hold the next decade of its series: a line is missing or out of "
+       "order"},
+      {"swapped decades", true, swapped,
+       "line 3, series ABC002: year 1820 expected, year 1830 found",
+       "Each data line must hold the next decade of its series: a line is missing or out of "
+       "order"},
+      {"decade left blank", true,
+       decade_series(true, "B1", 1900, ramp_ints(1, 10), false) + "\nA heading\n" +
+           decade_series(true, "B1", 1920, {7}),
+       "line 4, series B1: year 1910 expected, year 1920 found",
+       "Each data line must hold the next decade of its series: a line is missing or out of "
+       "order"},
+      {"no year field", true, "ABCDEF1 2 3   100   101\n",
+       "line 1: no year field found before its values",
+       "Write the year right-aligned in columns 9-12 (before -999: in columns 8-12)"},
+  };
+  for (const auto& c : cases) {
+    read_all(c.data, c.rw ? kRw : kIx, '0', 6);
+    EXPECT_TRUE(outcome_.stopped) << c.name;
+    EXPECT_EQ(outcome_.stop_kind, textio::StopKind::Failed) << c.name;
+    const std::string text = "*** data.txt, " + c.message + " ***\n";
+    const std::string hint = "*** " + c.hint + " ***\n";
+    EXPECT_NE(outcome_.console.find("\n " + text + " " + hint), std::string::npos)
+        << c.name << "\n"
+        << outcome_.console;
+    EXPECT_NE(read_file("listing.txt").find("\n         " + text + "         " + hint),
+              std::string::npos)
+        << c.name;
+  }
+}
+
+// The layouts the data banks write beside the usual one are read on their years, with neither
+// the year's sign nor its digits in the ID: a year before -999 from column 8 (with a short or a
+// 7-character ID), a year in columns 8-11 after a 6-character ID with the values from column
+// 12 (its sign in column 7), an index year before -999 from column 6, and a header line whose
+// year field is blank.
+TEST_F(TreeRingFormats, DataBankLayouts) {
+  std::string ix = decade_series(false, "IX0012", 1005, {1000, 1001, 1002, 1003, 1004, 1005});
+  ix.replace(0, 10, "IX001-1005");
+  ix.replace(ix.find('\n') + 1, 10, "IX001-1000");
+  const struct {
+    std::string data;
+    bool rw;
+    std::string id;
+    int first;
+    std::vector<int> values;
+    std::string title;
+  } cases[] = {
+      {"C003   -2696   177   178   179   180   181   182\n"
+       "C003   -2690   183   999\n",
+       true, "C003", -2696, ramp_ints(177, 7), ""},
+      {"NEG0001-1005   100   101   102   103   104\n"
+       "NEG0001-1000   105   106   107   108   109   110   111   112   113   114\n"
+       "NEG0001 -990   115   999\n",
+       true, "NEG0001", -1005, ramp_ints(100, 16), ""},
+      {"LEA101 1846   290   291   292   293\n"
+       "LEA101 1850   294   295   296   297   298   299   300   301   302   303\n"
+       "LEA101 1860   304   999\n",
+       true, "LEA101", 1846, ramp_ints(290, 15), ""},
+      {"LEA101-1003   290   291   292\nLEA101-1000   293   999\n", true, "LEA101", -1003,
+       ramp_ints(290, 4), ""},
+      {ix, false, "IX001", -1005, ramp_ints(1000, 6), ""},
+      {"PFU    1 Some site name\nPFU    2 Somewhere\nPFU    3\n"
+       "PFU01   1848   100   101\nPFU01   1850   102   999\n",
+       true, "PFU01", 1848, ramp_ints(100, 3), "PFU    1 Some site name"},
+  };
+  for (const auto& c : cases) {
+    const auto got = read_all(c.data, c.rw ? kRw : kIx);
+    ASSERT_EQ(got.size(), 2u) << c.data << outcome_.console;
+    EXPECT_EQ(got[0].id, c.id) << c.data;
+    EXPECT_EQ(got[0].first, c.first) << c.data;
+    EXPECT_EQ(got[0].values, scaled(c.values, c.rw ? 0.01f : 0.001f)) << c.data;
+    EXPECT_EQ(got[0].title, c.title) << c.data;
+    EXPECT_EQ(got[1].count, kNoSeries);
+  }
 }
 
 // The title is the first text line, or the second with coordinate source option "2"; 25 text

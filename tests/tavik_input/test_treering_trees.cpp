@@ -307,6 +307,35 @@ TEST_F(ReaditTreeRings, SeriesWithoutValuesEndsTheReading) {
   EXPECT_TRUE(console_has(r, " Number of tree-ring series read:     1"));
 }
 
+// `text` with column 8 of every line taken out: a line written with an ID of up to 7
+// characters, "C003    -2696 ..." or "LEA101  1846 ...", as the data banks write it.
+std::string without_column_8(const std::string& text) {
+  std::string out;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    out += text.substr(at, 7) + text.substr(at + 8, end - at - 8) + "\n";
+  }
+  return out;
+}
+
+// Files in the data banks' layouts are listed on their own years: years before -999 from
+// column 8, years in columns 8-11 after a 6-character ID, a third header line that ends in
+// column 8 (no series of year 0).
+TEST_F(ReaditTreeRings, DataBankLayoutsListedOnTheirYears) {
+  write_file("data.txt",
+             without_column_8(decade_series(true, "C003", -2696, ramp_ints(177, 40))) +
+                 without_column_8(decade_series(true, "LEA101", 1846, ramp_ints(290, 25))) +
+                 "PFU    1 Site name\nPFU    2 Somewhere\nPFU    3\n" +
+                 decade_series(true, "PFU01", 1848, ramp_ints(100, 127)));
+  read_set("1\n0\n", false);
+  const std::vector<std::string> listing = rtrimmed(lines_of(read_file("listing.txt")));
+  for (const std::string line :
+       {"  1  C003     -2696 -2657    40 Years", "  2  LEA101    1846  1870    25 Years",
+        "  3  PFU01     1848  1974   127 Years  PFU    1 Site name"})
+    EXPECT_NE(std::find(listing.begin(), listing.end(), std::string(9, ' ') + line), listing.end())
+        << line;
+}
+
 // A file without a series has no period: the run ends with a message instead of showing the
 // starting bounds.
 TEST_F(ReaditTreeRings, NoSeriesEndsTheRun) {
