@@ -89,7 +89,8 @@ void blank_fields_missing(std::string_view line, std::span<float> row) {
 
 // A value the arithmetic cannot take (NaN, an infinity, a fill value such as 1e30) stops the
 // run, naming the file, the record and the grid point.
-void refuse_unusable_values(std::string_view file, std::int32_t record, std::span<const float> row) {
+void refuse_unusable_values(std::string_view file, std::int32_t record,
+                            std::span<const float> row) {
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (textio::within_data_limit(row[i])) continue;
     const std::string point = "grid point " + std::to_string(i + 1);
@@ -137,7 +138,8 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     const textio::IoResult got = textio::try_read_record(unit, line);
     if (got.status == textio::IoStatus::End) break;
     if (!got.ok()) textio::detail::fatal("READ", unit, got);  // the file itself, not a heading
-    if (textio::trim_blanks(line).empty()) continue;  // no year and no value: no row
+    // A line without a year and without a value takes no row.
+    if (textio::trim_blanks(line).empty()) continue;
     const textio::IoResult r =
         textio::read_buffer(line, "(a5,12000f8.3)", year_field, std::span<float>(row));
     if (!r.ok()) continue;  // a heading or title among the rows

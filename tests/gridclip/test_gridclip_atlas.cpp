@@ -292,13 +292,15 @@ TEST(GridclipAtlas, FillValueStopsTheRun) {
     std::string value;
   };
   const Case cases[] = {
-      {"  1.0E30", "1.000E+30"}, {"9.97E+36", "9.970E+36"}, {"-1.00E20", "-1.000E+20"},
+      {"  1.0E30", "1.000E+30"},
+      {"9.97E+36", "9.970E+36"},
+      {"-1.00E20", "-1.000E+20"},
       {"    1E20", "1.000E+17"},  // no point: an implied one before the last 3 digits
   };
   for (const Case& c : cases) {
-    expect_refused("1.0 2.0\n3.0 4.0\n", "title\n 1900   1.000   2.000\n 1901   1.000" + c.field + "\n",
-                   "Dummy_Reconstructions.txt, record 3, grid point 2: " + c.value +
-                       " is out of range");
+    expect_refused(
+        "1.0 2.0\n3.0 4.0\n", "title\n 1900   1.000   2.000\n 1901   1.000" + c.field + "\n",
+        "Dummy_Reconstructions.txt, record 3, grid point 2: " + c.value + " is out of range");
   }
 }
 
