@@ -1,14 +1,31 @@
 // Readers of the two atlas files: the grid point coordinates and the yearly reconstructions.
 #include "gridclip/atlas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
 
 #include "smoothing/unusable_value.h"
 #include "textio/io.h"
+#include "textio/value_limit.h"
 
 namespace gridclip {
+
+namespace {
+
+// A latitude beyond a pole: longitude and latitude swapped, or a column before them. The file
+// and the record that gave the latitude are named.
+[[noreturn]] void refuse_latitude(int unit, float lat) {
+  textio::write(textio::kConsole,
+                "(/1x,'*** ',a,', record ',i0,': latitude ',f0.2,' lies outside -90 to 90 "
+                "(longitude comes first, then latitude) ***')",
+                textio::file_name_of(unit), static_cast<std::int32_t>(textio::records_before(unit)),
+                lat);
+  textio::stop_failed(" ");
+}
+
+}  // namespace
 
 void read_atlas_coordinates(int unit, Atlas& atlas) {
   atlas.lon.clear();
@@ -25,6 +42,7 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
                     kMaxGridPoints);
       textio::stop_failed(" ");
     }
+    if (lat < -90.0f || lat > 90.0f) refuse_latitude(unit, lat);
     atlas.lon.push_back(lon);
     atlas.lat.push_back(lat);
   }
@@ -44,6 +62,62 @@ void add_row(Atlas& atlas, std::span<const float> row) {
   ++atlas.n_years;
 }
 
+// The width of a value field and the column before the first one.
+constexpr std::size_t kFieldWidth = 8;
+constexpr std::size_t kYearWidth = 5;
+
+// The number of value fields a line holds, up to its last non-blank character.
+std::int32_t fields_in(std::string_view line) {
+  const std::size_t length = textio::trim_blanks(line).size();
+  if (length <= kYearWidth) return 0;
+  return static_cast<std::int32_t>((length - kYearWidth + kFieldWidth - 1) / kFieldWidth);
+}
+
+// A value field left wholly blank, or beyond the end of a short line, holds no value: the
+// grid point is missing that year (it would read as 0.0).
+void blank_fields_missing(std::string_view line, std::span<float> row) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const std::size_t start = kYearWidth + i * kFieldWidth;
+    if (start >= line.size()) {
+      std::fill(row.begin() + static_cast<std::ptrdiff_t>(i), row.end(), kAtlasMissing);
+      return;
+    }
+    const std::string_view field = line.substr(start, kFieldWidth);
+    if (field.find_first_not_of(' ') == std::string_view::npos) row[i] = kAtlasMissing;
+  }
+}
+
+// A value the arithmetic cannot take (NaN, an infinity, a fill value such as 1e30) stops the
+// run, naming the file, the record and the grid point.
+void refuse_unusable_values(std::string_view file, std::int32_t record,
+                            std::span<const float> row) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (textio::within_data_limit(row[i])) continue;
+    const std::string point = "grid point " + std::to_string(i + 1);
+    if (!std::isfinite(row[i])) smoothing::refuse_not_finite({file, record, point}, row[i]);
+    smoothing::refuse_out_of_range({file, record, point}, row[i]);
+  }
+}
+
+// An atlas without a year, or whose lines hold values for fewer grid points than the
+// coordinates file has, stops the run with a message.
+void refuse_incomplete_atlas(std::string_view file, const Atlas& atlas) {
+  if (atlas.n_years == 0) {
+    textio::write(textio::kConsole,
+                  "(/1x,'*** ',a,': no line reads as a year of the atlas, the year in columns "
+                  "1-5 and a value every 8 columns after it ***')",
+                  file);
+    textio::stop_failed(" ");
+  }
+  if (atlas.n_columns < atlas.n_points()) {
+    textio::write(textio::kConsole,
+                  "(/1x,'*** ',a,': its lines hold values for ',i0,' grid points, the XY "
+                  "coordinate file has ',i0,' ***')",
+                  file, atlas.n_columns, atlas.n_points());
+    textio::stop_failed(" ");
+  }
+}
+
 }  // namespace
 
 void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
@@ -55,22 +129,27 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
   const std::vector<float> missing_row(n, kAtlasMissing);
   atlas.values.clear();
   atlas.n_years = 0;
+  atlas.n_columns = 0;
   textio::Text year_field(5);
-  // Line 1 is record 1; each read below takes one record, data or not.
+  std::string line;
+  // Line 1 is record 1; each read below takes one record, data or not. The line is read whole
+  // first, so that its blank fields can be told from values.
   for (std::int32_t record = 2;; ++record) {
+    const textio::IoResult got = textio::try_read_record(unit, line);
+    if (got.status == textio::IoStatus::End) break;
+    if (!got.ok()) textio::detail::fatal("READ", unit, got);  // the file itself, not a heading
+    // A line without a year and without a value takes no row.
+    if (textio::trim_blanks(line).empty()) continue;
     const textio::IoResult r =
-        textio::try_read(unit, "(a5,12000f8.3)", year_field, std::span<float>(row));
-    if (r.status == textio::IoStatus::End) break;
-    if (r.status == textio::IoStatus::Error) continue;  // a heading or title among the rows
+        textio::read_buffer(line, "(a5,12000f8.3)", year_field, std::span<float>(row));
+    if (!r.ok()) continue;  // a heading or title among the rows
     // The year field as "(i5)" reads it: a line whose year does not convert is no data line
     // either; a blank field reads as 0 in the first row and has no year of its own after it.
     std::int32_t year = 0;
     if (!textio::read_buffer(year_field.view(), "(i5)", year).ok()) continue;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (std::isfinite(row[i])) continue;
-      const std::string point = "grid point " + std::to_string(i + 1);
-      smoothing::refuse_not_finite({file, record, point}, row[i]);
-    }
+    blank_fields_missing(line, row);
+    refuse_unusable_values(file, record, row);
+    atlas.n_columns = std::max(atlas.n_columns, fields_in(line));
     if (atlas.n_years == 0) {
       atlas.first_year = year;
     } else if (!year_field.is_blank()) {
@@ -88,6 +167,7 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     }
     add_row(atlas, row);
   }
+  refuse_incomplete_atlas(file, atlas);
 }
 
 }  // namespace gridclip

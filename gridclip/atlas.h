@@ -24,6 +24,7 @@ struct Atlas {
   std::int32_t first_year = 0;
   std::int32_t n_years = 0;
   std::vector<float> values;  // n_years rows of n_points values, row after row
+  std::int32_t n_columns = 0;  // the most value fields a row of the file holds
 
   std::int32_t n_points() const { return static_cast<std::int32_t>(lon.size()); }
   std::span<const float> row(std::int32_t k) const {
@@ -38,17 +39,21 @@ struct Atlas {
 
 // Reads an atlas coordinates file on `unit`: one free-form read of longitude and latitude per
 // grid point. A read that fails (a heading) skips the rest of its line and adds no point; end
-// of file ends the list. More than kMaxGridPoints points stop the run with a message.
+// of file ends the list. More than kMaxGridPoints points, or a latitude outside -90..90 (the
+// record named), stop the run with a message.
 void read_atlas_coordinates(int unit, Atlas& atlas);
 
 // Reads the atlas reconstruction file `file` open on `unit`: line 1 is ignored, then each line
-// that reads under "(i5,12000f8.3)" becomes one row of n_points values; lines that do not read
-// are skipped; end of file ends the table. The first row's year field gives the first year;
-// every later row with a year field stands for that year, years left out before it becoming
-// rows of missing values (a row with a blank year field follows the row before it). These
-// stop the run with a message: a year that does not follow the row before it (the record and
-// year named), a value that is not a finite number (the record and grid point named), more
-// than kMaxAtlasYears rows.
+// that reads under "(i5,12000f8.3)" becomes one row of n_points values; lines that do not read,
+// and blank lines, are skipped; end of file ends the table. A value field that is wholly blank,
+// or lies beyond the end of a short line, holds the missing value. The first row's year field
+// gives the first year; every later row with a year field stands for that year, years left out
+// before it becoming rows of missing values (a row with a blank year field follows the row
+// before it). These stop the run with a message: a year that does not follow the row before it
+// (the record and year named), a value that is not a finite number or lies beyond
+// textio::kLargestDataMagnitude (a fill value; the record and grid point named), more than
+// kMaxAtlasYears rows, no row at all, and lines that hold values for fewer grid points than
+// n_points (the widest line counts). A record that cannot be read is a fatal I/O error.
 void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas);
 
 }  // namespace gridclip

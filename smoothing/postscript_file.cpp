@@ -1,13 +1,17 @@
-// A PostScript plot file: created first, drawn into a memory stream, written and checked last.
+// A PostScript plot file: created first, drawn into a memory stream, written and checked last,
+// under a temporary name that takes the file's place once it is whole.
 #include "smoothing/postscript_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "smoothing/plot_report.h"
+#include "textio/temporary_file.h"
 
 namespace smoothing {
 
@@ -76,15 +80,66 @@ std::string remove_incomplete(const std::string& name, const struct stat& opened
   return "; the incomplete file is removed";
 }
 
+// The same for the temporary file of a save, which is always the save's own.
+std::string remove_temporary(const std::string& temporary) {
+  if (!textio::remove_temporary(temporary)) {
+    return std::string("; the incomplete file could not be removed: ") + std::strerror(errno);
+  }
+  return "; the incomplete file is removed";
+}
+
+// The file that a save under a temporary name replaces: `name` itself, or the file a symbolic
+// link `name` leads to, when that is a regular file (its permissions go to `replaced`) or does
+// not exist yet. Empty when the plot goes straight into the file named: a device, a FIFO, a
+// folder, a link that leads nowhere.
+std::string rename_target(const std::string& name, std::optional<mode_t>& replaced) {
+  replaced.reset();
+  std::string target = name;
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? target : "";
+  if (S_ISLNK(st.st_mode)) {
+    char* resolved = ::realpath(name.c_str(), nullptr);
+    if (resolved == nullptr) return "";
+    target = resolved;
+    std::free(resolved);
+    if (::stat(target.c_str(), &st) != 0) return "";
+  }
+  if (!S_ISREG(st.st_mode)) return "";
+  replaced = st.st_mode & 0777;
+  return target;
+}
+
 }  // namespace
 
 PostScriptFile::~PostScriptFile() {
   close_stream();
   if (fd_ >= 0) ::close(fd_);
+  // A save left unfinished (an exception on its way up) leaves no partial file.
+  if (!temporary_.empty()) textio::remove_temporary(temporary_);
 }
 
 bool PostScriptFile::create(const std::string& name) {
   name_ = name;
+  // A regular file is written beside its place and renamed into it once whole, so that neither
+  // a failure nor an interrupt leaves a partial plot, and a file of that name stays as it was
+  // until then. Where no file can be made beside it (a folder that takes no new file), and for
+  // a device or a FIFO, the plot goes into the file itself.
+  // The new file keeps the permissions of the one it replaces.
+  std::optional<mode_t> replaced;
+  target_ = rename_target(name, replaced);
+  if (!target_.empty()) {
+    fd_ = textio::create_temporary_beside(target_, replaced ? 0600 : 0666, temporary_);
+    if (fd_ >= 0 && (!replaced || ::fchmod(fd_, *replaced) == 0)) {
+      stream_ = open_memory_stream(memory_);
+      return true;
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+      textio::remove_temporary(temporary_);
+    }
+    fd_ = -1;
+    temporary_.clear();
+  }
   fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     report_plot_problem("*** The PostScript file " + name +
@@ -109,10 +164,24 @@ bool PostScriptFile::finish(bool drawn) {
   if (drawn && !write_all(fd_, memory_.bytes)) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
+  if (drawn && error == 0 && !temporary_.empty()) {
+    if (textio::rename_temporary(temporary_, target_)) {
+      temporary_.clear();
+      return true;
+    }
+    error = errno;
+  }
   if (drawn && error == 0) return true;
   const std::string reason = drawn ? std::strerror(error) : "the plot was not drawn";
+  std::string removed;
+  if (!temporary_.empty()) {
+    removed = remove_temporary(temporary_);
+    temporary_.clear();
+  } else if (regular) {
+    removed = remove_incomplete(name_, opened);
+  }
   report_plot_problem("*** The PostScript file " + name_ + " could not be written: " + reason +
-                      (regular ? remove_incomplete(name_, opened) : "") + " ***");
+                      removed + " ***");
   return false;
 }
 

@@ -1,7 +1,9 @@
 // A PostScript plot file: drawn into memory, then written and checked at the end of the cycle.
 //
 // So a file that cannot be created or written (a full disk) is reported with its reason, and
-// an incomplete one is removed.
+// an incomplete one is removed. A regular file is written under a temporary name beside it and
+// renamed into place once whole: a file of that name stays as it was until then, and an
+// interrupt removes the temporary file.
 #pragma once
 
 #include <sys/stat.h>
@@ -20,7 +22,8 @@ class PostScriptFile {
   PostScriptFile(const PostScriptFile&) = delete;
   PostScriptFile& operator=(const PostScriptFile&) = delete;
 
-  // Creates the file `name` (an existing one is replaced) before anything is drawn, and opens
+  // Creates the file `name` before anything is drawn (for a regular file, or none yet, its
+  // temporary file beside it; an existing file is replaced when the plot is complete), and opens
   // the stream the plot is drawn into. False, with a message, when the file cannot be created.
   bool create(const std::string& name);
 
@@ -30,8 +33,9 @@ class PostScriptFile {
 
   // Closes the stream and writes what was drawn into the file. The file is complete when the
   // plot was `drawn` and all its bytes were written and closed; otherwise what it holds is not
-  // the plot: a message names it with the reason, and a regular file is removed. True when the
-  // file is complete.
+  // the plot: a message names it with the reason, and a regular file is removed (a temporary
+  // file, leaving the file it was to replace as it was). True when the file is complete and in
+  // place.
   bool finish(bool drawn);
 
   // The bytes drawn, and whether the drawing closed its stream (for the stream's functions).
@@ -45,6 +49,8 @@ class PostScriptFile {
   void close_stream();
 
   std::string name_;
+  std::string target_;     // the file the temporary file replaces once whole
+  std::string temporary_;  // the temporary file being written (empty: none, or written directly)
   int fd_ = -1;
   Memory memory_;
   FILE* stream_ = nullptr;

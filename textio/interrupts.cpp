@@ -39,6 +39,7 @@
 #include "textio/console.h"
 #include "textio/io.h"
 #include "textio/io_lock.h"
+#include "textio/temporary_file.h"
 
 namespace textio {
 
@@ -118,6 +119,7 @@ void* watch(void* arg) {
     _exit(detail::status_with_console(finished_status));
   }
   const std::string error = detail::close_every_unit();
+  detail::remove_temporary_files();  // saves cut short leave no partial file
   detail::Console& c = detail::console();
   c.start_line();
   if (!error.empty()) c.line(error);

@@ -177,8 +177,9 @@ TEST(GridclipAtlas, CoordinatesFileReadingRules) {
 
 // The first line is never data; a heading among the rows takes no row; each row keeps the year
 // of its year field (years left out are missing everywhere); a row with a blank year field
-// follows the row before; a short line reads its missing fields as 0.0; values beyond the grid
-// points are ignored; a field without a point gets one before its last 3 digits.
+// follows the row before; a short line's missing fields are missing values (they once read as
+// 0.0); values beyond the grid points are ignored; a field without a point gets one before its
+// last 3 digits.
 TEST(GridclipAtlas, ReconstructionFileReadingRules) {
   Session run;
   run.write_file("Dummy_XY_Coordinates.txt", "1 1\n2 2\n3 3\n");
@@ -197,7 +198,7 @@ TEST(GridclipAtlas, ReconstructionFileReadingRules) {
   ASSERT_EQ(all.size(), 6u);
   EXPECT_EQ(all[2], " 1801   1.000   2.000   3.000");
   EXPECT_EQ(all[3], " 1805   4.000   5.000   6.000");
-  EXPECT_EQ(all[4], " 1806   1.500   0.000   0.000");
+  EXPECT_EQ(all[4], " 1806   1.500 -99.999 -99.999");
   EXPECT_EQ(all[5], " 1807   2.500   3.000  -1.000");
 }
 
@@ -280,6 +281,86 @@ TEST(GridclipAtlas, NonFiniteValueStopsTheRun) {
     expect_refused("1.0 2.0\n3.0 4.0\n", "title\n 1900   1.000   2.000\n" + c.row + "\n",
                    "Dummy_Reconstructions.txt, " + c.message);
   }
+}
+
+// Fault mended: a fill value of gridded products (1e30, 9.96921e36) passed as a value, and its
+// square overflowed: nearly every line of the region average file held NaN or Infinity, with
+// exit status 0. A value beyond the largest data magnitude is refused like NaN.
+TEST(GridclipAtlas, FillValueStopsTheRun) {
+  struct Case {
+    std::string field;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"  1.0E30", "1.000E+30"},
+      {"9.97E+36", "9.970E+36"},
+      {"-1.00E20", "-1.000E+20"},
+      {"    1E20", "1.000E+17"},  // no point: an implied one before the last 3 digits
+  };
+  for (const Case& c : cases) {
+    expect_refused(
+        "1.0 2.0\n3.0 4.0\n", "title\n 1900   1.000   2.000\n 1901   1.000" + c.field + "\n",
+        "Dummy_Reconstructions.txt, record 3, grid point 2: " + c.value + " is out of range");
+  }
+}
+
+// Fault mended: a value field left blank, or beyond the end of a short row, read as 0.000, and
+// the region's mean counted it (1.015 for a row whose 3 real points give 2.030). A blank field
+// is the missing value; a line without anything on it is no row; the mean counts the real
+// points only.
+TEST(GridclipAtlas, BlankValueFieldsAreMissing) {
+  Session run;
+  run.write_file("Dummy_XY_Coordinates.txt", "1 1\n2 2\n3 3\n4 4\n5 5\n6 6\n");
+  run.write_file("Dummy_Reconstructions.txt",
+                 "title\n"
+                 " 1900   1.000   2.000   3.000   4.000   5.000   6.000\n"
+                 " 1901   1.000   2.000   3.090\n"
+                 "\n"
+                 " 1902   1.000           3.000           5.000        \n"
+                 " 1903   1.000   2.000   3.000   4.000   5.000   6.000\n");
+  const harness::RunResult r = run.answer(whole_region());
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_TRUE(contains(r.transcript, "\n Velm scPDSI recons read in:   1900  1903     4\n"));
+  const std::vector<std::string> all = lines_of(run.read_file("All_ALL.txt"));
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[3], " 1901   1.000   2.000   3.090 -99.999 -99.999 -99.999");
+  EXPECT_EQ(all[4], " 1902   1.000 -99.999   3.000 -99.999   5.000 -99.999");
+  const std::vector<std::string> avg = lines_of(run.read_file("All_AVG.txt"));
+  ASSERT_EQ(avg.size(), 6u);
+  EXPECT_EQ(avg[3].substr(0, 36), " 1901      3   2.030   1.045   0.604");
+  EXPECT_EQ(avg[4].substr(0, 36), " 1902      3   3.000   2.000   1.155");
+}
+
+// Fault mended: an atlas the coordinates file does not fit was read as if it did. Points
+// beyond the values of every line got 0.000 in every year and were averaged in; a
+// reconstruction file without a year wrote region files of headers only; a latitude beyond a
+// pole (longitude and latitude swapped) was taken; an empty coordinates file asked for boxes
+// without end. Each stops the run at the start, before the first box.
+TEST(GridclipAtlas, AtlasThatTheCoordinatesDoNotFitStopsTheRun) {
+  const std::string xy3 = "     LON      LAT\n1.0 2.0\n3.0 4.0\n5.0 6.0\n";
+  const std::string recons3 = "title\n 1900   1.000   2.000   3.000\n";
+  struct Case {
+    std::string xy;
+    std::string recons;
+    std::string message;
+  };
+  const Case cases[] = {
+      {xy3, "title\n 1900   1.000   2.000\n 1901   1.000\n",
+       "Dummy_Reconstructions.txt: its lines hold values for 2 grid points, the XY coordinate "
+       "file has 3"},
+      {xy3, "title\n YEAR       1       2       3\n",
+       "Dummy_Reconstructions.txt: no line reads as a year of the atlas, the year in columns 1-5 "
+       "and a value every 8 columns after it"},
+      {"     LON      LAT\n1.0 2.0\n36.0 -110.25\n", recons3,
+       "Dummy_XY_Coordinates.txt, record 3: latitude -110.25 lies outside -90 to 90 (longitude "
+       "comes first, then latitude)"},
+      {"1.0 90.5\n", recons3,
+       "Dummy_XY_Coordinates.txt, record 1: latitude 90.50 lies outside -90 to 90 (longitude "
+       "comes first, then latitude)"},
+      {"", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
+      {"     LON      LAT\n", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
+  };
+  for (const Case& c : cases) expect_refused(c.xy, c.recons, c.message);
 }
 
 // A region's coordinate and series files form an atlas that gridclip reads again.

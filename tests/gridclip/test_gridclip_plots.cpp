@@ -1,10 +1,12 @@
 // gridclip's plots never end a run or lose a file: a display that cannot be opened or does
 // not answer, a PostScript file that cannot be created or written.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,44 @@ TEST(GridclipPlots, SavedPostScriptFileIsComplete) {
   const std::string ps = run.read_file(kPostScript);
   EXPECT_TRUE(ps.starts_with("%!PS")) << ps.substr(0, 40);
   EXPECT_TRUE(ps.ends_with("%%EOF\n")) << ps.substr(ps.size() > 40 ? ps.size() - 40 : 0);
+}
+
+// The files of a run whose names begin with that of its plot files, with their contents.
+std::map<std::string, std::string> plot_files(const Session& run) {
+  std::map<std::string, std::string> plots;
+  for (const auto& [name, text] : run.files()) {
+    if (name.starts_with("ExtractedscPDSIRegion")) plots.emplace(name, text);
+  }
+  return plots;
+}
+
+// Fault mended: a save wrote straight into its file, so an interrupt during it left a file
+// that was not whole (0 or 8,192 bytes), the file of that name that an earlier run left being
+// already gone. A save writes beside its file and renames into place once whole: SIGTERM
+// halfway through the write leaves the earlier file as it was and no other file; a save that
+// is not interrupted replaces it with the whole plot.
+TEST(GridclipPlots, InterruptedSaveKeepsTheEarlierFileAndLeavesNoPartialOne) {
+  const std::string earlier = "%!PS-Adobe-2.0\n% the plot of an earlier run\n%%EOF\n";
+  Session run;
+  run.install(small_region_atlas());
+  run.write_file(kPostScript, earlier);
+  const harness::RunResult r = run.run_interrupted(
+      script("s\nc"), {"[held in write]", SIGTERM, {}}, std::chrono::seconds(20),
+      harness::with_preload({{"DISPLAY", ""}, {"HELD_WRITE", "ExtractedscPDSIRegion"}},
+                            HELD_IN_WRITE));
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.transcript;
+  EXPECT_TRUE(r.transcript.ends_with("\n *** The run was interrupted by SIGTERM ***\n"))
+      << r.transcript;
+  const std::map<std::string, std::string> kept = {{kPostScript, earlier}};
+  EXPECT_EQ(plot_files(run), kept);
+
+  ASSERT_EQ(run.run(script("s\nc"), std::chrono::seconds(20), {{"DISPLAY", ""}}).exit_code, 0);
+  const std::map<std::string, std::string> saved = plot_files(run);
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string& ps = saved.begin()->second;
+  EXPECT_EQ(saved.begin()->first, kPostScript);
+  EXPECT_TRUE(ps.starts_with("%!PS") && ps.ends_with("%%EOF\n") && ps != earlier);
 }
 
 // The PostScript text of a plot, without its creation date.

@@ -319,6 +319,8 @@ TEST(PlotAdapter, IncompletePostScriptFileIsRemoved) {
     output = console.output();
   }
   EXPECT_FALSE(fs::exists(file));
+  // Nor the file it was written under until whole.
+  EXPECT_FALSE(fs::exists(file.string() + "." + std::to_string(::getpid()) + ".tmp"));
   EXPECT_EQ(output, "\n *** The PostScript file " + file.string() +
                         " could not be written: File too large; the incomplete file is removed "
                         "***\n");
