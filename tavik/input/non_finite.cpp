@@ -1,6 +1,7 @@
 // Values in tavik's input files that cannot be taken as data: found and refused.
 #include "tavik/input/non_finite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -29,13 +30,17 @@ bool usable_value(float value) { return textio::within_data_limit(value); }
 void refuse_non_finite(int unit, std::int64_t record, std::string_view series, float value,
                        int list_unit) {
   if (std::isfinite(value)) {
+    // A fill value of gridded products (1e30, 9.96921e36) read where data stand.
     textio::Text shown(11);
     textio::Text limit(7);
     textio::write_buffer(shown, "(1pe11.4)", value);
     textio::write_buffer(limit, "(1pe7.1)", textio::kLargestDataMagnitude);
+    const auto text = [](const textio::Text& t) {
+      const std::string_view v = t.trimmed();
+      return std::string(v.substr(std::min(v.size(), v.find_first_not_of(' '))));
+    };
     refuse_record(unit, record, series,
-                  std::string(shown.trimmed()) + " is too large a value (largest magnitude " +
-                      std::string(limit.trimmed()) + ")",
+                  text(shown) + " is too large a value (largest magnitude " + text(limit) + ")",
                   list_unit);
   }
   const std::string_view shown = std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
