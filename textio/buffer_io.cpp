@@ -48,8 +48,8 @@ std::shared_ptr<const Format> format_of(std::string_view fmt, IoResult& r) {
 
 }  // namespace
 
-IoResult read_buffer_items(std::string_view text, std::string_view fmt,
-                           std::span<const Item> items, ReadNotes* notes) {
+IoResult read_buffer_items(std::string_view text, std::string_view fmt, std::span<const Item> items,
+                           ReadNotes* notes) {
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;

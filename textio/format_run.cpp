@@ -247,18 +247,23 @@ class InRecord {
   std::size_t number_ = 0;
 };
 
+// Descriptors that read a number.
 bool numeric_op(FmtOp op) {
   return op == FmtOp::I || op == FmtOp::F || op == FmtOp::E || op == FmtOp::D || op == FmtOp::G;
 }
 
-bool blank_field(std::string_view f) { return f.find_first_not_of(" \t") == std::string_view::npos; }
+// A numeric field of blanks alone (or of nothing: past the record's end, or before a comma).
+bool blank_field(std::string_view f) {
+  return f.find_first_not_of(" \t") == std::string_view::npos;
+}
 
-// Reads one element under a data descriptor. Returns Ok, or Error with a message.
+// Notes the element being read as a blank field of the current record.
 void note_blank(ReadNotes& notes, const ItemWalk& walk, const InRecord& rec) {
   notes.blank_fields.push_back({walk.number() - 1, rec.number()});
 }
 
-// A numeric field that is wholly blank is noted in `notes` (when given).
+// Reads one element under a data descriptor. Returns Ok, or Error with a message. A numeric
+// field that is wholly blank is noted in `notes` (when given).
 IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk, InRecord& rec,
                       const EditModes& modes, ReadNotes* notes) {
   const Item& it = walk.item();

@@ -90,8 +90,8 @@ void write_items(int unit, std::string_view fmt, std::span<const Item> items);
 IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items,
                     ReadNotes* notes = nullptr);
 IoResult read_free_items(int unit, std::span<const Item> items);
-IoResult read_buffer_items(std::string_view text, std::string_view fmt,
-                           std::span<const Item> items, ReadNotes* notes = nullptr);
+IoResult read_buffer_items(std::string_view text, std::string_view fmt, std::span<const Item> items,
+                           ReadNotes* notes = nullptr);
 IoResult write_buffer_items(std::span<char> dst, std::string_view fmt,
                             std::span<const Item> items);
 [[noreturn]] void fatal(std::string_view statement, int unit, const IoResult& r);

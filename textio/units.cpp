@@ -131,8 +131,7 @@ void write_items(int unit, std::string_view fmt, std::span<const Item> items) {
   check_written("WRITE", unit, file);
 }
 
-IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items,
-                    ReadNotes* notes) {
+IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items, ReadNotes* notes) {
   refuse_while_captured("a read");
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);

@@ -114,8 +114,7 @@ std::string_view line_format(const ClimateFormat& format, const Text& line) {
   return format.typed.trimmed();
 }
 
-ClimateLine convert_line(const ClimateFormat& format, const Text& line, int& year,
-                         float* months) {
+ClimateLine convert_line(const ClimateFormat& format, const Text& line, int& year, float* months) {
   textio::ReadNotes notes;
   if (!textio::read_buffer_noting(line.view(), line_format(format, line), notes, year,
                                   std::span<float>(months, 12))

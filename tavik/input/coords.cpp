@@ -169,8 +169,9 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
   for (;;) {
     const std::int64_t start = textio::records_before(unit);
     textio::ReadNotes notes;
-    const textio::IoResult r = free ? textio::try_read_free(unit, lon, lat)
-                                    : textio::try_read_noting(unit, format.trimmed(), notes, lon, lat);
+    const textio::IoResult r =
+        free ? textio::try_read_free(unit, lon, lat)
+             : textio::try_read_noting(unit, format.trimmed(), notes, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;
     const auto name = [count](std::size_t k) {
@@ -207,8 +208,8 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
   return count;
 }
 
-void trcoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
-              char& option, CoordinatePoints* points) {
+void trcoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars, char& option,
+              CoordinatePoints* points) {
   coordinate_reader(kTreeRingCoordTexts, coords, file_name, replay_flag, max_vars, option, points);
 }
 

@@ -85,8 +85,8 @@ void readit(Matrix<float>& x, Matrix<float>& work, VariableSetRecord& record, ch
   }
   if (kind == kCasewiseData) {
     casecoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
-    cases(x, work, record.n_years, record.n_vars, record.first_year, record.var_labels,
-          orientation, data_unit, list_unit, max_years, max_vars, replay_flag, points);
+    cases(x, work, record.n_years, record.n_vars, record.first_year, record.var_labels, orientation,
+          data_unit, list_unit, max_years, max_vars, replay_flag, points);
     return;
   }
   if (kind == kMonthlyClimate) {

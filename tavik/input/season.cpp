@@ -30,9 +30,8 @@ bool is_no(const Text& t) { return t[0] == 'N' || t[0] == 'n'; }
 
 class SeasonReader {
  public:
-  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag,
-               MatrixView<float> coords, char coord_option, int max_vars,
-               const CoordinatePoints& points)
+  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag, MatrixView<float> coords,
+               char coord_option, int max_vars, const CoordinatePoints& points)
       : data_unit_(data_unit),
         list_unit_(list_unit),
         dlg_(replay_flag),
@@ -171,9 +170,9 @@ bool SeasonReader::read_dataset() {
     const ClimateLine kind = convert_line(format_, line, year, months);
     if (kind == ClimateLine::NoYear && n_monthly > 0) {
       refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
-                    "the year field is blank where " +
-                        std::to_string(first_data_year + n_monthly) + " was expected (after " +
-                        std::to_string(first_data_year + n_monthly - 1) + ")",
+                    "the year field is blank where " + std::to_string(first_data_year + n_monthly) +
+                        " was expected (after " + std::to_string(first_data_year + n_monthly - 1) +
+                        ")",
                     list_unit_);
     }
     if (kind == ClimateLine::Data) {
@@ -371,9 +370,8 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
 }  // namespace
 
 SeasonResult season(std::vector<Text>& var_labels, int data_unit, int list_unit,
-                    int slots_per_dataset, int n_asked, char replay_flag,
-                    MatrixView<float> coords, char coord_option, int max_vars,
-                    const CoordinatePoints& points) {
+                    int slots_per_dataset, int n_asked, char replay_flag, MatrixView<float> coords,
+                    char coord_option, int max_vars, const CoordinatePoints& points) {
   SeasonReader reader(data_unit, list_unit, slots_per_dataset, replay_flag, coords, coord_option,
                       max_vars, points);
   return reader.run(n_asked, var_labels);

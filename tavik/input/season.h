@@ -50,8 +50,7 @@ struct SeasonResult {
 // does not follow the line before it, and when a coordinates file (`points`) does not hold one
 // point per dataset read. A blank monthly field (or one past the line's end) is missing.
 SeasonResult season(std::vector<textio::Text>& var_labels, int data_unit, int list_unit,
-                    int slots_per_dataset, int n_asked, char replay_flag,
-                    MatrixView<float> coords, char coord_option, int max_vars,
-                    const CoordinatePoints& points = {});
+                    int slots_per_dataset, int n_asked, char replay_flag, MatrixView<float> coords,
+                    char coord_option, int max_vars, const CoordinatePoints& points = {});
 
 }  // namespace tavik

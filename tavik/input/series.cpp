@@ -279,7 +279,8 @@ void SeriesReader::read_series(int i, SameYears same) {
     const std::span<float> values(x_.view().col(i), n > 0 ? static_cast<std::size_t>(n) : 0);
     const std::int64_t start = textio::records_before(data_unit_);
     textio::ReadNotes notes;
-    const textio::IoResult r = textio::try_read_noting(data_unit_, format_.trimmed(), notes, values);
+    const textio::IoResult r =
+        textio::try_read_noting(data_unit_, format_.trimmed(), notes, values);
     if (r.status == textio::IoStatus::Ok) {
       check_read(i, start, values, notes);
       return;
@@ -311,10 +312,12 @@ void SeriesReader::check_read(int i, std::int64_t start, std::span<const float> 
   const std::string name = "series " + std::to_string(i + 1);
   refuse_blank_fields(
       data_unit_, start, notes,
-      [&](std::size_t k) { return name + ", year " + std::to_string(first_ + static_cast<int>(k)); },
+      [&](std::size_t k) {
+        return name + ", year " + std::to_string(first_ + static_cast<int>(k));
+      },
       list_unit_);
-  check_read_values(data_unit_, start, format_.trimmed(), values,
-                    [&](std::size_t) { return name; }, list_unit_);
+  check_read_values(
+      data_unit_, start, format_.trimmed(), values, [&](std::size_t) { return name; }, list_unit_);
   if (notes.next_field.find_first_not_of(" \t") == std::string::npos) return;
   refuse_record(data_unit_, textio::records_before(data_unit_), name,
                 "the line holds a value after the series' last year " + std::to_string(last_),
@@ -478,8 +481,8 @@ void series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
             const CoordinatePoints& points) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("series: only the column layout (orientation c) is built");
-  SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag,
-                      coords, points);
+  SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag, coords,
+                      points);
   reader.run(n_years, n_vars, first_year);
 }
 

@@ -24,8 +24,8 @@ class Coords : public InputTest {
     textio::Text name(40);
     option_ = '?';
     return run(
-        input, replay, [&] { reader(coords_, name, replay ? 'y' : 'n', max_vars, option_, nullptr); },
-        old_log);
+        input, replay,
+        [&] { reader(coords_, name, replay ? 'y' : 'n', max_vars, option_, nullptr); }, old_log);
   }
   std::vector<std::string> log() { return lines_of(read_file("log.txt")); }
   static std::string rtrim(std::string s) {
@@ -225,7 +225,8 @@ TEST_F(Coords, PointsThatCannotBeRightAreRefused) {
        "pts.txt, record 2, point 2 (longitude): the field is blank where a value stands"},
       {"  -70.25   12.50\n  -71.00\n", "(2f8.2)",
        "pts.txt, record 2, point 2 (latitude): the field is blank where a value stands"},
-      {"  -70.25   12.50\n   13.00 -110.25\n", "", "pts.txt, record 2, point 2 (latitude): "
+      {"  -70.25   12.50\n   13.00 -110.25\n", "",
+       "pts.txt, record 2, point 2 (latitude): "
        "-110.25 is not within -90..90 (each line must begin with a longitude, then a latitude)"},
       {"1 -110.25 35.50\n", "", "pts.txt, record 1, point 1 (latitude): -110.25 is not within"},
       {"  -70.25   95.00\n", "(2f8.2)", "pts.txt, record 1, point 1 (latitude): 95.00 is not"},

@@ -62,16 +62,16 @@ TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
        "4, climate dataset 1: year 1902 found where 1903 was expected (after 1902)"},
       {"climate: lines swapped", climate_years({1901, 1903, 1902, 1904}), kClimate,
        "3, climate dataset 1: year 1903 found where 1902 was expected (after 1901)"},
-      {"climate: a blank year field", with_line(climate_years({1901, 1902}), 3, "     " +
-           climate_years({1903}).substr(12)), kClimate,
+      {"climate: a blank year field",
+       with_line(climate_years({1901, 1902}), 3, "     " + climate_years({1903}).substr(12)),
+       kClimate,
        "4, climate dataset 1: the year field is blank where 1903 was expected (after 1902)"},
       {"series: a blank line inside a series", with_line(two_series, 3, "\n"), kTwoSeries,
        "4, series 2, year 1906: the field is blank where a value stands"},
       {"series: a blank field", with_line(two_series, 1, "   1.0         3.0   4.0   5.0\n"),
        kTwoSeries, "2, series 1, year 1907: the field is blank where a value stands"},
-      {"series: one ending early under the same years",
-       series_lines(1, 10) + series_lines(2, 8), kTwoSeries,
-       "4, series 2, year 1909: the field is blank where a value stands"},
+      {"series: one ending early under the same years", series_lines(1, 10) + series_lines(2, 8),
+       kTwoSeries, "4, series 2, year 1909: the field is blank where a value stands"},
       {"series: an extra line in the first series",
        with_line(two_series, 1, "   9.0   9.0   9.0   9.0   9.0\n"), kTwoSeries,
        "5, after series 2: a line of values after the last series (a series has more lines "
@@ -98,8 +98,8 @@ TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
 TEST_F(LinesAndBlanks, BlankMonthsAreMissingValues) {
   const std::string full = climate_years({1901, 1902, 1903});
   const std::string july_1902 = climate_years({1902}).substr(8);
-  for (const std::string& line : {july_1902.substr(0, 34) + "     " + july_1902.substr(39),
-                                  july_1902.substr(0, 34) + "\n"}) {
+  for (const std::string& line :
+       {july_1902.substr(0, 34) + "     " + july_1902.substr(39), july_1902.substr(0, 34) + "\n"}) {
     std::string text = full;
     const std::size_t p = text.find(july_1902);
     text.replace(p, july_1902.size(), line);
@@ -107,8 +107,8 @@ TEST_F(LinesAndBlanks, BlankMonthsAreMissingValues) {
     const ClimateSet r = round_trip(kClimate + "\n");
     ASSERT_EQ(r.record.n_years, 3);
     const float mean = (climate_value(1, 1901, 7) + climate_value(1, 1903, 7)) / 2.0f;
-    EXPECT_EQ(r.column(0), (std::vector<float>{climate_value(1, 1901, 7), mean,
-                                               climate_value(1, 1903, 7)}));
+    EXPECT_EQ(r.column(0),
+              (std::vector<float>{climate_value(1, 1901, 7), mean, climate_value(1, 1903, 7)}));
     EXPECT_NE(read_file("listing.txt")
                   .find("         Var   1   missing values replaced by mean in years:\n"
                         "          1902\n"),
@@ -119,8 +119,8 @@ TEST_F(LinesAndBlanks, BlankMonthsAreMissingValues) {
 // Blank lines between series hold no values and are passed over; a line after the last series
 // that does not read as values (the title of a series not asked for) is no fault.
 TEST_F(LinesAndBlanks, BlankLinesBetweenSeriesAndATitleAfterTheLast) {
-  write_file("data.txt", series_lines(1, 10) + "\n\n" + series_lines(2, 10) +
-                             "\nThird series\n" + series_lines(3, 10));
+  write_file("data.txt", series_lines(1, 10) + "\n\n" + series_lines(2, 10) + "\nThird series\n" +
+                             series_lines(3, 10));
   const ClimateSet r = read_set(kTwoSeries + "\n", false);
   ASSERT_FALSE(r.outcome.stopped || r.outcome.fatal) << r.outcome.console;
   ASSERT_EQ(r.record.n_vars, 2);

@@ -56,8 +56,8 @@ TEST_F(NonFiniteValues, EndTheRunNamingFileRecordAndSeries) {
     SCOPED_TRACE(c.what);
     write_file("data.txt", "");
     write_file(c.file, c.text);
-    expect_read_refused(c.input,
-                        "*** " + c.file + ", record " + c.message + " is not a finite number ***\n");
+    expect_read_refused(
+        c.input, "*** " + c.file + ", record " + c.message + " is not a finite number ***\n");
   }
 }
 
@@ -75,8 +75,7 @@ TEST_F(NonFiniteValues, FillValuesTooLargeEndTheRun) {
       {"series", "data.txt", "T\n   1.01.0e30\n", "4\n\n1\n1901\n1902\n(2f6.1)\n",
        "2, series 1: 1.0000E+30"},
       {"casewise", "data.txt", "     1.0     2.0\n     3.0 -1.0e30\n",
-       "5\n\n1\n2\n2\n1901\n(2f8.1)\n",
-       "2, variable 2 of case 2: -1.0000E+30"},
+       "5\n\n1\n2\n2\n1901\n(2f8.1)\n", "2, variable 2 of case 2: -1.0000E+30"},
       {"monthly climate", "data.txt",
        "Station\n" + climate_line(1901, std::vector<float>(12, 1.0f)) + "1902" +
            std::string("  1.0  1.0  1.0  1.01.e30") + std::string(35, ' ') + "\n",
