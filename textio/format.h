@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/items.h"
 
@@ -58,8 +59,26 @@ class RecordSource {
 // Runs `fmt` over `items`, writing one or more records into `sink`.
 IoResult format_write(const Format& fmt, std::span<const Item> items, RecordSink& sink);
 
+// What a formatted read passes over in silence, noted for a reader that must not take it as
+// data. A numeric field that holds only blanks (or lies past the record's end) reads as 0;
+// each such field is noted as the place of its value among the items read (from 0) and the
+// record of the read that held it (from 0, the record the read began with). When the items
+// run out at a numeric field of the last record, `next_field` holds that field's characters
+// (what a further value would have been read from; empty when the format would go on in a
+// new record or stop).
+struct BlankField {
+  std::size_t value;
+  std::size_t record;
+};
+struct ReadNotes {
+  std::vector<BlankField> blank_fields;
+  std::string next_field;
+};
+
 // Runs `fmt` over `items`, reading records from `src` (the first one at once, one more for each
 // "/" and each format reversion). End is returned when `src` has no record where one is needed.
-IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSource& src);
+// `notes`, when given, gets what the read passed over (ReadNotes).
+IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSource& src,
+                     ReadNotes* notes = nullptr);
 
 }  // namespace textio

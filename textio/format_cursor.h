@@ -21,8 +21,8 @@ class FormatCursor {
   explicit FormatCursor(const Format& fmt) : fmt_(fmt) {}
 
   // The next node to act on. With no items left, stops (Done) at the next data descriptor,
-  // ":" or the final ")". The caller must not ask for data when the format has none for the
-  // part it reverts to (Format::reversion_has_data).
+  // ":" or the final ")", which `node` then names. The caller must not ask for data when the
+  // format has none for the part it reverts to (Format::reversion_has_data).
   Step next(bool items_left, const FmtNode*& node) {
     for (;;) {
       if (rep_left_ > 0) {
@@ -54,24 +54,24 @@ class FormatCursor {
           continue;
         }
         case FmtOp::End:
+          node = &nd;
           if (!items_left) return Step::Done;
           idx_ = fmt_.reversion;
           depth_ = 0;
-          node = &nd;
           return Step::Reversion;
         case FmtOp::Colon:
+          node = &nd;
           if (!items_left) return Step::Done;
           // Handed out (the caller ignores it) so that a group of colons alone still counts
           // as a step of the transfer and cannot loop inside the cursor.
           ++idx_;
-          node = &nd;
           return Step::Control;
         default:
+          node = &nd;
           if (is_data(nd.op) && !items_left) return Step::Done;
           cur_ = &nd;
           rep_left_ = nd.rep - 1;
           ++idx_;
-          node = &nd;
           return is_data(nd.op) ? Step::Data : Step::Control;
       }
     }

@@ -212,6 +212,7 @@ class InRecord {
   explicit InRecord(RecordSource& src) : src_(src) {}
   bool next() {
     pos_ = 0;
+    ++number_;
     return src_.next(rec_);
   }
   // The characters of a field of width w at the position (fewer past the record's end, where
@@ -230,18 +231,41 @@ class InRecord {
     pos_ += w;
     return f;
   }
+  // The characters a field of width w at the position would take, the position unchanged.
+  std::string_view peek(std::size_t w) const {
+    return pos_ < rec_.size() ? rec_.substr(pos_, w) : std::string_view();
+  }
   std::size_t pos() const { return pos_; }
   void move_to(std::size_t p) { pos_ = p < kMaxRecord ? p : kMaxRecord; }
+  // The record being read, counted from 0 within the transfer.
+  std::size_t number() const { return number_ - 1; }
 
  private:
   RecordSource& src_;
   std::string_view rec_;
   std::size_t pos_ = 0;
+  std::size_t number_ = 0;
 };
 
-// Reads one element under a data descriptor. Returns Ok, or Error with a message.
+// Descriptors that read a number.
+bool numeric_op(FmtOp op) {
+  return op == FmtOp::I || op == FmtOp::F || op == FmtOp::E || op == FmtOp::D || op == FmtOp::G;
+}
+
+// A numeric field of blanks alone (or of nothing: past the record's end, or before a comma).
+bool blank_field(std::string_view f) {
+  return f.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Notes the element being read as a blank field of the current record.
+void note_blank(ReadNotes& notes, const ItemWalk& walk, const InRecord& rec) {
+  notes.blank_fields.push_back({walk.number() - 1, rec.number()});
+}
+
+// Reads one element under a data descriptor. Returns Ok, or Error with a message. A numeric
+// field that is wholly blank is noted in `notes` (when given).
 IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk, InRecord& rec,
-                      const EditModes& modes) {
+                      const EditModes& modes, ReadNotes* notes) {
   const Item& it = walk.item();
   char* p = walk.element();
   FmtOp op = nd.op;
@@ -269,6 +293,7 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   if (op == FmtOp::I || op == FmtOp::L) {
     if (t != ItemType::Int32) return mismatch(fmt, nd, walk);
     std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
+    if (notes && op == FmtOp::I && blank_field(f)) note_blank(*notes, walk, rec);
     std::int32_t v;
     if (op == FmtOp::L) {
       bool b;
@@ -282,6 +307,7 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   }
   if (t == ItemType::Real4) {
     std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
+    if (notes && blank_field(f)) note_blank(*notes, walk, rec);
     float v;
     if (!read_real4(f, nd.d, modes, v, why)) goto fault;
     std::memcpy(p, &v, sizeof v);
@@ -289,6 +315,7 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   }
   if (t == ItemType::Real8) {
     std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
+    if (notes && blank_field(f)) note_blank(*notes, walk, rec);
     double v;
     if (!read_real8(f, nd.d, modes, v, why)) goto fault;
     std::memcpy(p, &v, sizeof v);
@@ -378,7 +405,9 @@ IoResult format_write(const Format& fmt, std::span<const Item> items, RecordSink
   return {};
 }
 
-IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSource& src) {
+IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSource& src,
+                     ReadNotes* notes) {
+  if (notes) *notes = {};
   ItemWalk walk(items);
   if (walk.left() && !fmt.has_data) return no_data(fmt);
   InRecord rec(src);
@@ -389,9 +418,14 @@ IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSourc
   const FmtNode* nd = nullptr;
   for (;;) {
     FormatCursor::Step step = cur.next(walk.left(), nd);
-    if (step == FormatCursor::Step::Done) break;
+    if (step == FormatCursor::Step::Done) {
+      // Stopped at a data descriptor of the record: the field a further value would take.
+      if (notes && nd != nullptr && numeric_op(nd->op) && nd->w > 0)
+        notes->next_field.assign(rec.peek(static_cast<std::size_t>(nd->w)));
+      break;
+    }
     if (step == FormatCursor::Step::Data) {
-      IoResult r = read_element(fmt, *nd, walk, rec, modes);
+      IoResult r = read_element(fmt, *nd, walk, rec, modes, notes);
       if (!r.ok()) return r;
       walk.advance();
       idle = 0;

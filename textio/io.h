@@ -87,10 +87,11 @@ void close_all();
 // ---- Formatted transfers on units ----
 namespace detail {
 void write_items(int unit, std::string_view fmt, std::span<const Item> items);
-IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items);
+IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items,
+                    ReadNotes* notes = nullptr);
 IoResult read_free_items(int unit, std::span<const Item> items);
-IoResult read_buffer_items(std::string_view text, std::string_view fmt,
-                           std::span<const Item> items);
+IoResult read_buffer_items(std::string_view text, std::string_view fmt, std::span<const Item> items,
+                           ReadNotes* notes = nullptr);
 IoResult write_buffer_items(std::span<char> dst, std::string_view fmt,
                             std::span<const Item> items);
 [[noreturn]] void fatal(std::string_view statement, int unit, const IoResult& r);
@@ -109,6 +110,15 @@ template <class... A>
 IoResult try_read(int unit, std::string_view fmt, A&&... a) {
   const std::array<Item, sizeof...(A)> items{in_item(a)...};
   return detail::read_items(unit, fmt, items);
+}
+
+// try_read that also notes what the notation reads in silence (format.h, ReadNotes): the
+// numeric fields that were blank and read as 0, and the field a further value would take. A
+// data reader that has no blank values checks them.
+template <class... A>
+IoResult try_read_noting(int unit, std::string_view fmt, ReadNotes& notes, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_items(unit, fmt, items, &notes);
 }
 
 // A read with an error branch but no end branch: returns true when ok, false on error;
@@ -149,6 +159,14 @@ template <class... A>
 IoResult read_buffer(std::string_view text, std::string_view fmt, A&&... a) {
   const std::array<Item, sizeof...(A)> items{in_item(a)...};
   return detail::read_buffer_items(text, fmt, items);
+}
+
+// read_buffer that notes what the notation reads in silence (see try_read_noting).
+template <class... A>
+IoResult read_buffer_noting(std::string_view text, std::string_view fmt, ReadNotes& notes,
+                            A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_buffer_items(text, fmt, items, &notes);
 }
 
 // Buffer write: writes one record into `dst` (blank-padded to its length). Unguarded.

@@ -131,12 +131,12 @@ void write_items(int unit, std::string_view fmt, std::span<const Item> items) {
   check_written("WRITE", unit, file);
 }
 
-IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items) {
+IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items, ReadNotes* notes) {
   refuse_while_captured("a read");
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
-  return read_from(unit, [&](RecordSource& src) { return format_read(*f, items, src); });
+  return read_from(unit, [&](RecordSource& src) { return format_read(*f, items, src, notes); });
 }
 
 IoResult read_free_items(int unit, std::span<const Item> items) {

@@ -51,7 +51,8 @@ class OneLine final : public textio::RecordSource {
 class CaseReader {
  public:
   CaseReader(Matrix<float>& x, Matrix<float>& work, std::vector<Text>& labels, int data_unit,
-             int list_unit, int max_years, int max_vars, char replay_flag)
+             int list_unit, int max_years, int max_vars, char replay_flag,
+             const CoordinatePoints& points)
       : x_(x),
         work_(work),
         labels_(labels),
@@ -59,7 +60,8 @@ class CaseReader {
         list_unit_(list_unit),
         max_years_(max_years),
         max_vars_(max_vars),
-        dlg_(replay_flag) {}
+        dlg_(replay_flag),
+        points_(points) {}
 
   void run(int& n_years, int& n_vars, int& first_year);
 
@@ -97,6 +99,7 @@ class CaseReader {
   const int max_years_;
   const int max_vars_;
   const Dialogue dlg_;
+  const CoordinatePoints& points_;
 
   int n_vars_ = 0;
   int n_cases_ = 0;
@@ -361,15 +364,17 @@ void CaseReader::read_dataset() {
     for (;;) {
       if (probed) {
         const std::int64_t start = textio::records_before(data_unit_);
-        const textio::IoResult r = textio::try_read(data_unit_, format_.trimmed(), values);
+        textio::ReadNotes notes;
+        const textio::IoResult r =
+            textio::try_read_noting(data_unit_, format_.trimmed(), notes, values);
         if (r.status == textio::IoStatus::End) end_of_file();
         if (r.ok()) {
-          check_read_values(
-              data_unit_, start, format_.trimmed(), values,
-              [c](std::size_t k) {
-                return "variable " + std::to_string(k + 1) + " of case " + std::to_string(c);
-              },
-              list_unit_);
+          const auto name = [c](std::size_t k) {
+            return "variable " + std::to_string(k + 1) + " of case " + std::to_string(c);
+          };
+          // A blank field (a short line, a column left out) is no value: never a zero.
+          refuse_blank_fields(data_unit_, start, notes, name, list_unit_);
+          check_read_values(data_unit_, start, format_.trimmed(), values, name, list_unit_);
           break;
         }
       }
@@ -444,6 +449,7 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
     textio::write(kConsole, "(/1X,'Casewise dataset ',I3,':')", d);
     textio::write(list_unit_, "(/T10,'Casewise dataset ',I3,':')", d);
     n_vars_ = variable_count();
+    check_point_count(points_, n_vars_, "variables", list_unit_);
     cases_year_format();
     ensure_labels(labels_, std::max(n_vars_, 1));
 
@@ -479,10 +485,11 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
 
 void cases(Matrix<float>& x, Matrix<float>& work, int& n_years, int& n_vars, int& first_year,
            std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
-           int max_years, int max_vars, char replay_flag) {
+           int max_years, int max_vars, char replay_flag, const CoordinatePoints& points) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("cases: only the column layout (orientation c) is built");
-  CaseReader reader(x, work, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag);
+  CaseReader reader(x, work, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag,
+                    points);
   reader.run(n_years, n_vars, first_year);
 }
 

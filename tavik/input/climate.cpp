@@ -81,7 +81,7 @@ void climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text
              int& n_years, int& n_vars, int& n_datasets, int& first_year, int& first_mask_position,
              std::vector<ClimateBlock>& blocks, char orientation, int data_unit, int list_unit,
              int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-             char coord_option) {
+             char coord_option, const CoordinatePoints& points) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("climate: only the column layout (orientation c) is built");
   const Dialogue dlg(replay_flag);
@@ -89,7 +89,7 @@ void climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text
   const int slots = kClimateSlots / n_asked;
 
   const SeasonResult read = season(var_labels, data_unit, list_unit, slots, n_asked, replay_flag,
-                                   coords, coord_option, max_vars);
+                                   coords, coord_option, max_vars, points);
   n_datasets = static_cast<int>(read.kept.size());
   n_vars = read.n_vars;
   n_years = read.n_years;

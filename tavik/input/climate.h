@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "tavik/input/coords.h"
 #include "tavik/input/variable_set.h"
 #include "tavik/kernel/matrix.h"
 #include "textio/text.h"
@@ -16,11 +17,12 @@ namespace tavik {
 // the number of datasets kept (the datasets `heads` names the variables of), `blocks` one
 // entry per kept dataset (its variables and its own mask's first position); `coords` row j
 // and label j belong to the j-th kept dataset. `work` is not used: the monthly values are
-// held sized to the data. Only the column layout (orientation "c" or "C") is built.
+// held sized to the data. `points`: the coordinates file read for the set, which must hold
+// one point per dataset read. Only the column layout (orientation "c" or "C") is built.
 void climate(Matrix<float>& x, Matrix<float>& work, std::vector<textio::Text>& var_labels,
              int& n_years, int& n_vars, int& n_datasets, int& first_year, int& first_mask_position,
              std::vector<ClimateBlock>& blocks, char orientation, int data_unit, int list_unit,
              int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-             char coord_option);
+             char coord_option, const CoordinatePoints& points = {});
 
 }  // namespace tavik

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "tavik/input/climate_mask.h"
 #include "tavik/input/snoop.h"
 #include "textio/io.h"
 
@@ -113,10 +114,18 @@ std::string_view line_format(const ClimateFormat& format, const Text& line) {
   return format.typed.trimmed();
 }
 
-bool convert_line(const ClimateFormat& format, const Text& line, int& year, float* months) {
-  return textio::read_buffer(line.view(), line_format(format, line), year,
-                             std::span<float>(months, 12))
-      .ok();
+ClimateLine convert_line(const ClimateFormat& format, const Text& line, int& year, float* months) {
+  textio::ReadNotes notes;
+  if (!textio::read_buffer_noting(line.view(), line_format(format, line), notes, year,
+                                  std::span<float>(months, 12))
+           .ok())
+    return ClimateLine::Header;
+  // The notation reads a blank field as 0: a blank month is a value not there.
+  for (const textio::BlankField& b : notes.blank_fields) {
+    if (b.value == 0) return ClimateLine::NoYear;
+    months[b.value - 1] = kMissingClimate;
+  }
+  return ClimateLine::Data;
 }
 
 bool header_coordinates(char coord_option, const Text& line, float& longitude, float& latitude) {

@@ -30,10 +30,14 @@ ClimateFormat ask_format(const Dialogue& dlg, int list_unit, int data_unit);
 // year right-justified in columns 1-5 when column 1 is blank.
 std::string_view line_format(const ClimateFormat& format, const textio::Text& line);
 
-// Converts a data line into its year and twelve monthly values; false when it does not read
-// (a header line).
-bool convert_line(const ClimateFormat& format, const textio::Text& line, int& year,
-                  float* months);
+// What a line is under its format: a header line (it does not convert), a data line, or a line
+// that converts but whose year field is blank (no year to place its values in).
+enum class ClimateLine { Header, Data, NoYear };
+
+// Converts a line into its year and twelve monthly values. A monthly field that is blank, or
+// lies past the line's end (a line that ends early), is missing (kMissingClimate).
+ClimateLine convert_line(const ClimateFormat& format, const textio::Text& line, int& year,
+                         float* months);
 
 // Reads a header line's longitude and latitude for the coordinate source option ("1" to "3"
 // name header layouts). Returns false for the other options (nothing read). A field that does

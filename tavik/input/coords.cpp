@@ -3,6 +3,7 @@
 #include "tavik/input/coords.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "tavik/driver/dialogue.h"
@@ -52,7 +53,7 @@ char menu_answer(const CoordTexts& t) {
 }
 
 char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name,
-                 int max_vars) {
+                 int max_vars, int& points) {
   const char option = menu_answer(t);
   const Text digit(1, std::string_view(&option, 1));
   if (const CoordOptionTexts* o = noted_option(t, option)) {
@@ -91,13 +92,14 @@ char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords
     dlg.list(t.typed_listing, format);
   }
   const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListUnit);
+  points = count;
   textio::write(kConsole, typed ? t.typed_count : t.free_count, count);
   textio::close(kCoordsUnit);
   return option;
 }
 
 char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name,
-            int max_vars) {
+            int max_vars, int& points) {
   dlg.replay_read_fitting("(t35,a)", file_name);
   const bool lead_blank = file_name.sub(0, 2).find_first_not_of(' ') == std::string_view::npos;
   char option = lead_blank ? file_name[3] : 'f';
@@ -131,20 +133,26 @@ char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Tex
     dlg.list(t.replay_typed_listing, format);
   }
   const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListUnit);
+  points = count;
   textio::write(kConsole, t.replay_count, count);
   textio::close(kCoordsUnit);
   return t.file_digit;
 }
 
 void coordinate_reader(const CoordTexts& t, Matrix<float>& coords, Text& file_name,
-                       char replay_flag, int max_vars, char& option) {
+                       char replay_flag, int max_vars, char& option, CoordinatePoints* read) {
   ensure_coords(coords, max_vars);
   blank(file_name);
   option = ' ';
   const Dialogue dlg(replay_flag);
-  option = dlg.replay() ? replay(dlg, t, coords, file_name, max_vars)
-                        : interactive(dlg, t, coords, file_name, max_vars);
+  int points = -1;
+  option = dlg.replay() ? replay(dlg, t, coords, file_name, max_vars, points)
+                        : interactive(dlg, t, coords, file_name, max_vars, points);
+  if (read != nullptr) *read = {std::string(file_name.trimmed()), points};
 }
+
+// The largest magnitude of a latitude.
+constexpr float kMaxLatitude = 90.0f;
 
 }  // namespace
 
@@ -160,17 +168,30 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
   float lat = 0.0f;
   for (;;) {
     const std::int64_t start = textio::records_before(unit);
-    const textio::IoResult r = free ? textio::try_read_free(unit, lon, lat)
-                                    : textio::try_read(unit, format.trimmed(), lon, lat);
+    textio::ReadNotes notes;
+    const textio::IoResult r =
+        free ? textio::try_read_free(unit, lon, lat)
+             : textio::try_read_noting(unit, format.trimmed(), notes, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;
+    const auto name = [count](std::size_t k) {
+      return "point " + std::to_string(count + 1) + (k == 0 ? " (longitude)" : " (latitude)");
+    };
+    refuse_blank_fields(unit, start, notes, name, list_unit);
     const float point[2] = {lon, lat};
-    check_read_values(
-        unit, start, free ? std::string_view() : format.trimmed(), point,
-        [count](std::size_t k) {
-          return "point " + std::to_string(count + 1) + (k == 0 ? " (longitude)" : " (latitude)");
-        },
-        list_unit);
+    check_read_values(unit, start, free ? std::string_view() : format.trimmed(), point, name,
+                      list_unit);
+    // Latitude and longitude swapped, or a column in front of the longitude (an ID), put a
+    // value beyond the poles where the latitude stands.
+    if (std::fabs(lat) > kMaxLatitude) {
+      textio::Text shown(kNameLength);
+      textio::write_buffer(shown, "(f0.2)", lat);
+      refuse_record(unit, textio::records_before(unit), name(1),
+                    std::string(shown.trimmed()) +
+                        " is not within -90..90 (each line must begin with a longitude, then"
+                        " a latitude)",
+                    list_unit);
+    }
     if (count >= capacity) {
       // The array has room for max_vars points only.
       textio::write(kConsole, "(/t5,'*** Too many coordinates in file (>',i5,' points) ***'/)",
@@ -187,24 +208,38 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
   return count;
 }
 
-void trcoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
-              char& option) {
-  coordinate_reader(kTreeRingCoordTexts, coords, file_name, replay_flag, max_vars, option);
+void trcoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars, char& option,
+              CoordinatePoints* points) {
+  coordinate_reader(kTreeRingCoordTexts, coords, file_name, replay_flag, max_vars, option, points);
 }
 
 void climcoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
-                char& option) {
-  coordinate_reader(kClimateCoordTexts, coords, file_name, replay_flag, max_vars, option);
+                char& option, CoordinatePoints* points) {
+  coordinate_reader(kClimateCoordTexts, coords, file_name, replay_flag, max_vars, option, points);
 }
 
 void seriescoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
-                  char& option) {
-  coordinate_reader(kSeriesCoordTexts, coords, file_name, replay_flag, max_vars, option);
+                  char& option, CoordinatePoints* points) {
+  coordinate_reader(kSeriesCoordTexts, coords, file_name, replay_flag, max_vars, option, points);
 }
 
 void casecoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars,
-                char& option) {
-  coordinate_reader(kCasewiseCoordTexts, coords, file_name, replay_flag, max_vars, option);
+                char& option, CoordinatePoints* points) {
+  coordinate_reader(kCasewiseCoordTexts, coords, file_name, replay_flag, max_vars, option, points);
+}
+
+void check_point_count(const CoordinatePoints& read, int variables, std::string_view what,
+                       int list_unit) {
+  if (read.points < 0 || read.points == variables) return;
+  textio::write(kConsole,
+                "(/t5,'*** The coordinates file ',a,' holds ',i0,' points for ',i0,' ',a,"
+                "': it must hold one point for each ***'/)",
+                read.file, read.points, variables, what);
+  textio::write(list_unit,
+                "(/t10,'*** The coordinates file ',a,' holds ',i0,' points for ',i0,' ',a,"
+                "': it must hold one point for each ***'/)",
+                read.file, read.points, variables, what);
+  textio::stop_failed(" ");
 }
 
 }  // namespace tavik

@@ -1,36 +1,57 @@
-// Values that are not finite numbers in tavik's input files: found and refused.
+// Values in tavik's input files that cannot be taken as data: found and refused.
 #include "tavik/input/non_finite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "textio/io.h"
+#include "textio/value_limit.h"
 
 namespace tavik {
 
-void refuse_non_finite(int unit, std::int64_t record, std::string_view series, float value,
-                       int list_unit) {
-  const std::string_view shown = std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+void refuse_record(int unit, std::int64_t record, std::string_view what, std::string_view why,
+                   int list_unit) {
   const std::string file = textio::file_name_of(unit);
   const auto number = static_cast<std::int32_t>(record < std::numeric_limits<std::int32_t>::max()
                                                     ? record
                                                     : std::numeric_limits<std::int32_t>::max());
-  textio::write(textio::kConsole,
-                "(/1x,'*** ',a,', record ',i0,', ',a,': ',a,' is not a finite number ***')", file,
-                number, series, shown);
+  textio::write(textio::kConsole, "(/1x,'*** ',a,', record ',i0,', ',a,': ',a,' ***')", file,
+                number, what, why);
   if (list_unit > 0)
-    textio::write(list_unit,
-                  "(/t10,'*** ',a,', record ',i0,', ',a,': ',a,' is not a finite number ***')",
-                  file, number, series, shown);
+    textio::write(list_unit, "(/t10,'*** ',a,', record ',i0,', ',a,': ',a,' ***')", file, number,
+                  what, why);
   textio::stop_failed(" ");
+}
+
+bool usable_value(float value) { return textio::within_data_limit(value); }
+
+void refuse_non_finite(int unit, std::int64_t record, std::string_view series, float value,
+                       int list_unit) {
+  if (std::isfinite(value)) {
+    // A fill value of gridded products (1e30, 9.96921e36) read where data stand.
+    textio::Text shown(11);
+    textio::Text limit(7);
+    textio::write_buffer(shown, "(1pe11.4)", value);
+    textio::write_buffer(limit, "(1pe7.1)", textio::kLargestDataMagnitude);
+    const auto text = [](const textio::Text& t) {
+      const std::string_view v = t.trimmed();
+      return std::string(v.substr(std::min(v.size(), v.find_first_not_of(' '))));
+    };
+    refuse_record(unit, record, series,
+                  text(shown) + " is too large a value (largest magnitude " + text(limit) + ")",
+                  list_unit);
+  }
+  const std::string_view shown = std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+  refuse_record(unit, record, series, std::string(shown) + " is not a finite number", list_unit);
 }
 
 void check_read_values(int unit, std::int64_t start, std::string_view format,
                        std::span<const float> values,
                        const std::function<std::string(std::size_t)>& series, int list_unit) {
   std::size_t k = 0;
-  while (k < values.size() && std::isfinite(values[k])) ++k;
+  while (k < values.size() && usable_value(values[k])) ++k;
   if (k == values.size()) return;
   // A read ends in the record of its last value: the same read of values 0..k, made again
   // from the record where it began, ends in the record of value k.
@@ -43,6 +64,14 @@ void check_read_values(int unit, std::int64_t start, std::string_view format,
   else
     textio::read(unit, format, std::span<float>(again));
   refuse_non_finite(unit, textio::records_before(unit), series(k), values[k], list_unit);
+}
+
+void refuse_blank_fields(int unit, std::int64_t start, const textio::ReadNotes& notes,
+                         const std::function<std::string(std::size_t)>& series, int list_unit) {
+  if (notes.blank_fields.empty()) return;
+  const textio::BlankField& b = notes.blank_fields.front();
+  refuse_record(unit, start + static_cast<std::int64_t>(b.record) + 1, series(b.value),
+                "the field is blank where a value stands (a blank is not a zero)", list_unit);
 }
 
 }  // namespace tavik

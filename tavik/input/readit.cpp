@@ -76,28 +76,30 @@ void readit(Matrix<float>& x, Matrix<float>& work, VariableSetRecord& record, ch
 
   Text coords_file(kNameLength);
   char coord_option = '0';
+  CoordinatePoints points;
   if (tree_rings) {
-    trcoords(coords, coords_file, replay_flag, max_vars, coord_option);
+    trcoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
     trees(x, record.n_years, record.n_vars, record.first_year, record.var_labels, kind, orientation,
           data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option);
     return;
   }
   if (kind == kCasewiseData) {
-    casecoords(coords, coords_file, replay_flag, max_vars, coord_option);
-    cases(x, work, record.n_years, record.n_vars, record.first_year, record.var_labels,
-          orientation, data_unit, list_unit, max_years, max_vars, replay_flag);
+    casecoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
+    cases(x, work, record.n_years, record.n_vars, record.first_year, record.var_labels, orientation,
+          data_unit, list_unit, max_years, max_vars, replay_flag, points);
     return;
   }
   if (kind == kMonthlyClimate) {
-    climcoords(coords, coords_file, replay_flag, max_vars, coord_option);
+    climcoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
     climate(x, work, record.var_labels, record.n_years, record.n_vars, record.n_climate_datasets,
             record.first_year, record.first_mask_position, record.climate_blocks, orientation,
-            data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option);
+            data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option,
+            points);
     return;
   }
-  seriescoords(coords, coords_file, replay_flag, max_vars, coord_option);
+  seriescoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
   series(x, record.n_years, record.n_vars, record.first_year, record.var_labels, orientation,
-         data_unit, list_unit, max_years, max_vars, replay_flag, coords.view());
+         data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), points);
 }
 
 }  // namespace tavik

@@ -30,8 +30,8 @@ bool is_no(const Text& t) { return t[0] == 'N' || t[0] == 'n'; }
 
 class SeasonReader {
  public:
-  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag,
-               MatrixView<float> coords, char coord_option, int max_vars)
+  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag, MatrixView<float> coords,
+               char coord_option, int max_vars, const CoordinatePoints& points)
       : data_unit_(data_unit),
         list_unit_(list_unit),
         dlg_(replay_flag),
@@ -39,11 +39,13 @@ class SeasonReader {
         coord_option_(coord_option),
         max_vars_(max_vars),
         max_per_dataset_(std::min(max_vars, slots)),
-        slots_(slots) {}
+        slots_(slots),
+        points_(points) {}
 
   SeasonResult run(int n_asked, std::vector<Text>& var_labels);
 
  private:
+  std::string dataset_name() const { return "climate dataset " + std::to_string(datasets_.size()); }
   Text same_format(int n_asked);
   bool read_dataset();
   void start_dataset(const Text& line);
@@ -67,6 +69,7 @@ class SeasonReader {
   const int max_vars_;
   const int max_per_dataset_;
   const int slots_;
+  const CoordinatePoints& points_;
 
   ClimateFormat format_;
   ClimateMask mask_;
@@ -100,10 +103,10 @@ void SeasonReader::start_dataset(const Text& line) {
   d.label = line.view().substr(0, kLabelLength);
   if (header_coordinates(coord_option_, line, d.longitude, d.latitude)) {
     const std::string dataset = "climate dataset " + std::to_string(k + 1);
-    if (!std::isfinite(d.latitude))
+    if (!usable_value(d.latitude))
       refuse_non_finite(data_unit_, textio::records_before(data_unit_),
                         dataset + ", header latitude", d.latitude, list_unit_);
-    if (!std::isfinite(d.longitude))
+    if (!usable_value(d.longitude))
       refuse_non_finite(data_unit_, textio::records_before(data_unit_),
                         dataset + ", header longitude", d.longitude, list_unit_);
   } else if (k < coords_.ld()) {
@@ -164,7 +167,15 @@ bool SeasonReader::read_dataset() {
     }
     int year = 0;
     float months[12];
-    if (convert_line(format_, line, year, months)) {
+    const ClimateLine kind = convert_line(format_, line, year, months);
+    if (kind == ClimateLine::NoYear && n_monthly > 0) {
+      refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
+                    "the year field is blank where " + std::to_string(first_data_year + n_monthly) +
+                        " was expected (after " + std::to_string(first_data_year + n_monthly - 1) +
+                        ")",
+                    list_unit_);
+    }
+    if (kind == ClimateLine::Data) {
       if (headers == 0) {
         // Without its header line a dataset could not be told from the one before it.
         const int number = static_cast<int>(datasets_.size()) + 1;
@@ -172,11 +183,21 @@ bool SeasonReader::read_dataset() {
              "(/t10,'*** Climate dataset ',i4,' has no header line ***'/)", number);
       }
       for (int m = 0; m < 12; ++m) {
-        if (std::isfinite(months[m])) continue;
+        // A value at or below the missing flag is no data (fill values below it included).
+        if (std::isfinite(months[m]) && is_missing_climate(months[m])) continue;
+        if (usable_value(months[m])) continue;
         refuse_non_finite(data_unit_, textio::records_before(data_unit_),
-                          "climate dataset " + std::to_string(datasets_.size()) + ", month " +
-                              std::to_string(m + 1),
-                          months[m], list_unit_);
+                          dataset_name() + ", month " + std::to_string(m + 1), months[m],
+                          list_unit_);
+      }
+      // Each line holds the year after the line before it: a year left out, repeated or out
+      // of order would put every later line's values under another year.
+      if (n_monthly > 0 && year != first_data_year + n_monthly) {
+        refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
+                      "year " + std::to_string(year) + " found where " +
+                          std::to_string(first_data_year + n_monthly) + " was expected (after " +
+                          std::to_string(first_data_year + n_monthly - 1) + ")",
+                      list_unit_);
       }
       if (n_monthly == 0) first_data_year = year;
       ++n_monthly;
@@ -309,6 +330,7 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
     }
     if (!read_dataset()) break;
   }
+  check_point_count(points_, static_cast<int>(datasets_.size()), "climate datasets", list_unit_);
 
   int first = -9999;
   int last = 9999;
@@ -348,10 +370,10 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
 }  // namespace
 
 SeasonResult season(std::vector<Text>& var_labels, int data_unit, int list_unit,
-                    int slots_per_dataset, int n_asked, char replay_flag,
-                    MatrixView<float> coords, char coord_option, int max_vars) {
+                    int slots_per_dataset, int n_asked, char replay_flag, MatrixView<float> coords,
+                    char coord_option, int max_vars, const CoordinatePoints& points) {
   SeasonReader reader(data_unit, list_unit, slots_per_dataset, replay_flag, coords, coord_option,
-                      max_vars);
+                      max_vars, points);
   return reader.run(n_asked, var_labels);
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tavik/input/coords.h"
 #include "tavik/kernel/matrix.h"
 #include "textio/text.h"
 
@@ -45,9 +46,11 @@ struct SeasonResult {
 // gets label j of `var_labels` and row j of `coords` (longitude, latitude): from its header
 // line when `coord_option` names a header layout, otherwise the row of its place in the file.
 // Ends the run when no dataset is kept or a limit is passed (more than kClimateRows years in
-// a dataset, more variables than fit a dataset's slots or `max_vars`).
+// a dataset, more variables than fit a dataset's slots or `max_vars`), when a data line's year
+// does not follow the line before it, and when a coordinates file (`points`) does not hold one
+// point per dataset read. A blank monthly field (or one past the line's end) is missing.
 SeasonResult season(std::vector<textio::Text>& var_labels, int data_unit, int list_unit,
-                    int slots_per_dataset, int n_asked, char replay_flag,
-                    MatrixView<float> coords, char coord_option, int max_vars);
+                    int slots_per_dataset, int n_asked, char replay_flag, MatrixView<float> coords,
+                    char coord_option, int max_vars, const CoordinatePoints& points = {});
 
 }  // namespace tavik

@@ -32,7 +32,8 @@ bool is_no(const Text& t) { return t.size() > 0 && (t[0] == 'N' || t[0] == 'n');
 class SeriesReader {
  public:
   SeriesReader(Matrix<float>& x, std::vector<Text>& labels, int data_unit, int list_unit,
-               int max_years, int max_vars, char replay_flag, MatrixView<float> coords)
+               int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
+               const CoordinatePoints& points)
       : x_(x),
         labels_(labels),
         data_unit_(data_unit),
@@ -40,7 +41,8 @@ class SeriesReader {
         max_years_(max_years),
         max_vars_(max_vars),
         dlg_(replay_flag),
-        coords_(coords) {}
+        coords_(coords),
+        points_(points) {}
 
   void run(int& n_years, int& n_vars, int& first_year);
 
@@ -59,6 +61,9 @@ class SeriesReader {
   void show_passed_over(int i, const Text& line);
   void show_read_error(int i, const Text& line);
   void show_bad_format(int i, const std::string& why);
+  void check_read(int i, std::int64_t start, std::span<const float> values,
+                  const textio::ReadNotes& notes);
+  void refuse_values_after(int count);
   YearSpan chosen_period(YearSpan common);
   [[noreturn]] void end_of_file();
 
@@ -70,6 +75,7 @@ class SeriesReader {
   const int max_vars_;
   const Dialogue dlg_;
   MatrixView<float> coords_;
+  const CoordinatePoints& points_;
 
   Text format_{kNameLength};
   int first_ = 0;  // years of the series being read (shared by all series after a Y)
@@ -260,20 +266,23 @@ void SeriesReader::read_series(int i, SameYears same) {
       failures = 0;
       continue;
     }
+    // Blank lines in front of a series hold no values (read, they would be zeros): passed over.
     Text first_line(kCompareLength);
-    if (textio::try_read(data_unit_, "(A)", first_line).status == textio::IoStatus::End)
-      end_of_file();
+    do {
+      if (textio::try_read(data_unit_, "(A)", first_line).status == textio::IoStatus::End)
+        end_of_file();
+    } while (first_line.is_blank());
     textio::backspace(data_unit_);
 
     const int n = last_ - first_ + 1;
     ensure_rows(n);
     const std::span<float> values(x_.view().col(i), n > 0 ? static_cast<std::size_t>(n) : 0);
     const std::int64_t start = textio::records_before(data_unit_);
-    const textio::IoResult r = textio::try_read(data_unit_, format_.trimmed(), values);
+    textio::ReadNotes notes;
+    const textio::IoResult r =
+        textio::try_read_noting(data_unit_, format_.trimmed(), notes, values);
     if (r.status == textio::IoStatus::Ok) {
-      check_read_values(data_unit_, start, format_.trimmed(), values,
-                        [&](std::size_t) { return "series " + std::to_string(i + 1); },
-                        list_unit_);
+      check_read(i, start, values, notes);
       return;
     }
     if (r.status == textio::IoStatus::End) end_of_file();
@@ -291,6 +300,51 @@ void SeriesReader::read_series(int i, SameYears same) {
       failures = 0;
     }
   }
+}
+
+// The values of series i, read from the record after `start`: a blank field is no value (the
+// notation would read it as 0: a blank line inside a series would be a line of zeros and move
+// every later value), a value must be usable, and the series' last line must hold no value
+// beyond its last year (the values of a line are read in order: a line with more values than
+// the series has left means the lines do not follow the series' years).
+void SeriesReader::check_read(int i, std::int64_t start, std::span<const float> values,
+                              const textio::ReadNotes& notes) {
+  const std::string name = "series " + std::to_string(i + 1);
+  refuse_blank_fields(
+      data_unit_, start, notes,
+      [&](std::size_t k) {
+        return name + ", year " + std::to_string(first_ + static_cast<int>(k));
+      },
+      list_unit_);
+  check_read_values(
+      data_unit_, start, format_.trimmed(), values, [&](std::size_t) { return name; }, list_unit_);
+  if (notes.next_field.find_first_not_of(" \t") == std::string::npos) return;
+  refuse_record(data_unit_, textio::records_before(data_unit_), name,
+                "the line holds a value after the series' last year " + std::to_string(last_),
+                list_unit_);
+}
+
+// After the last of `count` series: a further line that reads as values under the format
+// means a series held more lines than its years (every later series was read a line late) or
+// the file holds more series than were asked. Blank lines and a line that does not read (the
+// title of a series not asked for) end the check.
+void SeriesReader::refuse_values_after(int count) {
+  Text line(kCompareLength);
+  do {
+    if (textio::try_read(data_unit_, "(A)", line).status != textio::IoStatus::Ok) return;
+  } while (line.is_blank());
+  textio::backspace(data_unit_);
+  float value = 0.0f;
+  textio::ReadNotes notes;
+  if (!textio::try_read_noting(data_unit_, format_.trimmed(), notes, value).ok() ||
+      !notes.blank_fields.empty())
+    return;
+  refuse_record(data_unit_, textio::records_before(data_unit_),
+                "after series " + std::to_string(count),
+                "a line of values after the last series (a series has more lines than its "
+                "years, or the file more series than " +
+                    std::to_string(count) + ")",
+                list_unit_);
 }
 
 // Room for n years in every column: the matrix is as long as the longest series read so far
@@ -362,6 +416,7 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
 
 void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
   const int count = series_count();
+  check_point_count(points_, count, "series", list_unit_);
   const SameYears same = same_years(count);
   x_.resize(1, count > 0 ? count : 0);  // grows to the longest series as they are read
   ensure_labels(labels_, count);
@@ -386,6 +441,8 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
       textio::write(list_unit_, "(t10,'Data format:',t45,a)", format_);
     }
   }
+
+  refuse_values_after(count);
 
   const YearSpan common = common_period(spans_);
   if (same == SameYears::Yes) {
@@ -420,11 +477,12 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
 
 void series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
             std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
-            int max_years, int max_vars, char replay_flag, MatrixView<float> coords) {
+            int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
+            const CoordinatePoints& points) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("series: only the column layout (orientation c) is built");
-  SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag,
-                      coords);
+  SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag, coords,
+                      points);
   reader.run(n_years, n_vars, first_year);
 }
 

@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     : kind == tavik::kMonthlyClimate ? tavik::climcoords
                     : kind == tavik::kCasewiseData   ? tavik::casecoords
                                                      : tavik::seriescoords;
-      reader(coords, file_name, replay_flag, max_vars, option);
+      reader(coords, file_name, replay_flag, max_vars, option, nullptr);
       if (coords.rows() < max_vars || coords.cols() < 2) std::abort();
       return;
     }

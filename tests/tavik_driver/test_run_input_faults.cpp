@@ -189,4 +189,53 @@ TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) 
     EXPECT_EQ(other.read_file(f), box_.read_file(f)) << f;
 }
 
+// Data that the readers once read wrong with exit 0 end the run early (exit 3) with the file,
+// its line and what it holds on the console and in the listing: a blank line inside a series
+// (read as a line of zeros that moved every later value), a monthly climate file with a year
+// left out (every later line under the year before it), a coordinates file with a point
+// fewer than series (the last series at 0, 0).
+TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
+  std::vector<std::string> lines = lines_of(data_file("Predictor", 3, 1901, 60, predictor));
+  ASSERT_EQ(lines[7], "Predictor 2");
+  lines.insert(lines.begin() + 9, "");  // record 10: a blank line after series 2's first line
+  std::string blank_line;
+  for (const auto& l : lines) blank_line += l + "\n";
+  std::string climate = "Station\n";
+  for (int y = 1901; y <= 1960; ++y) {
+    if (y == 1930) continue;
+    climate += std::to_string(y);
+    for (int m = 1; m <= 12; ++m) climate += f62(predictor(m, y)).substr(1);
+    climate += "\n";
+  }
+  const std::string series = "\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n";
+  const struct {
+    std::string pred;
+    std::string coords;  // the coordinates file's text, or none
+    std::string answers;
+    std::string message;
+  } cases[] = {
+      {blank_line, "", "4\n" + series,
+       "*** pred.txt, record 10, series 2, year 1911: the field is blank where a value stands (a "
+       "blank is not a zero) ***"},
+      {climate, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
+       "*** pred.txt, record 31, climate dataset 1: year 1931 found where 1930 was expected "
+       "(after 1929) ***"},
+      {data_file("Predictor", 3, 1901, 60, predictor), "-110.5 35.25\n-111.0 36.5\n",
+       "4\n1\nxy.txt\n" + series,
+       "*** The coordinates file xy.txt holds 2 points for 3 series: it must hold one point for "
+       "each ***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(box);
+    box.write_file("pred.txt", c.pred);
+    if (!c.coords.empty()) box.write_file("xy.txt", c.coords);
+    const RunResult r = box.run(kStart + "pred.txt\n" + c.answers + kPredictandsToTheEnd);
+    EXPECT_EQ(r.exit_code, 3) << r.transcript;
+    EXPECT_NE(r.transcript.find(c.message + "\n"), std::string::npos) << r.transcript;
+    EXPECT_NE(box.read_file("tavikOSX_out.txt").find(t10(c.message) + "\n"), std::string::npos);
+  }
+}
+
 }  // namespace

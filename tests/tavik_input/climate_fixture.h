@@ -92,6 +92,17 @@ class ClimateTest : public InputTest {
     return a;
   }
 
+  // Reads a set from `input` (interactive) and expects the run to end early (exit status 3)
+  // with `message` from column 2 of a console line and from column 10 of a listing line.
+  void expect_read_refused(const std::string& input, const std::string& message) {
+    const ClimateSet r = read_set(input, false);
+    EXPECT_TRUE(r.outcome.stopped);
+    EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
+    EXPECT_NE(r.outcome.console.find("\n " + message), std::string::npos) << r.outcome.console;
+    EXPECT_NE(read_file("listing.txt").find("\n         " + message), std::string::npos)
+        << read_file("listing.txt");
+  }
+
   // Replays the log of the last interactive run edited so that the line that begins with
   // `label` holds `value` from column `col`: the replay ends (exit status 3) with `message` on
   // the console (from column 5) and in the listing (from column 10).

@@ -11,7 +11,7 @@
 namespace tavik::test {
 namespace {
 
-using Reader = void (*)(Matrix<float>&, textio::Text&, char, int, char&);
+using Reader = void (*)(Matrix<float>&, textio::Text&, char, int, char&, CoordinatePoints*);
 
 class Coords : public InputTest {
  protected:
@@ -24,8 +24,8 @@ class Coords : public InputTest {
     textio::Text name(40);
     option_ = '?';
     return run(
-        input, replay, [&] { reader(coords_, name, replay ? 'y' : 'n', max_vars, option_); },
-        old_log);
+        input, replay,
+        [&] { reader(coords_, name, replay ? 'y' : 'n', max_vars, option_, nullptr); }, old_log);
   }
   std::vector<std::string> log() { return lines_of(read_file("log.txt")); }
   static std::string rtrim(std::string s) {
@@ -80,20 +80,17 @@ TEST_F(Coords, FreeFormFileWithHeadingAndSplitLine) {
   EXPECT_NE(o.console.find(" Series coordinates read in:     3"), std::string::npos);
 }
 
-// Under a typed format a blank line is the point (0, 0) and a line that does not read is
-// skipped; the format is logged whole. A file that does not open is asked for again, after
-// one line with the reason.
-TEST_F(Coords, TypedFormatBlankLineAndNameAskedAgain) {
-  write_file("pts.txt", "  -70.25   12.50\n\nheading\n  -71.00   13.00\n");
+// Under a typed format a line that does not read is skipped; the format is logged whole. A
+// file that does not open is asked for again, after one line with the reason.
+TEST_F(Coords, TypedFormatHeadingAndNameAskedAgain) {
+  write_file("pts.txt", "  -70.25   12.50\nheading\n  -71.00   13.00\n");
   coords_ = Matrix<float>(3301, 2, 9.0f);
   const Outcome o = call(casecoords, "1\nmissing.txt\npts.txt\n(2f8.2)\n", false);
   ASSERT_FALSE(o.stopped || o.fatal) << o.console << o.fatal_message;
   EXPECT_EQ(coords_(0, 0), -70.25f);
-  EXPECT_EQ(coords_(1, 0), 0.0f);
-  EXPECT_EQ(coords_(1, 1), 0.0f);
-  EXPECT_EQ(coords_(2, 1), 13.0f);
-  EXPECT_EQ(coords_(3, 0), 9.0f);  // rows beyond the points keep what they held
-  EXPECT_NE(o.console.find(" Casewise coordinates read in:       3"), std::string::npos);
+  EXPECT_EQ(coords_(1, 1), 13.0f);
+  EXPECT_EQ(coords_(2, 0), 9.0f);  // rows beyond the points keep what they held
+  EXPECT_NE(o.console.find(" Casewise coordinates read in:       2"), std::string::npos);
   EXPECT_NE(
       o.console.find("\n *** cannot open file 'missing.txt': No such file or directory ***\n"),
       std::string::npos)
@@ -211,6 +208,62 @@ TEST_F(Coords, TypedFormatThatTakesNoValueDoesNotLoopForever) {
     o = call(seriescoords, "", true);
     ASSERT_FALSE(o.stopped || o.fatal) << format << o.fatal_message;
     EXPECT_NE(o.console.find(" Series coordinates read in:     0"), std::string::npos) << format;
+  }
+}
+
+// Points that cannot be right end the run with the file, its line and the point: a blank
+// line or field under a typed format (once read as the point 0, 0, giving every later variable
+// the point before its own), a latitude beyond the poles (longitude and latitude swapped, or an
+// ID column first), a fill value.
+TEST_F(Coords, PointsThatCannotBeRightAreRefused) {
+  const struct {
+    const char* file;
+    const char* format;
+    const char* message;
+  } cases[] = {
+      {"  -70.25   12.50\n\n  -71.00   13.00\n", "(2f8.2)",
+       "pts.txt, record 2, point 2 (longitude): the field is blank where a value stands"},
+      {"  -70.25   12.50\n  -71.00\n", "(2f8.2)",
+       "pts.txt, record 2, point 2 (latitude): the field is blank where a value stands"},
+      {"  -70.25   12.50\n   13.00 -110.25\n", "",
+       "pts.txt, record 2, point 2 (latitude): "
+       "-110.25 is not within -90..90 (each line must begin with a longitude, then a latitude)"},
+      {"1 -110.25 35.50\n", "", "pts.txt, record 1, point 1 (latitude): -110.25 is not within"},
+      {"  -70.25   95.00\n", "(2f8.2)", "pts.txt, record 1, point 1 (latitude): 95.00 is not"},
+      {"-70.25 12.5\n1e30 12.5\n", "",
+       "pts.txt, record 2, point 2 (longitude): 1.0000E+30 is too large a value (largest "
+       "magnitude 1.0E+15)"},
+  };
+  for (const auto& c : cases) {
+    write_file("pts.txt", c.file);
+    const Outcome o = call(seriescoords, "1\npts.txt\n" + std::string(c.format) + "\n", false);
+    EXPECT_TRUE(o.stopped && o.stop_kind == textio::StopKind::Failed) << c.file << o.console;
+    EXPECT_NE(o.console.find(" *** " + std::string(c.message)), std::string::npos)
+        << c.file << o.console;
+    EXPECT_NE(read_file("listing.txt").find("         *** " + std::string(c.message)),
+              std::string::npos);
+  }
+}
+
+// A coordinates file must hold one point per variable of the data file; without a file there
+// is nothing to compare.
+TEST_F(Coords, PointCountMustMatchTheVariables) {
+  const CoordinatePoints none;
+  const CoordinatePoints three{"pts.txt", 3};
+  const struct {
+    const CoordinatePoints& read;
+    int variables;
+    bool stops;
+  } cases[] = {{none, 5, false}, {three, 3, false}, {three, 4, true}, {three, 2, true}};
+  for (const auto& c : cases) {
+    const Outcome o = run("", false, [&] { check_point_count(c.read, c.variables, "series", 6); });
+    EXPECT_EQ(o.stopped, c.stops) << c.variables;
+    if (!c.stops) continue;
+    const std::string message = "*** The coordinates file pts.txt holds 3 points for " +
+                                std::to_string(c.variables) +
+                                " series: it must hold one point for each ***";
+    EXPECT_NE(o.console.find("\n    " + message + "\n"), std::string::npos) << o.console;
+    EXPECT_NE(read_file("listing.txt").find("\n         " + message), std::string::npos);
   }
 }
 

@@ -56,16 +56,52 @@ TEST_F(NonFiniteValues, EndTheRunNamingFileRecordAndSeries) {
     SCOPED_TRACE(c.what);
     write_file("data.txt", "");
     write_file(c.file, c.text);
-    const ClimateSet r = read_set(c.input, false);
-    EXPECT_TRUE(r.outcome.stopped);
-    EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
-    const std::string message =
-        "*** " + c.file + ", record " + c.message + " is not a finite number ***";
-    EXPECT_NE(r.outcome.console.find("\n " + message + "\n"), std::string::npos)
-        << r.outcome.console;
-    EXPECT_NE(read_file("listing.txt").find("\n         " + message + "\n"), std::string::npos)
-        << read_file("listing.txt");
+    expect_read_refused(
+        c.input, "*** " + c.file + ", record " + c.message + " is not a finite number ***\n");
   }
+}
+
+// A finite value too large for the arithmetic (the fill values of gridded products, 1e30 or
+// 9.96921e36) is refused like NaN. In monthly climate data a value at or below the missing flag
+// is missing, however large: only the values taken as data are checked.
+TEST_F(NonFiniteValues, FillValuesTooLargeEndTheRun) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::string text;
+    std::string input;
+    std::string message;  // after "*** <file>, record "
+  } cases[] = {
+      {"series", "data.txt", "T\n   1.01.0e30\n", "4\n\n1\n1901\n1902\n(2f6.1)\n",
+       "2, series 1: 1.0000E+30"},
+      {"casewise", "data.txt", "     1.0     2.0\n     3.0 -1.0e30\n",
+       "5\n\n1\n2\n2\n1901\n(2f8.1)\n", "2, variable 2 of case 2: -1.0000E+30"},
+      {"monthly climate", "data.txt",
+       "Station\n" + climate_line(1901, std::vector<float>(12, 1.0f)) + "1902" +
+           std::string("  1.0  1.0  1.0  1.01.e30") + std::string(35, ' ') + "\n",
+       "3\n0\n1\n1\n00001\n", "3, climate dataset 1, month 5: 1.0000E+30"},
+      {"compact tree-ring series", "data.txt",
+       compact_mark("CMP00001 compact title") + "\n" + compact_header("N ", 3, 1801, "(3F8.2)") +
+           "\n" + "    1.00  1.0e30    3.00\n",
+       "1\n0\n", "3, series CMP00001: 1.0000E+30"},
+      {"coordinates file", "pts.txt", "1.0 2.0\n3.0 9.96921e36\n", "4\n1\npts.txt\n\n",
+       "2, point 2 (latitude): 9.9692E+36"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("data.txt", "");
+    write_file(c.file, c.text);
+    expect_read_refused(c.input, "*** " + c.file + ", record " + c.message +
+                                     " is too large a value (largest magnitude 1.0E+15) ***\n");
+  }
+
+  // A fill value below the missing flag is a missing month.
+  write_file("data.txt", "Station\n" + climate_line(1901, std::vector<float>(12, 1.0f)) +
+                             "1902  1.0  1.0  1.0  1.0-1.e30" + std::string(35, ' ') + "\n" +
+                             climate_line(1903, std::vector<float>(12, 3.0f)));
+  const ClimateSet r = read_set("3\n0\n1\n1\n00001\n\n", false);
+  ASSERT_FALSE(r.outcome.stopped || r.outcome.fatal) << r.outcome.console;
+  EXPECT_EQ(r.column(0), (std::vector<float>{1.0f, 2.0f, 3.0f}));
 }
 
 }  // namespace

@@ -234,5 +234,50 @@ TEST(FormatRead, ItemTypeMustFitDescriptor) {
   EXPECT_EQ(read_text({"1"}, "(a)", x).status, IoStatus::Error);
 }
 
+// A read that notes what it passed over: which numeric fields were blank (read as 0), in which
+// record of the read, and the field a further value would have taken when the items ran out
+// inside a record.
+struct NotesCase {
+  std::vector<std::string> records;
+  const char* fmt;
+  int n_values;
+  const char* blanks;      // "value@record ..." of the blank fields
+  const char* next_field;  // the field after the last value read, ";" marking its end
+};
+
+TEST(FormatRead, NotesBlankFieldsAndTheNextField) {
+  const NotesCase cases[] = {
+      {{"  1.0  2.0  3.0"}, "(3f5.1)", 3, "", ";"},
+      {{"  1.0       3.0"}, "(3f5.1)", 3, "1@0", ";"},              // a blank field
+      {{"  1.0"}, "(3f5.1)", 3, "1@0 2@0", ";"},                    // a line that ends early
+      {{"  1.0  2.0", "", "  5.0"}, "(2f5.1)", 5, "2@1 3@1", ";"},  // a blank line
+      {{"1.0,,3.0"}, "(3f5.1)", 3, "1@0", ";"},                     // nothing before a comma
+      {{"1951       2.0"}, "(f4.0,2f5.1)", 3, "1@0", ";"},
+      {{""}, "(f4.0)", 1, "0@0", ";"},
+      {{"  1.0  2.0  3.0"}, "(3f5.1)", 2, "", "  3.0;"},  // one more value in the line
+      {{"  1.0  2.0"}, "(3f5.1)", 2, "", ";"},            // the line ends with the values
+      {{"  1.0  2.0  9.0"}, "(5(f5.1))", 2, "", "  9.0;"},
+      {{"  1.0  2.0  3.0"}, "(2f5.1)", 2, "", ";"},     // the format ends first
+      {{"  1.0  2.0   ab"}, "(2f5.1,a5)", 2, "", ";"},  // a text field is no value
+  };
+  for (const NotesCase& c : cases) {
+    std::string err;
+    auto f = parsed_format(c.fmt, &err);
+    ASSERT_TRUE(f) << err;
+    std::vector<float> v(static_cast<std::size_t>(c.n_values), -1.0f);
+    std::vector<Item> items{in_item(v)};
+    StringSource src(c.records);
+    ReadNotes notes;
+    notes.next_field = "stale";
+    ASSERT_TRUE(format_read(*f, items, src, &notes).ok()) << c.fmt;
+    std::string blanks;
+    for (const BlankField& b : notes.blank_fields)
+      blanks +=
+          (blanks.empty() ? "" : " ") + std::to_string(b.value) + "@" + std::to_string(b.record);
+    EXPECT_EQ(blanks, c.blanks) << c.fmt << " of " << c.records[0];
+    EXPECT_EQ(notes.next_field + ";", c.next_field) << c.fmt << " of " << c.records[0];
+  }
+}
+
 }  // namespace
 }  // namespace textio

@@ -1,0 +1,132 @@
+// Lines that do not follow their years and fields left blank, in the monthly climate, series and
+// casewise readers: a line out of place or a blank where a value stands ends the run (exit
+// status 3) naming the file, the record and the series; a blank monthly value is missing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "climate_fixture.h"
+
+namespace tavik::test {
+namespace {
+
+class LinesAndBlanks : public ClimateTest {};
+
+// Monthly lines of dataset 1 for the given years, in the given order.
+std::string climate_years(const std::vector<int>& years) {
+  std::string out = "Station\n";
+  for (int y : years) {
+    std::vector<float> v;
+    for (int m = 1; m <= 12; ++m) v.push_back(climate_value(1, y, m));
+    out += climate_line(y, v);
+  }
+  return out;
+}
+
+// Values of series stored five to a line in f6.1: series s (from 1), value i is s*100 + i.
+std::string series_lines(int s, int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) {
+    char field[16];
+    std::snprintf(field, sizeof field, "%6.1f", static_cast<float>(s * 100 + i));
+    out += field;
+    if (i % 5 == 0 || i == n) out += "\n";
+  }
+  return out;
+}
+
+// `text` with the line `with` inserted before its line `at` (from 0).
+std::string with_line(const std::string& text, std::size_t at, const std::string& with) {
+  std::size_t p = 0;
+  for (std::size_t k = 0; k < at; ++k) p = text.find('\n', p) + 1;
+  return text.substr(0, p) + with + text.substr(p);
+}
+
+const std::string kClimate = "3\n0\n1\n1\n000000100000\n";
+const std::string kTwoSeries = "4\n\n2\nY\n1901\n1910\n(5f6.1)\n";
+const std::string kCases = "5\n\n1\n3\n3\n1901\n(4x,3f6.2)\n";
+
+TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
+  const std::string two_series = series_lines(1, 10) + series_lines(2, 10);
+  const struct {
+    const char* what;
+    std::string text;
+    std::string input;
+    std::string message;  // after "*** data.txt, record "
+  } cases[] = {
+      {"climate: a year left out", climate_years({1901, 1902, 1904, 1905}), kClimate,
+       "4, climate dataset 1: year 1904 found where 1903 was expected (after 1902)"},
+      {"climate: a year repeated", climate_years({1901, 1902, 1902, 1903}), kClimate,
+       "4, climate dataset 1: year 1902 found where 1903 was expected (after 1902)"},
+      {"climate: lines swapped", climate_years({1901, 1903, 1902, 1904}), kClimate,
+       "3, climate dataset 1: year 1903 found where 1902 was expected (after 1901)"},
+      {"climate: a blank year field",
+       with_line(climate_years({1901, 1902}), 3, "     " + climate_years({1903}).substr(12)),
+       kClimate,
+       "4, climate dataset 1: the year field is blank where 1903 was expected (after 1902)"},
+      {"series: a blank line inside a series", with_line(two_series, 3, "\n"), kTwoSeries,
+       "4, series 2, year 1906: the field is blank where a value stands"},
+      {"series: a blank field", with_line(two_series, 1, "   1.0         3.0   4.0   5.0\n"),
+       kTwoSeries, "2, series 1, year 1907: the field is blank where a value stands"},
+      {"series: one ending early under the same years", series_lines(1, 10) + series_lines(2, 8),
+       kTwoSeries, "4, series 2, year 1909: the field is blank where a value stands"},
+      {"series: an extra line in the first series",
+       with_line(two_series, 1, "   9.0   9.0   9.0   9.0   9.0\n"), kTwoSeries,
+       "5, after series 2: a line of values after the last series (a series has more lines "
+       "than its years, or the file more series than 2)"},
+      {"series: an extra line before a short last line",
+       with_line(series_lines(1, 8) + series_lines(2, 8), 1, "   9.0   9.0   9.0   9.0   9.0\n"),
+       "4\n\n2\nY\n1901\n1908\n(5f6.1)\n",
+       "2, series 1: the line holds a value after the series' last year 1908"},
+      {"casewise: one column fewer than declared",
+       "1901  1.00  2.00\n1902  1.00  2.00\n1903  1.00  2.00\n", kCases,
+       "1, variable 3 of case 1: the field is blank where a value stands"},
+      {"casewise: a blank field", "1901  1.00  2.00  3.00\n1902  1.00        3.00\n", kCases,
+       "2, variable 2 of case 2: the field is blank where a value stands"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("data.txt", c.text);
+    expect_read_refused(c.input + "\n\n", "*** data.txt, record " + c.message);
+  }
+}
+
+// A monthly field left blank, or a line that ends after June, is a missing value: replaced by
+// the mean of the other years and listed, never a zero.
+TEST_F(LinesAndBlanks, BlankMonthsAreMissingValues) {
+  const std::string full = climate_years({1901, 1902, 1903});
+  const std::string july_1902 = climate_years({1902}).substr(8);
+  for (const std::string& line :
+       {july_1902.substr(0, 34) + "     " + july_1902.substr(39), july_1902.substr(0, 34) + "\n"}) {
+    std::string text = full;
+    const std::size_t p = text.find(july_1902);
+    text.replace(p, july_1902.size(), line);
+    write_file("data.txt", text);
+    const ClimateSet r = round_trip(kClimate + "\n");
+    ASSERT_EQ(r.record.n_years, 3);
+    const float mean = (climate_value(1, 1901, 7) + climate_value(1, 1903, 7)) / 2.0f;
+    EXPECT_EQ(r.column(0),
+              (std::vector<float>{climate_value(1, 1901, 7), mean, climate_value(1, 1903, 7)}));
+    EXPECT_NE(read_file("listing.txt")
+                  .find("         Var   1   missing values replaced by mean in years:\n"
+                        "          1902\n"),
+              std::string::npos);
+  }
+}
+
+// Blank lines between series hold no values and are passed over; a line after the last series
+// that does not read as values (the title of a series not asked for) is no fault.
+TEST_F(LinesAndBlanks, BlankLinesBetweenSeriesAndATitleAfterTheLast) {
+  write_file("data.txt", series_lines(1, 10) + "\n\n" + series_lines(2, 10) + "\nThird series\n" +
+                             series_lines(3, 10));
+  const ClimateSet r = read_set(kTwoSeries + "\n", false);
+  ASSERT_FALSE(r.outcome.stopped || r.outcome.fatal) << r.outcome.console;
+  ASSERT_EQ(r.record.n_vars, 2);
+  EXPECT_EQ(r.column(1)[0], 201.0f);
+  EXPECT_EQ(r.column(1)[9], 210.0f);
+}
+
+}  // namespace
+}  // namespace tavik::test
