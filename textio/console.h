@@ -13,7 +13,8 @@ namespace textio::detail {
 // not a terminal, each line read is echoed to the output so the transcript reads like the
 // console window. Output that cannot be written (standard output on a full device) does not
 // stop the run, whose files are its result: the first failure is reported once on standard
-// error with its reason, nothing more is written, and the run ends with exit status 1.
+// error with its reason, nothing more is written, and the run ends with exit status 1. A write
+// that waits for the console's reader is an interruptible call (see io_lock.h).
 class Console final : public RecordSource, public RecordSink {
  public:
   Console();
@@ -30,10 +31,18 @@ class Console final : public RecordSource, public RecordSink {
   void line(std::string_view text);
   // True once output has failed (see above).
   bool output_failed() const { return output_failed_; }
+  // For the last output of an interrupted run: true when the console can take output now
+  // without waiting for its reader (or fails at once). A failure left by a write that an
+  // interrupt woke is cleared first: it was no fault of the console.
+  bool ready_for_output();
 
  private:
   // Reports the first failed write of the output stream on standard error.
   void check_output();
+  // Runs `write`, output to the stream that may wait for the console's reader, as an
+  // interruptible call.
+  template <class Write>
+  void waiting_output(const Write& write);
 
   std::istream* in_;
   std::ostream* out_;
