@@ -2,6 +2,7 @@
 #include "textio/console.h"
 
 #include <poll.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,7 +72,12 @@ void Console::redirect(std::istream& in, std::ostream& out, bool echo) {
 }
 
 template <class Write>
-void Console::waiting_output(const Write& write) {
+void Console::waiting_output(std::size_t size, const Write& write) {
+  // Output that stays in the buffer of standard output cannot wait: it goes on at once, without
+  // the cost of an interruptible call. A stream of a test never waits.
+  const bool stays_buffered = out_ != &std::cout ||
+                              (__flbf(stdout) == 0 && __fpending(stdout) + size < __fbufsize(stdout));
+  if (stays_buffered) return write();
   interruptible_call([&] {
     write();
     return 0L;
@@ -79,7 +85,7 @@ void Console::waiting_output(const Write& write) {
 }
 
 void Console::flush() {
-  waiting_output([&] { out_->flush(); });
+  waiting_output(kAllOfTheBuffer, [&] { out_->flush(); });
   check_output();
 }
 
@@ -121,7 +127,7 @@ bool Console::next(std::string_view& record) {
     fatal("READ", kConsole, IoResult{IoStatus::Error, record_too_long()});
   if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
   if (echo_) {
-    waiting_output([&] {
+    waiting_output(raw_.size() + 1, [&] {
       out_->write(raw_.data(), static_cast<std::streamsize>(raw_.size()));
       out_->put('\n');
     });
@@ -135,7 +141,7 @@ bool Console::next(std::string_view& record) {
 }
 
 void Console::put(std::string_view record, bool line_end) {
-  waiting_output([&] {
+  waiting_output(record.size() + 1, [&] {
     out_->write(record.data(), static_cast<std::streamsize>(record.size()));
     if (line_end) out_->put('\n');
   });

@@ -1,7 +1,9 @@
 // The console unit: standard input and output (or the streams a test supplies).
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -39,10 +41,11 @@ class Console final : public RecordSource, public RecordSink {
  private:
   // Reports the first failed write of the output stream on standard error.
   void check_output();
-  // Runs `write`, output to the stream that may wait for the console's reader, as an
-  // interruptible call.
+  // Runs `write`, `size` bytes of output (kAllOfTheBuffer for a flush), as an interruptible
+  // call when it may reach the system and so wait for the console's reader.
+  static constexpr std::size_t kAllOfTheBuffer = std::numeric_limits<std::size_t>::max() / 2;
   template <class Write>
-  void waiting_output(const Write& write);
+  void waiting_output(std::size_t size, const Write& write);
 
   std::istream* in_;
   std::ostream* out_;
