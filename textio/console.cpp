@@ -75,8 +75,8 @@ template <class Write>
 void Console::waiting_output(std::size_t size, const Write& write) {
   // Output that stays in the buffer of standard output cannot wait: it goes on at once, without
   // the cost of an interruptible call. A stream of a test never waits.
-  const bool stays_buffered = out_ != &std::cout ||
-                              (__flbf(stdout) == 0 && __fpending(stdout) + size < __fbufsize(stdout));
+  const bool stays_buffered =
+      out_ != &std::cout || (__flbf(stdout) == 0 && __fpending(stdout) + size < __fbufsize(stdout));
   if (stays_buffered) return write();
   interruptible_call([&] {
     write();

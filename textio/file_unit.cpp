@@ -64,10 +64,10 @@ ssize_t read_at(int fd, char* buf, std::size_t size, off_t at) {
 // writer). The refusal says what the file is instead.
 bool is_data_file(mode_t mode) { return S_ISREG(mode); }
 std::string not_a_data_file(const std::string& shown, mode_t mode) {
-  const char* what = S_ISFIFO(mode)                      ? "a FIFO"
-                     : S_ISCHR(mode) || S_ISBLK(mode)    ? "a device"
-                     : S_ISSOCK(mode)                    ? "a socket"
-                                                         : "not a regular file";
+  const char* what = S_ISFIFO(mode)                   ? "a FIFO"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                                                      : "not a regular file";
   return "cannot open " + shown + ": it is " + what + ", and the program reads regular files only";
 }
 

@@ -138,7 +138,8 @@ bool waits_on_a_full_pipe(int pid) {
        std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
     std::string wchan;
     std::ifstream(task.path() / "wchan") >> wchan;
-    if (wchan.find("pipe") != std::string::npos) return true;
+    // "pipe_write", or "anon_pipe_write" on newer kernels.
+    if (wchan.find("pipe_write") != std::string::npos) return true;
   }
   return false;
 }

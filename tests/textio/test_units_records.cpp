@@ -330,7 +330,8 @@ TEST_F(Units, ADataFileThatIsNotARegularFileIsRefusedAtItsOpen) {
   const struct {
     std::string file;
     const char* what;
-  } cases[] = {{tmp.path("fifo.txt"), "a FIFO"}, {"/dev/zero", "a device"}, {"/dev/null", "a device"}};
+  } cases[] = {
+      {tmp.path("fifo.txt"), "a FIFO"}, {"/dev/zero", "a device"}, {"/dev/null", "a device"}};
   for (const auto& c : cases) {
     const textio::IoResult r = textio::try_open(3, c.file, OpenStatus::Old);
     EXPECT_EQ(r.status, IoStatus::Error) << c.file;
