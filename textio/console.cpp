@@ -1,10 +1,13 @@
 // The console unit: standard input and output (or the streams a test supplies).
 #include "textio/console.h"
 
+#include <poll.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <istream>
@@ -68,9 +71,32 @@ void Console::redirect(std::istream& in, std::ostream& out, bool echo) {
   output_failed_ = false;
 }
 
+template <class Write>
+void Console::waiting_output(std::size_t size, const Write& write) {
+  // Output that stays in the buffer of standard output cannot wait: it goes on at once, without
+  // the cost of an interruptible call. A stream of a test never waits.
+  const bool stays_buffered =
+      out_ != &std::cout || (__flbf(stdout) == 0 && __fpending(stdout) + size < __fbufsize(stdout));
+  if (stays_buffered) return write();
+  interruptible_call([&] {
+    write();
+    return 0L;
+  });
+}
+
 void Console::flush() {
-  out_->flush();
+  waiting_output(kAllOfTheBuffer, [&] { out_->flush(); });
   check_output();
+}
+
+bool Console::ready_for_output() {
+  if (out_ != &std::cout) return true;
+  if (!output_failed_) {
+    std::cout.clear();
+    std::clearerr(stdout);
+  }
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  return ::poll(&out, 1, 0) != 0;  // an error of the descriptor itself shows at once, too
 }
 
 void Console::check_output() {
@@ -82,7 +108,9 @@ void Console::check_output() {
   const std::string message = " *** The console output cannot be written (" + why +
                               "): the run goes on and writes its files, but its console "
                               "transcript is lost and it ends with exit status 1 ***\n";
-  (void)!::write(STDERR_FILENO, message.data(), message.size());
+  // Standard error may be the same pipe, whose reader does not read.
+  interruptible_call(
+      [&] { return static_cast<long>(::write(STDERR_FILENO, message.data(), message.size())); });
 }
 
 bool Console::next(std::string_view& record) {
@@ -99,8 +127,10 @@ bool Console::next(std::string_view& record) {
     fatal("READ", kConsole, IoResult{IoStatus::Error, record_too_long()});
   if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
   if (echo_) {
-    out_->write(raw_.data(), static_cast<std::streamsize>(raw_.size()));
-    out_->put('\n');
+    waiting_output(raw_.size() + 1, [&] {
+      out_->write(raw_.data(), static_cast<std::streamsize>(raw_.size()));
+      out_->put('\n');
+    });
     check_output();
   }
   mid_line_ = false;  // echoed, or ended by the user's Return on a terminal
@@ -111,9 +141,11 @@ bool Console::next(std::string_view& record) {
 }
 
 void Console::put(std::string_view record, bool line_end) {
-  out_->write(record.data(), static_cast<std::streamsize>(record.size()));
+  waiting_output(record.size() + 1, [&] {
+    out_->write(record.data(), static_cast<std::streamsize>(record.size()));
+    if (line_end) out_->put('\n');
+  });
   if (line_end) {
-    out_->put('\n');
     mid_line_ = false;
   } else if (!record.empty()) {
     mid_line_ = true;

@@ -1,7 +1,9 @@
 // The console unit: standard input and output (or the streams a test supplies).
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,8 @@ namespace textio::detail {
 // not a terminal, each line read is echoed to the output so the transcript reads like the
 // console window. Output that cannot be written (standard output on a full device) does not
 // stop the run, whose files are its result: the first failure is reported once on standard
-// error with its reason, nothing more is written, and the run ends with exit status 1.
+// error with its reason, nothing more is written, and the run ends with exit status 1. A write
+// that waits for the console's reader is an interruptible call (see io_lock.h).
 class Console final : public RecordSource, public RecordSink {
  public:
   Console();
@@ -30,10 +33,19 @@ class Console final : public RecordSource, public RecordSink {
   void line(std::string_view text);
   // True once output has failed (see above).
   bool output_failed() const { return output_failed_; }
+  // For the last output of an interrupted run: true when the console can take output now
+  // without waiting for its reader (or fails at once). A failure left by a write that an
+  // interrupt woke is cleared first: it was no fault of the console.
+  bool ready_for_output();
 
  private:
   // Reports the first failed write of the output stream on standard error.
   void check_output();
+  // Runs `write`, `size` bytes of output (kAllOfTheBuffer for a flush), as an interruptible
+  // call when it may reach the system and so wait for the console's reader.
+  static constexpr std::size_t kAllOfTheBuffer = std::numeric_limits<std::size_t>::max() / 2;
+  template <class Write>
+  void waiting_output(std::size_t size, const Write& write);
 
   std::istream* in_;
   std::ostream* out_;

@@ -36,18 +36,39 @@ bool umask_from_env(mode_t& mask) {
   return true;
 }
 
-// The system's open, woken by an interrupt while it waits (for the writer of a FIFO, say).
-// Writes are not made interruptible: the interrupt writes a unit's last records itself when it
-// closes the unit, so a write that cannot go on would stop it all the same.
+// The system's open, woken by an interrupt while it waits (on a network mount that does not
+// answer, say). Writes are not made interruptible: the interrupt writes a unit's last records
+// itself when it closes the unit, so a write that cannot go on would stop it all the same.
 int open_file(const std::string& path, int flags, mode_t mode = 0) {
   return static_cast<int>(
       interruptible_call([&] { return static_cast<long>(::open(path.c_str(), flags, mode)); }));
+}
+
+// The system's stat and fstat, woken by an interrupt while they wait.
+int stat_path(const std::string& path, struct stat& st) {
+  return static_cast<int>(
+      interruptible_call([&] { return static_cast<long>(::stat(path.c_str(), &st)); }));
+}
+int stat_open(int fd, struct stat& st) {
+  return static_cast<int>(interruptible_call([&] { return static_cast<long>(::fstat(fd, &st)); }));
 }
 
 // The system's pread, woken by an interrupt while it waits.
 ssize_t read_at(int fd, char* buf, std::size_t size, off_t at) {
   return static_cast<ssize_t>(
       interruptible_call([&] { return static_cast<long>(::pread(fd, buf, size, at)); }));
+}
+
+// A data file (opened OLD, to be read) must be a regular file: records are read at the unit's
+// own position, which a FIFO or a device does not keep (its read fails, or its open waits for a
+// writer). The refusal says what the file is instead.
+bool is_data_file(mode_t mode) { return S_ISREG(mode); }
+std::string not_a_data_file(const std::string& shown, mode_t mode) {
+  const char* what = S_ISFIFO(mode)                   ? "a FIFO"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                                                      : "not a regular file";
+  return "cannot open " + shown + ": it is " + what + ", and the program reads regular files only";
 }
 
 std::string scratch_folder() {
@@ -64,7 +85,14 @@ std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus sta
   bool created = false;
   std::string shown = "'" + path + "'";
   switch (status) {
-    case OpenStatus::Old:
+    case OpenStatus::Old: {
+      // Refused before the open, which for a FIFO would wait for its writer (and again after
+      // it, below, should the name have changed meanwhile).
+      struct stat named {};
+      if (stat_path(path, named) == 0 && !S_ISDIR(named.st_mode) && !is_data_file(named.st_mode)) {
+        error = not_a_data_file(shown, named.st_mode);
+        return nullptr;
+      }
       fd = open_file(path, O_RDWR | O_CLOEXEC);
       if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EISDIR)) {
         fd = open_file(path, O_RDONLY | O_CLOEXEC);
@@ -75,6 +103,7 @@ std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus sta
         return nullptr;
       }
       break;
+    }
     case OpenStatus::New:
       fd = open_file(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) {
@@ -110,13 +139,18 @@ std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus sta
     }
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (stat_open(fd, st) != 0) {
     error = system_message("cannot open file " + shown, errno);
     ::close(fd);
     return nullptr;
   }
   if (S_ISDIR(st.st_mode)) {
     error = "cannot open " + shown + ": it is a folder";
+    ::close(fd);
+    return nullptr;
+  }
+  if (status == OpenStatus::Old && !is_data_file(st.st_mode)) {
+    error = not_a_data_file(shown, st.st_mode);
     ::close(fd);
     return nullptr;
   }
@@ -233,7 +267,7 @@ bool FileUnit::begin_write() {
     mode_ = Mode::Writing;
     // After a last record without a line feed, a new record starts on a line of its own.
     char before = '\n';
-    if (pos_ > 0 && ::pread(fd_, &before, 1, pos_ - 1) == 1 && before != '\n') {
+    if (pos_ > 0 && read_at(fd_, &before, 1, pos_ - 1) == 1 && before != '\n') {
       wbuf_.push_back('\n');
       ++pos_;
     }
@@ -292,6 +326,7 @@ off_t FileUnit::previous_record_start(off_t pos) {
     while (got < chunk.size()) {
       const ssize_t n =
           read_at(fd_, chunk.data() + got, chunk.size() - got, s + static_cast<off_t>(got));
+      if (n < 0) read_error_ = system_message("read failed on '" + path_ + "'", errno);
       if (n <= 0) return nullptr;
       got += static_cast<std::size_t>(n);
     }

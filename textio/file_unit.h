@@ -25,7 +25,9 @@ namespace textio::detail {
 class FileUnit final : public RecordSource, public RecordSink {
  public:
   // Opens `path` (trailing blanks already removed) with `status`. Returns nullptr and sets
-  // `error` on failure. `tab_width` is the TABSIZE value read at this open.
+  // `error` on failure. `tab_width` is the TABSIZE value read at this open. A file opened OLD is
+  // a data file, read at the unit's own position: it must be a regular file (a FIFO or a
+  // device is refused, saying so).
   static std::unique_ptr<FileUnit> open(const std::string& path, OpenStatus status,
                                         int tab_width, std::string& error);
   ~FileUnit() override;
@@ -45,6 +47,7 @@ class FileUnit final : public RecordSource, public RecordSink {
   // and neither flush() nor close() reports that error again.
   bool flush();
   void rewind();
+  // A read that fails while it looks for the previous record sets read_error().
   void backspace();
   // Flushes and closes; false when the final flush or close failed with an error not yet
   // reported (write_error() says why).

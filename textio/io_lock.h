@@ -27,10 +27,11 @@ class IoLock {
   std::recursive_timed_mutex& mutex_;
 };
 
-// Runs `call`, a system call that may wait as long as the world outside decides (the open of a
-// FIFO that no one writes, a read from a device), and returns its result (-1 with errno on
-// failure; an interrupted call is made again). The caller holds the unit lock. An interrupt
-// that comes meanwhile wakes the call; the statement then gives up the unit lock, as above.
+// Runs `call`, a system call that may wait as long as the world outside decides (an open or a
+// stat on a network mount that does not answer, a read from a device, a console write to a
+// pipe whose reader does not read), and returns its result (-1 with errno on failure; an
+// interrupted call is made again). The caller holds the unit lock. An interrupt that comes
+// meanwhile wakes the call; the statement then gives up the unit lock, as above.
 long interruptible_call(const std::function<long()>& call);
 
 // Flushes and closes every file unit, whole records only, and forgets them; returns the fatal

@@ -53,19 +53,26 @@ std::shared_ptr<const Format> format_of(std::string_view fmt, IoResult& r) {
   return f;
 }
 
-// Read faults of the file itself (a failing disk) turn a transfer's End into an Error. A record
-// too long to deliver is fatal even to a guarded read: a reader that takes unreadable lines as
-// titles would pass over it without a word.
+// A read that failed in the system (a failing disk, a network mount gone stale) is a fatal I/O
+// error of `statement`, even under a guarded read: readers take a guarded read's error for a
+// line that does not convert and read on, and the same failing read would come back without end.
+void check_read(std::string_view statement, int unit, FileUnit* file) {
+  if (file != nullptr && !file->read_error().empty()) {
+    IoResult fault{IoStatus::Error, file->read_error()};
+    file->clear_errors();
+    fatal(statement, unit, fault);
+  }
+}
+
+// A record too long to deliver is fatal even to a guarded read: a reader that takes unreadable
+// lines as titles would pass over it without a word. So is a read that failed (check_read).
 IoResult after_read(int unit, FileUnit* file, IoResult r) {
   if (file != nullptr && !file->too_long().empty()) {
     IoResult fault{IoStatus::Error, file->too_long()};
     file->clear_errors();
     fatal("READ", unit, fault);
   }
-  if (file != nullptr && !file->read_error().empty()) {
-    r = {IoStatus::Error, file->read_error()};
-    file->clear_errors();
-  }
+  check_read("READ", unit, file);
   if (r.status == IoStatus::End) {
     if (r.message.empty()) r.message = "end of file";
     // End of console input would make every ask-again loop spin: it always ends the run.
@@ -194,7 +201,9 @@ IoResult try_open(int unit, std::string_view file, OpenStatus status) {
   if (status != OpenStatus::Scratch) {
     if (path.empty()) return {IoStatus::Error, "no file name given"};
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    // A stat that waits (a network mount that does not answer) is woken by an interrupt.
+    if (detail::interruptible_call([&] { return static_cast<long>(::stat(path.c_str(), &st)); }) ==
+        0) {
       for (const auto& [other, f] : detail::table()) {
         if (f->device() != st.st_dev || f->inode() != st.st_ino) continue;
         // The same file on the same unit: already connected, nothing changes.
@@ -255,6 +264,7 @@ void backspace(int unit) {
   if (f == nullptr) return;
   f->backspace();
   detail::check_written("BACKSPACE", unit, f);
+  detail::check_read("BACKSPACE", unit, f);
 }
 
 bool is_open(int unit) {

@@ -23,15 +23,19 @@ namespace tavik {
 // itself: any user who works in the folder can open it for reading, flock takes any
 // descriptor on a local file system, and deleting files in the folder leaves the folder as it is.
 //
-// The lock file is locked as well wherever it can be opened for writing. On a network mount
-// it is what reaches runs on other machines: flock is carried to the server there as a
-// whole-file byte-range lock, which the protocols give to regular files only and, for an
-// exclusive lock, only on a descriptor open for writing. A folder lock on such a mount holds
-// on this machine only, or fails (EBADF, ENOLCK or EOPNOTSUPP, the same for every run on that
-// mount); where it fails, the lock file opened for writing is the one object every run there
-// locks, so the runs still agree. A run that then cannot open the lock file for writing, or a
-// file system without locks at all, leaves nothing to lock: the run says so and goes on
-// without a lock, as it would have without this guard.
+// The lock file is locked as well whenever it exists (and it is created where the run may
+// write the folder): on a descriptor open for writing, or, where this user may not write it,
+// on one open for reading, which flock takes on a local file system. So a user who may write
+// and search the folder but not read it (mode 0733), and cannot lock the folder, still meets
+// the other runs at the lock file. On a network mount the lock file is what reaches runs on
+// other machines: flock is carried to the server there as a whole-file byte-range lock, which
+// the protocols give to regular files only and, for an exclusive lock, only on a descriptor
+// open for writing. A folder lock on such a mount holds on this machine only, or fails (EBADF,
+// ENOLCK or EOPNOTSUPP, the same for every run on that mount); where it fails, the lock file
+// opened for writing is the one object every run there locks, so the runs still agree. A run
+// whose lock of the file is refused there (a descriptor open for reading only), or a file
+// system without locks at all, leaves nothing to lock: the run says so and goes on without a
+// lock, as it would have without this guard.
 namespace {
 
 // The descriptors that hold the locks; open (and the locks held) until the process ends.
@@ -95,19 +99,25 @@ void hold_run_folder() {
   const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0 && lock_or_close(folder, folder_fd) == EWOULDBLOCK) another_run();
 
-  // The lock file, created when missing, on a descriptor open for writing.
-  const int file = ::open(kFolderLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The lock file, created when missing, on a descriptor open for writing; where this user may
+  // not write it, on one open for reading (without waiting, should it be a FIFO).
+  int file = ::open(kFolderLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int write_why = file < 0 ? errno : 0;
+  const bool may_not_write = write_why == EACCES || write_why == EPERM || write_why == EROFS;
+  if (may_not_write) file = ::open(kFolderLockFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
-    const int why = errno;
     if (folder_fd >= 0) return;  // the folder holds; this user may not write there
-    if (why == EACCES || why == EPERM || why == EROFS) return say_unlocked(why);
-    lock_file_error("OPEN of", why);
+    if (may_not_write) return say_unlocked(write_why);
+    lock_file_error("OPEN of", write_why);
   }
   const int why = lock_or_close(file, file_fd);
   if (why == 0) return;
   if (why == EWOULDBLOCK) another_run();
   if (folder_fd >= 0) return;
   if (why == ENOLCK || why == EOPNOTSUPP) return say_unlocked(why);
+  // A lock refused on a descriptor open for reading only (a network mount): this user's want of
+  // write access to the lock file is the reason.
+  if (may_not_write && why == EBADF) return say_unlocked(write_why);
   lock_file_error("locking", why);
 }
 

@@ -11,10 +11,10 @@ inline constexpr const char* kFolderLockFile = "tavikOSX.lock";
 // emptied until the process ends. A run started in a folder that another run holds stops at
 // once with a message and exit status 1, before it writes anything. The locks are the
 // system's (flock), so a run that is killed or crashes leaves nothing that blocks the next
-// one. Every run locks the folder itself, whatever its user may write there, and also the lock
-// file wherever it can open that for writing (what reaches runs on other machines of a network
-// mount, and all that can be locked where the folder cannot be). Where nothing can be locked
-// the run says so and goes on without a lock.
+// one. Every run locks the folder itself where its user may read it, and also the lock file
+// whenever it exists (what reaches runs on other machines of a network mount, and all that can
+// be locked where the folder cannot be). Where nothing can be locked the run says so and goes
+// on without a lock.
 void hold_run_folder();
 
 }  // namespace tavik

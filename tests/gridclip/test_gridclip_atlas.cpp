@@ -1,8 +1,10 @@
 // gridclip atlas input: the default files and the name questions, the reading rules of the
 // coordinates and reconstruction files, and the checked limits of the atlas.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -431,6 +433,45 @@ TEST(GridclipAtlas, AtlasBeyondItsCapacityStopsWithAMessage) {
   expect_refused("1.0 2.0\n", recons, years);
   // Years left out count too: two rows 6001 years apart.
   expect_refused("1.0 2.0\n", "title\n    1   1.000\n 6001   1.000\n", years);
+}
+
+// Fault mended: a read of the coordinates file that failed in the system (EIO of a failing disk,
+// "Illegal seek" on a FIFO) was taken for a heading line and made again without end, the run
+// spinning at full speed. A FIFO is refused at its open, saying that the program reads regular
+// files only; a read that fails ends the run as a fatal I/O error (EIO here: the memory file of
+// the reading process, whose first page is never mapped).
+TEST(GridclipAtlas, AtlasFileThatCannotBeReadEndsTheRun) {
+  const struct {
+    const char* file;
+    bool fifo;  // else the process's memory file
+    std::string message;
+  } cases[] = {
+      {"Dummy_XY_Coordinates.txt", true,
+       "OPEN on unit 10: cannot open 'Dummy_XY_Coordinates.txt': it is a FIFO, and the program "
+       "reads regular files only"},
+      {"Dummy_Reconstructions.txt", true,
+       "OPEN on unit 10: cannot open 'Dummy_Reconstructions.txt': it is a FIFO, and the program "
+       "reads regular files only"},
+      {"Dummy_XY_Coordinates.txt", false,
+       "READ on unit 10 (file 'Dummy_XY_Coordinates.txt', record 0): read failed on "
+       "'Dummy_XY_Coordinates.txt': Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Session s;
+    s.install(small_atlas());
+    const std::filesystem::path path = s.dir() / c.file;
+    std::filesystem::remove(path);
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    else
+      std::filesystem::create_symlink("/proc/self/mem", path);
+    const harness::RunResult r = s.answer({});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.transcript, "\n *** Fatal I/O error in " + c.message + "\n"))
+        << r.transcript;
+  }
 }
 
 }  // namespace

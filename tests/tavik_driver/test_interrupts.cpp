@@ -1,7 +1,7 @@
-// Interrupted tavik runs: SIGTERM or SIGINT at a question, during a long computation, or while
-// an open waits for the writer of a FIFO, leaves an answer log with every answer given (it
-// replays up to that question) and a listing of whole lines; the exit status is 128 + the
-// signal number. Even SIGKILL leaves the whole log.
+// Interrupted tavik runs: SIGTERM or SIGINT at a question (also the one asked again after a
+// FIFO given as a data file), or during a long computation, leaves an answer log with every
+// answer given (it replays up to that question) and a listing of whole lines; the exit status
+// is 128 + the signal number. Even SIGKILL leaves the whole log.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,11 +9,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "harness.h"
 #include "listing_text.h"
@@ -114,40 +110,28 @@ TEST(TavikInterrupts, DuringALongComputationFilesEndWithWholeLines) {
   EXPECT_TRUE(listing.ends_with("\n"));
 }
 
-// True once a thread of process `pid` waits in the open of a FIFO for its writer.
-bool waits_for_a_writer(int pid) {
-  std::error_code ec;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::string wchan;
-    std::ifstream(task.path() / "wchan") >> wchan;
-    if (wchan == "wait_for_partner") return true;
-  }
-  return false;
-}
-
 // Fault mended: an interrupt waited for the unit lock, which an open blocked on a FIFO that no
 // one writes held, so the run went on until a writer came (and then ended on the read of the
-// FIFO with status 1). The predictor file is such a FIFO, which the run cannot open for
-// writing (as root, the run is made as an ordinary user to that end), so its open waits.
-TEST(TavikInterrupts, DuringAnOpenThatWaitsForAWriterTheRunEndsAtOnce) {
+// FIFO with status 1). The predictor file is such a FIFO, which the run cannot open for writing
+// (as root, the run is made as an ordinary user to that end): it is now refused at once, before
+// any open waits for a writer, and the name is asked again; an interrupt at that question ends
+// the run as at any other.
+TEST(TavikInterrupts, AFifoAsADataFileIsRefusedWithoutWaitingAndTheRunEndsAtTheNextQuestion) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
     ASSERT_EQ(mkfifo((box.dir() / "pred.txt").c_str(), 0444), 0);
     if (geteuid() == 0) box.run_as_nobody();
-    harness::LiveRun run = box.start();
-    run.send(kStart + "pred.txt\n");
-    ASSERT_TRUE(run.wait_for("Enter your predictor file name")) << run.transcript();
-    // The signal comes once the open waits (or after five seconds in any case).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!waits_for_a_writer(run.pid()) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::kill(run.pid(), signal);
-    const RunResult r = run.finish(std::chrono::seconds(10));
+    const std::string asked_again = "*** cannot open 'pred.txt': it is a FIFO, and the program "
+                                    "reads regular files only ***\n\n Enter your predictor file "
+                                    "name             ==> ";
+    const RunResult r = box.run_interrupted(kStart + "pred.txt\n",
+                                            Interrupt{asked_again, signal, {}},
+                                            std::chrono::seconds(10));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 128 + signal);
-    EXPECT_TRUE(r.transcript.ends_with("==> pred.txt\n" + interrupted_by(signal)))
+    EXPECT_TRUE(r.transcript.ends_with("==> pred.txt\n\n " + asked_again + "\n" +
+                                       interrupted_by(signal)))
         << r.transcript;
     const std::string log = box.read_file("tavikOSX_log.txt");
     EXPECT_TRUE(log.ends_with(" File name:                       pred.txt" + std::string(32, ' ') +

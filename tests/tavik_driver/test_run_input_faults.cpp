@@ -4,6 +4,7 @@
 // read what the run replayed read (a logged data file that no longer opens, lines skipped in
 // the data preview).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -109,26 +110,60 @@ TEST_F(TavikInputFaults, NotANumberInTheData) {
 
 // Fault mended: an old log or a data file that never ends a line (/dev/zero) grew tavik's
 // memory without end, and no signal stopped it. The read stops at the record bound, a fatal I/O
-// error naming the file; the listing is kept.
+// error naming the file; the listing is kept. (/dev/zero itself, a device, is now refused at its
+// open: a file of 16 MB of zero bytes, holes that take no room, stands for it.)
 TEST_F(TavikInputFaults, AFileThatNeverEndsALine) {
   const struct {
     std::string script;
     int unit;
-  } cases[] = {{"\ny\n/dev/zero\n", 10},
-               {kStart + "/dev/zero\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n", 3}};
+  } cases[] = {{"\ny\nzeros.txt\n", 10},
+               {kStart + "zeros.txt\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n", 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.unit);
     Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
     put_data(box);
+    box.write_file("zeros.txt", "");
+    std::filesystem::resize_file(box.dir() / "zeros.txt", 16 << 20);
     const RunResult r = box.run(c.script);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.transcript.ends_with(" *** Fatal I/O error in READ on unit " +
                                        std::to_string(c.unit) +
-                                       " (file '/dev/zero', record 1): the record is longer than "
+                                       " (file 'zeros.txt', record 1): the record is longer than "
                                        "10000000 characters\n"))
         << r.transcript;
-    EXPECT_NE(box.read_file("tavikOSX_out.txt").find("/dev/zero"), std::string::npos);
+    EXPECT_NE(box.read_file("tavikOSX_out.txt").find("zeros.txt"), std::string::npos);
+  }
+}
+
+// Fault mended: a read of the coordinates file that failed in the system (EIO of a failing
+// disk, "Illegal seek" on a FIFO) was taken for a line to skip and made again without end, the
+// run spinning at full speed. A FIFO is refused at its open with the reason, and the name is
+// asked again; a read that fails ends the run as a fatal I/O error (EIO here: the memory file
+// of the reading process, whose first page is never mapped).
+TEST_F(TavikInputFaults, CoordinatesFileThatCannotBeRead) {
+  const struct {
+    bool fifo;  // else the process's memory file
+    std::string shown;
+  } cases[] = {
+      {true, "\n *** cannot open 'xy.txt': it is a FIFO, and the program reads regular files "
+             "only ***\n\n Series coordinates file name"},
+      {false, "\n *** Fatal I/O error in READ on unit 18 (file 'xy.txt', record 0): read failed on "
+              "'xy.txt': Input/output error\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fifo ? "FIFO" : "EIO");
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(box);
+    const std::filesystem::path xy = box.dir() / "xy.txt";
+    if (c.fifo)
+      ASSERT_EQ(::mkfifo(xy.c_str(), 0644), 0);
+    else
+      std::filesystem::create_symlink("/proc/self/mem", xy);
+    const RunResult r = box.run(kStart + "pred.txt\n4\n1\nxy.txt\n\n");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.transcript.find(c.shown), std::string::npos) << r.transcript;
   }
 }
 

@@ -127,20 +127,26 @@ TEST(TavikRunFolder, DeletingTheLockFileDoesNotLetASecondRunIn) {
   EXPECT_EQ(first.finish().exit_code, 0);
 }
 
-// Two users in one folder that only one of them may write: root, and nobody, who can write
-// tavik's own files there but cannot create the lock file (or, when root's run left it behind
-// for root alone, cannot open it at all). The run that could not use the lock file locked the
-// folder while the other locked the file: both went on, over the same files.
+// Two users in one folder: root, and nobody, who can write tavik's own files there but cannot
+// create the lock file in a folder of mode 0755 (or, when root's run left it behind for root
+// alone, cannot open it at all). The run that could not use the lock file locked the folder
+// while the other locked the file: both went on, over the same files. So did they where nobody
+// may write and search the folder but not read it (mode 0733), and so cannot lock it, and may
+// read root's lock file but not write it: nobody's run said the folder cannot be locked; it now
+// locks the lock file through a descriptor open for reading.
 TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start a run as a second user";
   const struct {
     const char* what;
-    bool lock_file_for_root_only;  // a lock file of mode 0600 owned by root exists
+    mode_t lock_file;  // the mode of a lock file owned by root that exists (0: none)
+    mode_t folder;     // the folder's mode for nobody
     bool nobody_first;
   } cases[] = {
-      {"no lock file, nobody's run first", false, true},
-      {"no lock file, root's run first", false, false},
-      {"a lock file only root may open, root's run first", true, false},
+      {"no lock file, nobody's run first", 0, 0755, true},
+      {"no lock file, root's run first", 0, 0755, false},
+      {"a lock file only root may open, root's run first", 0600, 0755, false},
+      {"a folder nobody may not read, root's lock file, root's run first", 0644, 0733, false},
+      {"a folder nobody may not read, root's lock file, nobody's run first", 0644, 0733, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,17 +156,17 @@ TEST(TavikRunFolder, RunsOfUsersWithDifferentPermissionsKeepEachOtherOut) {
       folder.box.write_file(name, "");
       ::chmod((dir / name).c_str(), 0666);
     }
-    if (c.lock_file_for_root_only) {
+    if (c.lock_file != 0) {
       folder.box.write_file("tavikOSX.lock", "");
-      ::chmod((dir / "tavikOSX.lock").c_str(), 0600);
+      ::chmod((dir / "tavikOSX.lock").c_str(), c.lock_file);
     }
-    // The next run's user; nobody may read and enter the folder, not write in it.
+    // The next run's user, and the folder's mode for nobody.
     const auto next_run_by = [&](bool nobody) {
       if (nobody)
         folder.box.run_as_nobody();
       else
         folder.box.run_as(0, 0);
-      ::chmod(dir.c_str(), 0755);
+      ::chmod(dir.c_str(), c.folder);
     };
 
     next_run_by(c.nobody_first);
@@ -189,24 +195,29 @@ int descriptors_on(int pid, const std::filesystem::path& target) {
 // File systems that refuse locks, as a preloaded library makes them (see flock_refused.cpp).
 // Where nothing can be locked the run says so and goes on; where a lock needs a descriptor open
 // for writing (a network mount), the lock file is the one lock of every run, and a run whose
-// user cannot write it has nothing to lock: it says so and goes on (it used to fall back to the
-// lock file opened for reading, whose lock such a mount refuses, and stopped on that error). A
-// descriptor whose lock was refused is closed: the run keeps open only what it holds.
+// user cannot write it has nothing to lock: it says so and goes on, whether the lock file is
+// missing or exists for reading only (whose lock, through a descriptor open for reading, such a
+// mount refuses: that refusal once stopped the run as a fatal error). A descriptor whose lock
+// was refused is closed: the run keeps open only what it holds.
 TEST(TavikRunFolder, FileSystemsThatRefuseLocks) {
   const struct {
     const char* refused;        // FLOCK_REFUSED
     bool as_nobody;             // run by a user who cannot write in the folder
     const char* reason;         // why the run says the folder cannot be locked (none: it holds)
     int lock_file_descriptors;  // held by the run
+    bool lock_file = false;     // root's lock file exists (nobody may read it, not write it)
   } cases[] = {
       {"all", false, "No locks available", 0},
       {"read-only", false, nullptr, 1},
       {"read-only", true, "Permission denied", 0},
+      {"read-only", true, "Permission denied", 0, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.refused) + (c.as_nobody ? ", as nobody" : ""));
+    SCOPED_TRACE(std::string(c.refused) + (c.as_nobody ? ", as nobody" : "") +
+                 (c.lock_file ? ", lock file for reading" : ""));
     if (c.as_nobody && ::geteuid() != 0) continue;  // a second user needs root
     RunFolder folder;
+    if (c.lock_file) folder.box.write_file("tavikOSX.lock", "");
     if (c.as_nobody) {
       folder.box.run_as_nobody();
       for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {

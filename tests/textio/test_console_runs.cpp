@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "harness.h"
 
@@ -125,6 +129,47 @@ TEST(ProgramRuns, InterruptClosesTheUnitsWithWholeRecords) {
       ASSERT_EQ(rest.substr(p, line.size() + 1), line + "\n") << c.what << " at byte " << p;
     }
   }
+}
+
+// True once a thread of process `pid` waits in a write to a full pipe.
+bool waits_on_a_full_pipe(int pid) {
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string wchan;
+    std::ifstream(task.path() / "wchan") >> wchan;
+    // "pipe_write", or "anon_pipe_write" on newer kernels.
+    if (wchan.find("pipe_write") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Fault mended: a console write that waited for a reader that is alive but does not read (a
+// pager left on its first screen) held the unit lock, and an interrupt did nothing until the
+// reader went. The write is woken: the run ends within a second with 128 + n, its file closed
+// whole, and the interrupt line, which the full console cannot take, is not written.
+TEST(ProgramRuns, InterruptWhileTheConsolePipeIsFull) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::LiveRun run = box.start();  // its transcript pipe is not read until the end
+  const std::string line(70, 'x');
+  run.send("open 18 out.txt\nmany 1000 18 " + line + "\nmany 5000 -1 " + line + "\n");
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  const auto waiting_by = now() + std::chrono::seconds(5);
+  while (!waits_on_a_full_pipe(run.pid()) && now() < waiting_by)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::kill(run.pid(), SIGTERM);
+  const auto sent = now();
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(run.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         ended.si_pid == 0 && now() < sent + std::chrono::seconds(1))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(ended.si_pid, 0) << "still running a second after SIGTERM";
+  const harness::RunResult r = run.finish(std::chrono::seconds(10));
+  EXPECT_EQ(r.exit_code, 128 + SIGTERM);
+  EXPECT_EQ(r.transcript.find("interrupted"), std::string::npos);
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += line + "\n";
+  EXPECT_EQ(box.read_file("out.txt"), lines);
 }
 
 TEST(ProgramRuns, WriteToAnUnconnectedUnitIsFatal) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,14 +165,16 @@ TEST_F(Units, RecordLongerThanTheBoundIsFatalWithoutTabs) {
 }
 
 // Fault mended: a file that never ends a line (/dev/zero) grew the read buffer without end.
-// The reader looks no further than the bound for a line end; a line of the bound ended by CR LF
-// is still whole.
+// The reader looks no further than the bound for a line end (here in a file of 16 MB of zero
+// bytes, holes that take no room); a line of the bound ended by CR LF is still whole.
 TEST_F(Units, AFileThatNeverEndsALineIsReadNoFurtherThanTheBound) {
-  textio::open(3, "/dev/zero", OpenStatus::Old);
+  tmp.write("zeros.txt", "");
+  std::filesystem::resize_file(tmp.path("zeros.txt"), 16 << 20);
+  textio::open(3, tmp.path("zeros.txt"), OpenStatus::Old);
   Text line(10);
   const std::string m = textio_test::fatal_message([&] { (void)textio::try_read(3, "(a)", line); });
-  EXPECT_NE(m.find("READ on unit 3 (file '/dev/zero', record 1): the record is longer than "
-                   "10000000 characters"),
+  EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("zeros.txt") +
+                   "', record 1): the record is longer than 10000000 characters"),
             std::string::npos)
       << m;
   tmp.write("crlf.txt", std::string(10000000, 'y') + "\r\nz\n");
@@ -317,6 +320,56 @@ TEST_F(Units, UnguardedOpenFailureIsFatalNamingStatementAndUnit) {
   EXPECT_NE(m.find("OPEN"), std::string::npos) << m;
   EXPECT_NE(m.find("unit 12"), std::string::npos) << m;
   EXPECT_NE(m.find("missing.txt"), std::string::npos) << m;
+}
+
+// Fault mended: a data file that was a FIFO ended the run with "Illegal seek" at its first read
+// (or its open waited for a writer), and a device was read as a file. A file opened OLD must be
+// a regular file; the refusal says what it is. Files the run writes may still be devices.
+TEST_F(Units, ADataFileThatIsNotARegularFileIsRefusedAtItsOpen) {
+  ASSERT_EQ(::mkfifo(tmp.path("fifo.txt").c_str(), 0444), 0);
+  const struct {
+    std::string file;
+    const char* what;
+  } cases[] = {
+      {tmp.path("fifo.txt"), "a FIFO"}, {"/dev/zero", "a device"}, {"/dev/null", "a device"}};
+  for (const auto& c : cases) {
+    const textio::IoResult r = textio::try_open(3, c.file, OpenStatus::Old);
+    EXPECT_EQ(r.status, IoStatus::Error) << c.file;
+    EXPECT_EQ(r.message, "cannot open '" + c.file + "': it is " + c.what +
+                             ", and the program reads regular files only");
+    EXPECT_FALSE(textio::is_open(3));
+  }
+  EXPECT_TRUE(textio::try_open(4, "/dev/null", OpenStatus::Unknown).ok());
+}
+
+// Fault mended: a read that failed in the system (EIO of a failing disk) was a guarded read's
+// error, which readers take for a heading and read on: the same read failed again without end.
+// It is fatal to every kind of read. A file of the kernel gives EIO at offset 0: the memory of
+// the reading process, whose first page is never mapped.
+TEST_F(Units, AReadThatFailsInTheSystemIsFatalEvenWhenGuarded) {
+  if (!textio::try_open(3, "/proc/self/mem", OpenStatus::Old).ok())
+    GTEST_SKIP() << "this system lets no process read its own memory file";
+  textio::close(3);
+  const std::function<void()> reads[] = {
+      [] {
+        Text line(10);
+        (void)textio::try_read(3, "(a)", line);
+      },
+      [] {
+        float x = 0.0f;
+        (void)textio::try_read_free(3, x);
+      },
+      [] {
+        std::string record;
+        (void)textio::try_read_record(3, record);
+      }};
+  for (const auto& read : reads) {
+    textio::open(3, "/proc/self/mem", OpenStatus::Old);
+    const std::string m = textio_test::fatal_message(read);
+    EXPECT_EQ(m, " *** Fatal I/O error in READ on unit 3 (file '/proc/self/mem', record 0): read "
+                 "failed on '/proc/self/mem': Input/output error");
+    textio::close(3);
+  }
 }
 
 TEST_F(Units, ScratchFileLivesInTmpdirUntilClosed) {
