@@ -78,9 +78,13 @@ void openit(textio::Text& name, char status_letter, int unit) {
       continue;
     }
     if (status == textio::OpenStatus::Old || status == textio::OpenStatus::Scratch) {
-      if (textio::try_open(unit, file, status).ok()) break;
+      const textio::IoResult opened = textio::try_open(unit, file, status);
+      if (opened.ok()) break;
+      // The system's reason (a missing file, a FIFO or device where a regular file is read)
+      // follows the refusal, so the user knows what to change.
       textio::write(textio::kConsole,
                     "(/1X,'*** FILE CANNOT BE OPENED. TRY AGAIN OR BAILOUT',' ***')");
+      textio::write(textio::kConsole, "(1x,'*** ',a,' ***')", opened.message);
       continue;
     }
     textio::open(unit, file, status);  // no error branch: a failure ends the run

@@ -2,6 +2,7 @@
 // faults of the dialogue (same file twice, column counts out of range, end of console input).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -152,18 +153,35 @@ TEST(UntabberPreview, LinesAreCutAt70AndTabsShownAsBlanksWhenKept) {
   EXPECT_EQ(run.read_file("out.txt"), long_line + std::string(4805 - 71, ' ') + "\n  1.  2.\n");
 }
 
-TEST(UntabberFiles, MissingInputIsAskedAgain) {
-  Session run;
-  run.write_file("in.txt", "1 2\n");
-  harness::RunResult r =
-      run.answer({"nothere.txt", "in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(
-      contains(r.transcript, asked("File name (/ to exit)", "nothere.txt") +
-                                 "\n *** FILE CANNOT BE OPENED. TRY AGAIN OR BAILOUT ***\n" +
-                                 asked("File name (/ to exit)", "in.txt")))
-      << r.transcript;
-  EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
+// An input that does not open is refused with the system's reason and asked again: a missing
+// file, and a FIFO, which would make the read wait for a writer (only regular files are read).
+TEST(UntabberFiles, InputThatDoesNotOpenIsAskedAgainWithItsReason) {
+  struct Case {
+    const char* name;
+    bool fifo;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"nothere.txt", false, "cannot open file 'nothere.txt': No such file or directory"},
+      {"pipe", true, "cannot open 'pipe': it is a FIFO, and the program reads regular files only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session run;
+    run.write_file("in.txt", "1 2\n");
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo((run.dir() / c.name).c_str(), 0600), 0);
+    }
+    harness::RunResult r =
+        run.answer({c.name, "in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(contains(r.transcript,
+                         asked("File name (/ to exit)", c.name) +
+                             "\n *** FILE CANNOT BE OPENED. TRY AGAIN OR BAILOUT ***\n *** " +
+                             c.reason + " ***\n" + asked("File name (/ to exit)", "in.txt")))
+        << r.transcript;
+    EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
+  }
 }
 
 // "/" in column 1 ends the run whatever follows it: also a path longer than the 40 characters
