@@ -208,8 +208,7 @@ void check_latitude(int unit, std::int64_t record, std::string_view what, float 
   textio::Text shown(kNameLength);
   textio::write_buffer(shown, "(f0.2)", latitude);
   refuse_record(unit, record, what,
-                std::string(shown.trimmed()) + " is not within -90..90 (" + std::string(hint) +
-                    ")",
+                std::string(shown.trimmed()) + " is not within -90..90 (" + std::string(hint) + ")",
                 list_unit);
 }
 
@@ -222,8 +221,7 @@ void check_header_point(int unit, std::int64_t record, std::string_view what, fl
   check_latitude(unit, record, lat_what, latitude,
                  "the coordinate source must name the header layout the file uses", list_unit);
   if (!usable_value(longitude))
-    refuse_non_finite(unit, record, std::string(what) + ", header longitude", longitude,
-                      list_unit);
+    refuse_non_finite(unit, record, std::string(what) + ", header longitude", longitude, list_unit);
 }
 
 void trcoords(Matrix<float>& coords, Text& file_name, char replay_flag, int max_vars, char& option,

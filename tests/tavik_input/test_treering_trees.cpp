@@ -374,8 +374,8 @@ TEST_F(ReaditTreeRings, CoordinatesFileFollowsRetainedSeries) {
 // read once left the last series at (0, 0), a point more was ignored. Either ends the run.
 TEST_F(ReaditTreeRings, CoordinatesFileMustHoldOnePointPerSeries) {
   write_file("data.txt", three_pell_series());
-  for (const char* points : {"-101.0 31.0\n-102.0 32.0\n",
-                             "-101.0 31.0\n-102.0 32.0\n-103.0 33.0\n-104.0 34.0\n"}) {
+  for (const char* points :
+       {"-101.0 31.0\n-102.0 32.0\n", "-101.0 31.0\n-102.0 32.0\n-103.0 33.0\n-104.0 34.0\n"}) {
     write_file("coords.txt", points);
     const SetResult r = read_set("1\n3\ncoords.txt\n\n\n", false);
     EXPECT_TRUE(r.outcome.stopped && r.outcome.stop_kind == textio::StopKind::Failed);
