@@ -2,6 +2,7 @@
 // a header layout of the data file, or a coordinates file), one reader per family of data.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,18 @@ void casecoords(Matrix<float>& coords, textio::Text& file_name, char replay_flag
 // message on the console and the listing on `list_unit`.
 void check_point_count(const CoordinatePoints& read, int variables, std::string_view what,
                        int list_unit);
+
+// A latitude beyond the poles, read from record `record` of the file open on `unit`, ends the
+// run (refuse_record) with `what`, " <latitude> is not within -90..90" and `hint` in
+// parentheses (what to change in the file).
+void check_latitude(int unit, std::int64_t record, std::string_view what, float latitude,
+                    std::string_view hint, int list_unit);
+
+// Coordinates read from a header line of the data file open on `unit` (record `record`): a
+// value that is not usable (non_finite.h) or a latitude outside -90..90 ends the run, naming
+// "<what>, header latitude" or "<what>, header longitude".
+void check_header_point(int unit, std::int64_t record, std::string_view what, float longitude,
+                        float latitude, int list_unit);
 
 // Reads the points of the coordinates file open on `unit` into rows 0.. of `coords`: free form
 // when `format` starts with "*" or a blank, otherwise under the format; a line that does not

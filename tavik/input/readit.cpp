@@ -80,7 +80,8 @@ void readit(Matrix<float>& x, Matrix<float>& work, VariableSetRecord& record, ch
   if (tree_rings) {
     trcoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
     trees(x, record.n_years, record.n_vars, record.first_year, record.var_labels, kind, orientation,
-          data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option);
+          data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option,
+          points);
     return;
   }
   if (kind == kCasewiseData) {

@@ -102,13 +102,9 @@ void SeasonReader::start_dataset(const Text& line) {
   ClimateDataset& d = datasets_.emplace_back();
   d.label = line.view().substr(0, kLabelLength);
   if (header_coordinates(coord_option_, line, d.longitude, d.latitude)) {
-    const std::string dataset = "climate dataset " + std::to_string(k + 1);
-    if (!usable_value(d.latitude))
-      refuse_non_finite(data_unit_, textio::records_before(data_unit_),
-                        dataset + ", header latitude", d.latitude, list_unit_);
-    if (!usable_value(d.longitude))
-      refuse_non_finite(data_unit_, textio::records_before(data_unit_),
-                        dataset + ", header longitude", d.longitude, list_unit_);
+    check_header_point(data_unit_, textio::records_before(data_unit_),
+                       "climate dataset " + std::to_string(k + 1), d.longitude, d.latitude,
+                       list_unit_);
   } else if (k < coords_.ld()) {
     // Coordinates from a coordinates file (or none): point k belongs to dataset k.
     d.longitude = coords_(k, 0);

@@ -3,14 +3,13 @@
 #include "tavik/input/trees.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 
 #include "tavik/driver/dialogue.h"
-#include "tavik/input/non_finite.h"
+#include "tavik/input/coords.h"
 #include "tavik/input/series_period.h"
 #include "tavik/input/trrw.h"
 #include "tavik/input/variable_set.h"
@@ -156,13 +155,8 @@ ReadSeries read_all(int data_kind, int data_unit, int list_unit, int max_years, 
     s.labels.push_back(series_label(id, title));
     if (header_coordinates(coord_option)) {
       title_coordinates(title, coord_option, coords(k, 0), coords(k, 1));
-      for (int c = 0; c < 2; ++c) {
-        if (std::isfinite(coords(k, c))) continue;
-        refuse_non_finite(data_unit, notes.title_record,
-                          "series " + std::to_string(counter) +
-                              (c == 0 ? ", header longitude" : ", header latitude"),
-                          coords(k, c), list_unit);
-      }
+      check_header_point(data_unit, notes.title_record, "series " + std::to_string(counter),
+                         coords(k, 0), coords(k, 1), list_unit);
     }
 
     const int last = first + count - 1;
@@ -200,7 +194,7 @@ void write_tree_coords_file(const ReadSeries& s, MatrixView<float> coords) {
 void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
            std::vector<Text>& var_labels, int data_kind, char orientation, int data_unit,
            int list_unit, int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-           char coord_option) {
+           char coord_option, const CoordinatePoints& points) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("trees: only the column layout (orientation c) is built");
   if (coords.ld() < max_vars || coords.cols() < 2)
@@ -219,6 +213,7 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
     textio::write(list_unit, "(/t10,'*** No tree-ring series read from the data file ***'/)");
     textio::stop_failed(" ");
   }
+  check_point_count(points, n_read, "tree-ring series", list_unit);
   if (header_coordinates(coord_option)) write_tree_coords_file(s, coords);
 
   const YearSpan full = common_period(s.spans);

@@ -1,6 +1,7 @@
 // Values that are not finite numbers (NaN, infinities, overflows, which the text layer reads as
-// values) in every kind of data file and in the coordinates files: the run ends early (exit
-// status 3), naming the file, the record and the series on the console and in the listing.
+// values) or too large, in every kind of data file and in the coordinates files, and header
+// latitudes beyond the poles: the run ends early (exit status 3), naming the file, the record
+// and the series on the console and in the listing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +87,11 @@ TEST_F(NonFiniteValues, FillValuesTooLargeEndTheRun) {
        "1\n0\n", "3, series CMP00001: 1.0000E+30"},
       {"coordinates file", "pts.txt", "1.0 2.0\n3.0 9.96921e36\n", "4\n1\npts.txt\n\n",
        "2, point 2 (latitude): 9.9692E+36"},
+      {"tree-ring header coordinates", "data.txt",
+       decade_series(true, "PELL01", 1900, ramp_ints(100, 5)) +
+           pell_title("Site", " 35", "30", "1e30", "15") + "\n" +
+           decade_series(true, "PELL02", 1900, ramp_ints(100, 5)),
+       "1\n1\n", "2, series 2, header longitude: 1.0000E+30"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,6 +108,43 @@ TEST_F(NonFiniteValues, FillValuesTooLargeEndTheRun) {
   const ClimateSet r = read_set("3\n0\n1\n1\n00001\n\n", false);
   ASSERT_FALSE(r.outcome.stopped || r.outcome.fatal) << r.outcome.console;
   EXPECT_EQ(r.column(0), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+}
+
+// A header latitude beyond the poles (the columns of another header layout, or a typing
+// slip) ends the run like one of a coordinates file; the poles themselves are latitudes.
+TEST_F(NonFiniteValues, HeaderLatitudesBeyondThePolesEndTheRun) {
+  const std::string scpdsi = place("Station", 36, "-90.5") + "    -105.5\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string input;
+    std::string message;  // after "*** data.txt, record "; empty: read
+  } cases[] = {
+      {"Pell header", pell_title("Site", " 95", "30", "-105", "15"), "1\n1\n",
+       "1, series 1, header latitude: 95.50"},
+      {"Pell header, minutes past the pole", pell_title("Site", "-89", "75", "-105", "15"),
+       "1\n1\n", "1, series 1, header latitude: -90.25"},
+      {"Pell header at the pole", pell_title("Site", " 89", "60", "-105", "15"), "1\n1\n", ""},
+      {"ITRDB header", "ITRDB01 1 Site\n" + itrdb_title("ITRDB01 2", "123", " 0", "-105", "15"),
+       "1\n2\n", "2, series 1, header latitude: 123.00"},
+      {"climate scPDSI header", scpdsi + climate_line(1901, std::vector<float>(12, 1.0f)),
+       "3\n1\n1\n1\n00001\n", "1, climate dataset 1, header latitude: -90.50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool tree_rings = c.input[0] == '1';
+    write_file("data.txt",
+               c.text + (tree_rings ? "\n" + decade_series(true, "SITE01", 1900, {1, 2}) : ""));
+    if (c.message.empty()) {
+      const ClimateSet r = read_set(c.input + "\n", false);
+      EXPECT_FALSE(r.outcome.stopped || r.outcome.fatal) << r.outcome.console;
+      EXPECT_EQ(r.coords(0, 1), 90.0f);
+      continue;
+    }
+    expect_read_refused(c.input, "*** data.txt, record " + c.message +
+                                     " is not within -90..90 (the coordinate source must name "
+                                     "the header layout the file uses) ***\n");
+  }
 }
 
 }  // namespace

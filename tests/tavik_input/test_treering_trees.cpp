@@ -370,6 +370,25 @@ TEST_F(ReaditTreeRings, CoordinatesFileFollowsRetainedSeries) {
   EXPECT_FALSE(std::filesystem::exists(kTreeCoordsFile));
 }
 
+// Point k of a coordinates file belongs to series k of the file: a point fewer than the series
+// read once left the last series at (0, 0), a point more was ignored. Either ends the run.
+TEST_F(ReaditTreeRings, CoordinatesFileMustHoldOnePointPerSeries) {
+  write_file("data.txt", three_pell_series());
+  for (const char* points :
+       {"-101.0 31.0\n-102.0 32.0\n", "-101.0 31.0\n-102.0 32.0\n-103.0 33.0\n-104.0 34.0\n"}) {
+    write_file("coords.txt", points);
+    const SetResult r = read_set("1\n3\ncoords.txt\n\n\n", false);
+    EXPECT_TRUE(r.outcome.stopped && r.outcome.stop_kind == textio::StopKind::Failed);
+    const std::string message = "*** The coordinates file coords.txt holds " +
+                                std::to_string(lines_of(points).size()) +
+                                " points for 3 tree-ring series: it must hold one point for each"
+                                " ***";
+    EXPECT_TRUE(console_has(r, "\n    " + message + "\n")) << r.outcome.console;
+    EXPECT_NE(read_file("listing.txt").find("\n         " + message + "\n"), std::string::npos);
+    EXPECT_FALSE(console_has(r, "Full common period"));
+  }
+}
+
 // A header coordinate that is not a number is a fatal I/O error.
 TEST_F(ReaditTreeRings, HeaderFieldNotANumberIsFatal) {
   write_file("data.txt", pell_title("Site with bad header", "abc", "30", "-105", "15") + "\n" +
