@@ -15,14 +15,16 @@ inline constexpr float kUnitRoundoff = std::numeric_limits<float>::epsilon() / 2
 
 // Whether a fit whose explained fraction of the variance is `explained` (an r squared, or the
 // cumulative R squared of `terms` uncorrelated components) leaves no residual variance within
-// the precision of the 4-byte arithmetic it comes from. An exact fit rounds to anything from a
-// few units below 1 to a few above (a series correlated with itself gives an r one unit from 1,
-// so 1 - r^2 of 2 units; twelve components that span the predictand leave up to 6 units), so
-// the residual fraction 1 - explained counts as zero up to terms + 1 units of roundoff.
-// Statistics that divide by it (the t of a perfect correlation, the AIC, the F ratio, the
-// Durbin-Watson statistic) have no value then. A fraction that is not a number is no fit.
+// the rounding of the 4-byte arithmetic it comes from. A series correlated with a copy of
+// itself comes out with r up to two units from 1, so 1 - r^2 up to 4 units either side of 0,
+// and each further component summed adds the rounding of its square (twelve components that
+// span the predictand leave up to 6 units): the residual fraction 1 - explained counts as zero
+// up to terms + 3 units of roundoff. Statistics that divide by it (the t of a perfect
+// correlation, the AIC, the F ratio, the Durbin-Watson statistic) have no value then. (A
+// correlation through a change of units, 1.8 x + 32, may round further from 1: its statistics
+// are then finite and listed as they come.) A fraction that is not a number is no fit.
 constexpr bool exact_fit(float explained, int terms) {
-  return 1.0f - explained <= static_cast<float>(terms + 1) * kUnitRoundoff;
+  return 1.0f - explained <= static_cast<float>(terms + 3) * kUnitRoundoff;
 }
 
 // A statistic as its listing field: its value under `fmt` (one edit descriptor of `width`
