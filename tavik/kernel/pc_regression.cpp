@@ -102,11 +102,10 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     passed[1] = fit.fit && t_defined && pr < s.p_cutoff;
     if (passed[1]) st.best[1] = step;
     // "4": minimum AIC.
-    const float aic = aic_defined ? n_cal * std::log(1.0f - cum_r2) +
-                                        static_cast<float>(2 * (step + 1)) +
-                                        static_cast<float>(2 * (step + 1) * (step + 2)) /
-                                            (n_cal - sf - 2.0f)
-                                  : 0.0f;
+    float aic = 0.0f;
+    if (aic_defined)
+      aic = n_cal * std::log(1.0f - cum_r2) + static_cast<float>(2 * (step + 1)) +
+            static_cast<float>(2 * (step + 1) * (step + 2)) / (n_cal - sf - 2.0f);
     passed[3] = aic_defined && aic < min_aic;
     if (passed[3]) {
       min_aic = aic;
