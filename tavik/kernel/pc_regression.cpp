@@ -70,6 +70,7 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
   float cum_r2 = 0.0f;
   float max_adj = 0.0f;
   float min_aic = 0.0f;
+  bool min_aic_exact = false;  // the smallest AIC so far is that of an exact fit
   for (int step = 1; step <= p.k; ++step) {
     a.scratch[step - 1] = corr[step - 1];
     const int l = order[step - 1];
@@ -78,37 +79,48 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     cum_r2 = cum_r2 + r2;
     const float sf = static_cast<float>(step);
     // A statistic that is not defined passes no test, and a step without a residual degree
-    // of freedom none at all: no criterion takes it as the model's order. A component that
-    // alone fits the predictand exactly has no t (its probability is the limit 0), and a
-    // model that fits it exactly no AIC (the log of a zero residual variance).
+    // of freedom none at all: no criterion takes it as the model's order. An exact fit is the
+    // best model the components can give: its statistics are tested at their limits, though
+    // listed blank. The t of a component that alone fits the predictand exactly is infinite,
+    // beyond any cutoff, and its probability 0; a model that fits it exactly has the adjusted
+    // R squared 1 and an AIC (the log of a zero residual variance) below any finite one. A
+    // later step that fits exactly only ties the first, which keeps the criterion.
     const StepFit fit = step_fit(a.n_cal, step);
     const bool t_defined = !exact_fit(r2, 1);
-    const bool aic_defined = fit.aic && !exact_fit(cum_r2, step);
+    const bool model_exact = exact_fit(cum_r2, step);
+    const bool aic_defined = fit.aic && !model_exact;
     const float adj = 1.0f - (1.0f - cum_r2) * (n_cal - 1.0f) / (n_cal - sf - 1.0f);
     const float adj_re = adj - (1.0f - adj) * sf / (n_cal + 1.0f);
     bool passed[4];
     // "3": maximum adjusted R squared.
-    passed[2] = fit.fit && adj > max_adj;
+    const float adj_tested = model_exact ? 1.0f : adj;
+    passed[2] = fit.fit && adj_tested > max_adj;
     if (passed[2]) {
-      max_adj = adj;
+      max_adj = adj_tested;
       st.best[2] = step;
     }
     // "1": t of the component entered.
     const float t = t_defined ? correlation_t(r, n_cal) : 0.0f;
-    passed[0] = fit.fit && t_defined && std::fabs(t) > s.t_cutoff;
+    passed[0] = fit.fit && (!t_defined || std::fabs(t) > s.t_cutoff);
     if (passed[0]) st.best[0] = step;
     // "2": its two-tailed probability.
     const float pr = t_defined ? prob(kStudentT, t, df, df) : 0.0f;
-    passed[1] = fit.fit && t_defined && pr < s.p_cutoff;
+    passed[1] = fit.fit && pr < s.p_cutoff;
     if (passed[1]) st.best[1] = step;
     // "4": minimum AIC.
     float aic = 0.0f;
     if (aic_defined)
       aic = n_cal * std::log(1.0f - cum_r2) + static_cast<float>(2 * (step + 1)) +
             static_cast<float>(2 * (step + 1) * (step + 2)) / (n_cal - sf - 2.0f);
-    passed[3] = aic_defined && aic < min_aic;
+    if (fit.aic && model_exact)
+      passed[3] = !min_aic_exact;
+    else
+      passed[3] = aic_defined && !min_aic_exact && aic < min_aic;
     if (passed[3]) {
-      min_aic = aic;
+      if (model_exact)
+        min_aic_exact = true;
+      else
+        min_aic = aic;
       st.best[3] = step;
     }
     if (s.criterion >= '1' && s.criterion <= '4' && passed[s.criterion - '1'])
