@@ -3,6 +3,7 @@
 // however rounding leaves r squared (a unit below 1, 1, or a unit above).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -113,6 +114,69 @@ TEST_F(ScreenTest, PredictandThatAllComponentsFitExactlyListsNoUndefinedStatisti
     ASSERT_NE(b, std::string::npos);
     const int order = std::atoi(o.listing.c_str() + b + 23 + best.size());
     EXPECT_EQ(order, 3);
+    EXPECT_EQ(listing_line(o.listing, "Full model f-ratio:").substr(0, 37),
+              "         Full model f-ratio:         ");
+  }
+}
+
+// An exact fit before the last step: the predictand equals predictor 1, which is correlated
+// with predictor 2 (0.6), so both of their components explain a part of it (about 0.8 and
+// 0.2); predictor 3 is uncorrelated with both over the calibration years, so its component
+// enters last and leaves the fit exact. The exact fit of step 2 has the adjusted R squared 1
+// and an AIC below any finite one; step 3 only ties them (however rounding leaves its
+// cumulative R squared), so every criterion takes order 2, and step 3 is marked by none.
+TEST_F(ScreenTest, LaterStepOfAnExactFitDoesNotBeatTheFirst) {
+  NormalStream normal(5150u);
+  ScreenCase c = unprepared_mixture_case(3, 1, 80, 60, normal);
+  const int off = c.n_years - c.n_cal;
+  for (int t = 0; t < c.n_years; ++t)
+    c.predictors(t, 1) = 0.6f * c.predictors(t, 0) + 0.8f * c.predictors(t, 1);
+  // Predictor 3 less its projection on predictors 1 and 2 over the calibration years.
+  std::vector<double> x[3];
+  for (int j = 0; j < 3; ++j) {
+    double mean = 0.0;
+    for (int t = 0; t < c.n_cal; ++t) mean += c.predictors(off + t, j);
+    mean /= c.n_cal;
+    for (int t = 0; t < c.n_cal; ++t) x[j].push_back(c.predictors(off + t, j) - mean);
+  }
+  auto dot = [&](const std::vector<double>& u, const std::vector<double>& v) {
+    double d = 0.0;
+    for (int t = 0; t < c.n_cal; ++t) d += u[t] * v[t];
+    return d;
+  };
+  const double b = dot(x[1], x[0]) / dot(x[0], x[0]);
+  for (int t = 0; t < c.n_cal; ++t) x[1][t] -= b * x[0][t];  // x1 orthogonal to x0
+  const double p0 = dot(x[2], x[0]) / dot(x[0], x[0]), p1 = dot(x[2], x[1]) / dot(x[1], x[1]);
+  for (int t = 0; t < c.n_cal; ++t)
+    c.predictors(off + t, 2) = static_cast<float>(x[2][t] - p0 * x[0][t] - p1 * x[1][t]);
+  for (int t = 0; t < c.n_cal; ++t)
+    c.predictands(t, 0) = c.predictors(off + t, 0);
+  c.prepare();
+  ASSERT_LT(std::fabs(c.combined(0, 2)), 1e-5f);
+  ASSERT_LT(std::fabs(c.combined(1, 2)), 1e-5f);
+  const struct {
+    const char* answers;
+    const char* best;
+  } cases[] = {{"1\n2", "t-statistic: "},
+               {"2\n0.05", "t-probability: "},
+               {"3", "maximum adjusted RSQ "},
+               {"4", "minimum AIC criterion: "}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.answers);
+    const Outcome o = run(c, "1.0\n2\n4\n" + std::string(k.answers) + "\nS\n\n");
+    ASSERT_FALSE(o.stopped) << o.stop_text;
+    expect_finite_statistics(o);
+    const auto steps = step_lines(o.listing);
+    ASSERT_EQ(steps.size(), 3u);
+    // Steps 2 and 3 list no AIC; step 2 alone is marked by the AIC and the adjusted R squared.
+    EXPECT_EQ(steps[1].substr(72), std::string(9, ' ') + "*") << steps[1];
+    EXPECT_EQ(steps[1][63], '*') << steps[1];
+    EXPECT_EQ(steps[2].substr(72), std::string(10, ' ')) << steps[2];
+    EXPECT_EQ(steps[2][63], ' ') << steps[2];
+    const std::string head = std::string("Best order model using ") + k.best;
+    const std::size_t at = o.listing.find(head);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::atoi(o.listing.c_str() + at + head.size()), 2);
     EXPECT_EQ(listing_line(o.listing, "Full model f-ratio:").substr(0, 37),
               "         Full model f-ratio:         ");
   }
