@@ -13,6 +13,7 @@
 #include "tavik/kernel/moments.h"
 #include "tavik/kernel/prob.h"
 #include "tavik/kernel/screen_files.h"
+#include "tavik/kernel/undefined_statistic.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -46,14 +47,6 @@ StepFit step_fit(int n_cal, int step) {
   return f;
 }
 
-// A statistic of the step table as its field: its value under `fmt`, or blanks where it is not
-// defined.
-textio::Text statistic_field(std::size_t width, std::string_view fmt, float value, bool defined) {
-  textio::Text field(width);
-  if (defined) textio::write_buffer(field, fmt, value);
-  return field;
-}
-
 // Step-table statistics and the four criteria's best orders.
 struct Steps {
   int best[4] = {0, 0, 0, 0};  // criteria "1" to "4"
@@ -77,6 +70,7 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
   float cum_r2 = 0.0f;
   float max_adj = 0.0f;
   float min_aic = 0.0f;
+  bool min_aic_exact = false;  // the smallest AIC so far is that of an exact fit
   for (int step = 1; step <= p.k; ++step) {
     a.scratch[step - 1] = corr[step - 1];
     const int l = order[step - 1];
@@ -85,37 +79,54 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     cum_r2 = cum_r2 + r2;
     const float sf = static_cast<float>(step);
     // A statistic that is not defined passes no test, and a step without a residual degree
-    // of freedom none at all: no criterion takes it as the model's order.
+    // of freedom none at all: no criterion takes it as the model's order. An exact fit is the
+    // best model the components can give: its statistics are tested at their limits, though
+    // listed blank. The t of a component that alone fits the predictand exactly is infinite,
+    // beyond any cutoff, and its probability 0; a model that fits it exactly has the adjusted
+    // R squared 1 and an AIC (the log of a zero residual variance) below any finite one. A
+    // later step that fits exactly only ties the first, which keeps the criterion.
     const StepFit fit = step_fit(a.n_cal, step);
+    const bool t_defined = !exact_fit(r2, 1);
+    const bool model_exact = exact_fit(cum_r2, step);
+    const bool aic_defined = fit.aic && !model_exact;
     const float adj = 1.0f - (1.0f - cum_r2) * (n_cal - 1.0f) / (n_cal - sf - 1.0f);
     const float adj_re = adj - (1.0f - adj) * sf / (n_cal + 1.0f);
     bool passed[4];
     // "3": maximum adjusted R squared.
-    passed[2] = fit.fit && adj > max_adj;
+    const float adj_tested = model_exact ? 1.0f : adj;
+    passed[2] = fit.fit && adj_tested > max_adj;
     if (passed[2]) {
-      max_adj = adj;
+      max_adj = adj_tested;
       st.best[2] = step;
     }
     // "1": t of the component entered.
-    const float t = correlation_t(r, n_cal);
-    passed[0] = fit.fit && std::fabs(t) > s.t_cutoff;
+    const float t = t_defined ? correlation_t(r, n_cal) : 0.0f;
+    passed[0] = fit.fit && (!t_defined || std::fabs(t) > s.t_cutoff);
     if (passed[0]) st.best[0] = step;
     // "2": its two-tailed probability.
-    const float pr = prob(kStudentT, t, df, df);
+    const float pr = t_defined ? prob(kStudentT, t, df, df) : 0.0f;
     passed[1] = fit.fit && pr < s.p_cutoff;
     if (passed[1]) st.best[1] = step;
     // "4": minimum AIC.
-    const float aic = n_cal * std::log(1.0f - cum_r2) + static_cast<float>(2 * (step + 1)) +
-                      static_cast<float>(2 * (step + 1) * (step + 2)) / (n_cal - sf - 2.0f);
-    passed[3] = fit.aic && aic < min_aic;
+    float aic = 0.0f;
+    if (aic_defined)
+      aic = n_cal * std::log(1.0f - cum_r2) + static_cast<float>(2 * (step + 1)) +
+            static_cast<float>(2 * (step + 1) * (step + 2)) / (n_cal - sf - 2.0f);
+    if (fit.aic && model_exact)
+      passed[3] = !min_aic_exact;
+    else
+      passed[3] = aic_defined && !min_aic_exact && aic < min_aic;
     if (passed[3]) {
-      min_aic = aic;
+      if (model_exact)
+        min_aic_exact = true;
+      else
+        min_aic = aic;
       st.best[3] = step;
     }
     if (s.criterion >= '1' && s.criterion <= '4' && passed[s.criterion - '1'])
       st.model_r2 = cum_r2;
     const std::int32_t eigen = l + 1;
-    if (fit.aic) {
+    if (t_defined && aic_defined) {
       if (p.console_detail)
         textio::write(textio::kConsole,
                       "(1x,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)", step, eigen, r,
@@ -129,17 +140,19 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     // The same line with blanks for the statistics that are not defined; the cumulative R
     // squared of an exact fit shows as 1.
     const float shown_r2 = std::min(cum_r2, 1.0f);
+    const textio::Text t_field = statistic_field(8, "(f8.3)", t, t_defined);
     const textio::Text adj_field = statistic_field(8, "(f8.3)", adj, fit.fit);
     const textio::Text adj_re_field = statistic_field(8, "(f8.3)", adj_re, fit.fit);
-    const textio::Text aic_field(9);
+    const textio::Text aic_field = statistic_field(9, "(f9.2)", aic, aic_defined);
     if (p.console_detail)
-      textio::write(textio::kConsole, "(1x,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,a,a,a,a,a)", step,
-                    eigen, r, t, mark(passed[0]), pr, mark(passed[1]), r2, shown_r2,
+      textio::write(textio::kConsole, "(1x,i3,i6,f8.3,a,a,f6.4,a,f5.3,f8.3,a,a,a,a,a)", step,
+                    eigen, r, t_field.view(), mark(passed[0]), pr, mark(passed[1]), r2, shown_r2,
                     adj_field.view(), mark(passed[2]), adj_re_field.view(), aic_field.view(),
                     mark(passed[3]));
-    textio::write(a.list_unit, "(t10,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,a,a,a,a,a)", step, eigen, r,
-                  t, mark(passed[0]), pr, mark(passed[1]), r2, shown_r2, adj_field.view(),
-                  mark(passed[2]), adj_re_field.view(), aic_field.view(), mark(passed[3]));
+    textio::write(a.list_unit, "(t10,i3,i6,f8.3,a,a,f6.4,a,f5.3,f8.3,a,a,a,a,a)", step, eigen, r,
+                  t_field.view(), mark(passed[0]), pr, mark(passed[1]), r2, shown_r2,
+                  adj_field.view(), mark(passed[2]), adj_re_field.view(), aic_field.view(),
+                  mark(passed[3]));
   }
   return st;
 }
@@ -180,10 +193,12 @@ int chosen_order(const ScreenArrays& a, const ScreenSettings& s, const Steps& st
 
 // Betas and standard errors of the screened predictors in the correlation-beta table; the
 // coefficient table in the listing with two or more passing predictors.
+// An exact fit leaves no residual variance: its standard errors are 0.
 void coefficients(const ScreenArrays& a, const ScreenedPredictand& p, std::span<const float> corr,
-                  std::span<const std::int32_t> order, int best, float r2) {
+                  std::span<const std::int32_t> order, int best, float r2, bool exact) {
   const float n_cal = static_cast<float>(a.n_cal);
-  const float c = std::sqrt((1.0f - r2) / (n_cal - static_cast<float>(best) - 1.0f));
+  const float c =
+      exact ? 0.0f : std::sqrt((1.0f - r2) / (n_cal - static_cast<float>(best) - 1.0f));
   const int n = static_cast<int>(p.list.size());
   if (n == 1) {
     // The predictor is its own component (loading 1, eigenvalue 1): beta r, error c.
@@ -248,7 +263,8 @@ void estimates(const ScreenArrays& a, const ScreenSettings& s, const ScreenedPre
 }
 
 // Durbin-Watson, moments, runs test and correlations of the calibration fit (listing only).
-void diagnostics(const ScreenArrays& a, int best, int positive, int negative) {
+// The Durbin-Watson statistic divides by the residual sum of squares: an exact fit has none.
+void diagnostics(const ScreenArrays& a, int best, bool exact, int positive, int negative) {
   const int n = a.n_cal;
   const float* res = a.calibration.col(2);
   float num = 0.0f;
@@ -258,7 +274,8 @@ void diagnostics(const ScreenArrays& a, int best, int positive, int negative) {
   }
   float den = 0.0f;
   for (int r = 0; r < n; ++r) den = den + res[r] * res[r];
-  const float dw = num / den;
+  const bool dw_defined = !exact && den > 0.0f;
+  const float dw = dw_defined ? num / den : 0.0f;
   std::int32_t runs = 1;
   for (int r = 1; r < n; ++r)
     if (res[r - 1] * res[r] < 0.0f) ++runs;
@@ -293,11 +310,18 @@ void diagnostics(const ScreenArrays& a, int best, int positive, int negative) {
   }
   cross(a.calibration, a.n_cal, 3, a.cal_means, a.cal_sds, a.corr_work, 0, 0, a.list_unit);
   const std::int32_t pos = positive, neg = negative, n_cal = a.n_cal, order = best;
-  textio::write(a.list_unit,
-                "(/t10,'Durbin-Watson Stat =',f10.4,5x'degrees-of-freedom = ',i2,'  and',i4"
-                "//t10,'Positive Residuals = ',i3,16x,'Negative Residuals = ',i3"
-                "/t10,'Expected number of runs = ',f9.2,5x,'Actual number of runs = ',i3)",
-                dw, order, n_cal, pos, neg, expected, runs);
+  if (dw_defined)
+    textio::write(a.list_unit,
+                  "(/t10,'Durbin-Watson Stat =',f10.4,5x'degrees-of-freedom = ',i2,'  and',i4"
+                  "//t10,'Positive Residuals = ',i3,16x,'Negative Residuals = ',i3"
+                  "/t10,'Expected number of runs = ',f9.2,5x,'Actual number of runs = ',i3)",
+                  dw, order, n_cal, pos, neg, expected, runs);
+  else
+    textio::write(a.list_unit,
+                  "(/t10,'Durbin-Watson Stat =',a,5x'degrees-of-freedom = ',i2,'  and',i4"
+                  "//t10,'Positive Residuals = ',i3,16x,'Negative Residuals = ',i3"
+                  "/t10,'Expected number of runs = ',f9.2,5x,'Actual number of runs = ',i3)",
+                  textio::Text(10).view(), order, n_cal, pos, neg, expected, runs);
   textio::write(a.list_unit,
                 "(t10,'Too few runs z-score = ',f12.3,5x,'prob = ',f8.5/"
                 "t10,'Too many runs z-score = ',f11.3,5x,'prob = ',f8.5)",
@@ -394,28 +418,42 @@ bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const Screene
     return false;
   }
 
-  // 6. The model.
+  // 6. The model. One that fits the predictand exactly has no F ratio (its probability is the
+  // limit 0), and its R squared, rounded a unit above 1, shows as 1.
   const float r2 = st.model_r2;
+  const bool exact = exact_fit(r2, best);
   const float n_cal = static_cast<float>(a.n_cal);
-  textio::write(textio::kConsole, "(1x,'Percent variance explained: ',f6.2,' %')", 100.0f * r2);
-  textio::write(a.list_unit, "(t10,'Percent variance explained: ',f6.2,' %')", 100.0f * r2);
+  const float percent = 100.0f * std::min(r2, 1.0f);
+  textio::write(textio::kConsole, "(1x,'Percent variance explained: ',f6.2,' %')", percent);
+  textio::write(a.list_unit, "(t10,'Percent variance explained: ',f6.2,' %')", percent);
   const float bf = static_cast<float>(best);
-  const float f = (r2 / bf) / ((1.0f - r2) / (n_cal - bf - 1.0f));
   const std::int32_t df1 = best, df2 = a.n_cal - best - 1;
-  const float pf = prob(kFisherF, f, df1, df2);
-  textio::write(textio::kConsole,
-                "(1x,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f, pf,
-                df1, df2);
-  textio::write(a.list_unit,
-                "(t10,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f,
-                pf, df1, df2);
-  coefficients(a, p, corr, order, best, r2);
+  if (!exact) {
+    const float f = (r2 / bf) / ((1.0f - r2) / (n_cal - bf - 1.0f));
+    const float pf = prob(kFisherF, f, df1, df2);
+    textio::write(textio::kConsole,
+                  "(1x,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f,
+                  pf, df1, df2);
+    textio::write(a.list_unit,
+                  "(t10,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f,
+                  pf, df1, df2);
+  } else {
+    const textio::Text f_field(7);
+    const float pf = 0.0f;
+    textio::write(textio::kConsole,
+                  "(1x,'Full model f-ratio: ',a,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')",
+                  f_field.view(), pf, df1, df2);
+    textio::write(a.list_unit,
+                  "(t10,'Full model f-ratio: ',a,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')",
+                  f_field.view(), pf, df1, df2);
+  }
+  coefficients(a, p, corr, order, best, r2, exact);
   if (a.ny <= 30) write_corrs_betas(p.number, p.list, a.coords, a.corr_beta, a.var_labels);
 
   // 7-8. Calibration estimates and the diagnostics of the fit.
   int positive = 0, negative = 0;
   estimates(a, s, p, corr, order, best, my, sy, positive, negative);
-  diagnostics(a, best, positive, negative);
+  diagnostics(a, best, exact, positive, negative);
 
   // 9. Reconstruction over every predictor year.
   reconstruct(a, corr, order, best, my, sy, recon_col);

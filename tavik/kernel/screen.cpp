@@ -18,6 +18,7 @@
 #include "tavik/kernel/prob.h"
 #include "tavik/kernel/screen_dialogue.h"
 #include "tavik/kernel/screen_files.h"
+#include "tavik/kernel/undefined_statistic.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -138,8 +139,10 @@ int screen_predictors(const ScreenArrays& a, const ScreenSettings& s, int i, boo
   int n = 0;
   for (int j = 0; j < a.nx; ++j) {
     const float r = a.combined_corr(j, a.nx + i - 1);
-    const float t = correlation_t(r, n_cal);
-    float p = prob(kStudentT, t, df, df);
+    // A perfect correlation has no t; its probability is the limit 0.
+    const bool t_defined = !exact_fit(r * r, 1);
+    const float t = t_defined ? correlation_t(r, n_cal) : 0.0f;
+    float p = t_defined ? prob(kStudentT, t, df, df) : 0.0f;
     if (s.tails == 1) p = p / 2.0f;
     // A probability that is not a number never passes.
     bool pass = p <= s.level;
@@ -150,15 +153,26 @@ int screen_predictors(const ScreenArrays& a, const ScreenSettings& s, int i, boo
     a.corr_beta(n, 0) = r;
     ++n;
     const std::int32_t number = j + 1;
-    if (detail)
-      textio::write(textio::kConsole,
-                    "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,"
+    if (t_defined) {
+      if (detail)
+        textio::write(textio::kConsole,
+                      "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,"
+                      "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
+                      number, r, "*", t, p, label22(a.var_labels[j]));
+      textio::write(a.list_unit,
+                    "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,"
                     "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
                     number, r, "*", t, p, label22(a.var_labels[j]));
+      continue;
+    }
+    const textio::Text t_field(6);
+    if (detail)
+      textio::write(textio::kConsole,
+                    "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,2x,'t =',a,1x,' pct =',f6.3,2x,a)",
+                    number, r, "*", t_field.view(), p, label22(a.var_labels[j]));
     textio::write(a.list_unit,
-                  "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,"
-                  "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
-                  number, r, "*", t, p, label22(a.var_labels[j]));
+                  "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,2x,'t =',a,1x,' pct =',f6.3,2x,a)",
+                  number, r, "*", t_field.view(), p, label22(a.var_labels[j]));
   }
   return n;
 }

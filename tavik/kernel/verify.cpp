@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "tavik/kernel/biweight.h"
 #include "tavik/kernel/correlation_measures.h"
 #include "tavik/kernel/cross.h"
 #include "tavik/kernel/prob.h"
 #include "tavik/kernel/rece.h"
+#include "tavik/kernel/undefined_statistic.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -38,12 +40,12 @@ CorrelationTest correlation_test(float r, int n) {
   if (!std::isfinite(r)) return {std::numeric_limits<float>::quiet_NaN(), kStatMissing};
   const int df = n - 2;
   if (df <= 0) return {0.0f, 1.0f};  // no degrees of freedom: prob gives 1
-  const float one_minus = 1.0f - r * r;
-  if (!(one_minus > 0.0f)) {
-    // r = +-1: t is infinite; its probability is the limit of a very large statistic.
+  if (exact_fit(r * r, 1)) {
+    // r = +-1 within rounding: t is infinite; its probability is the limit of a very large
+    // statistic.
     return {std::copysign(kInf, r), r > 0.0f ? 0.0f : 1.0f};
   }
-  const float t = r / std::sqrt(one_minus / static_cast<float>(df));
+  const float t = r / std::sqrt((1.0f - r * r) / static_cast<float>(df));
   return {t, one_tailed(t, prob(kStudentT, t, df, 0))};
 }
 
@@ -64,6 +66,17 @@ struct ProductSums {
     return static_cast<float>((sum_sq - static_cast<float>(count) * (m * m)) / (count - 1));
   }
 };
+
+// One test line of the long listing with its value, test statistic and probability: `fmt`, or,
+// when the statistic is infinite or not a number (the t of a perfect correlation, of a
+// constant series), `blank_fmt`, the same line with 7 blanks in its place.
+void test_line(int unit, std::string_view fmt, std::string_view blank_fmt, float value,
+               float statistic, float p) {
+  if (std::isfinite(statistic))
+    textio::write(unit, fmt, value, statistic, p);
+  else
+    textio::write(unit, blank_fmt, value, textio::Text(7).view(), p);
+}
 
 bool is_long(char output_length) { return output_length == 'L' || output_length == 'l'; }
 
@@ -139,13 +152,14 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatMeanDiff] = value_or_missing(means[0] - means[1]);
   s[kStatMeanDiffProb] = value_or_missing(mean_p);
   if (listing) {
-    textio::write(console,
-                  "(1x,'Equality of means -  diff:',f8.3,t40,' t-stat: ',f7.3,t60,'prob: ',f7.5)",
-                  s[kStatMeanDiff], mean_t, s[kStatMeanDiffProb]);
-    textio::write(list_unit,
-                  "(/t10,'Equality of means -  diff:',f9.3,t49,' t-stat: ',f7.3,t69,"
-                  "'prob: ',f7.5)",
-                  s[kStatMeanDiff], mean_t, s[kStatMeanDiffProb]);
+    test_line(console,
+              "(1x,'Equality of means -  diff:',f8.3,t40,' t-stat: ',f7.3,t60,'prob: ',f7.5)",
+              "(1x,'Equality of means -  diff:',f8.3,t40,' t-stat: ',a,t60,'prob: ',f7.5)",
+              s[kStatMeanDiff], mean_t, s[kStatMeanDiffProb]);
+    test_line(list_unit,
+              "(/t10,'Equality of means -  diff:',f9.3,t49,' t-stat: ',f7.3,t69,'prob: ',f7.5)",
+              "(/t10,'Equality of means -  diff:',f9.3,t49,' t-stat: ',a,t69,'prob: ',f7.5)",
+              s[kStatMeanDiff], mean_t, s[kStatMeanDiffProb]);
   }
 
   // 7. Sign test with a continuity correction towards n/2.
@@ -202,14 +216,16 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatPearsonR] = value_or_missing(r);
   s[kStatPearsonProb] = pearson.p;
   if (listing) {
-    textio::write(console,
-                  "(1x,'Pearson correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
-                  "'prob: ',f7.5)",
-                  s[kStatPearsonR], pearson.t, pearson.p);
-    textio::write(list_unit,
-                  "(t10,'Pearson correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
-                  "'prob: ',f7.5)",
-                  s[kStatPearsonR], pearson.t, pearson.p);
+    test_line(console,
+              "(1x,'Pearson correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
+              "'prob: ',f7.5)",
+              "(1x,'Pearson correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',a,t60,'prob: ',f7.5)",
+              s[kStatPearsonR], pearson.t, pearson.p);
+    test_line(list_unit,
+              "(t10,'Pearson correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
+              "'prob: ',f7.5)",
+              "(t10,'Pearson correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',a,t69,'prob: ',f7.5)",
+              s[kStatPearsonR], pearson.t, pearson.p);
   }
 
   // 11. Robust correlation.
@@ -217,14 +233,16 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatRobustR] = value_or_missing(robust_r);
   s[kStatRobustProb] = robust.p;
   if (listing) {
-    textio::write(console,
-                  "(1x,'Robust correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
-                  "'prob: ',f7.5)",
-                  s[kStatRobustR], robust.t, robust.p);
-    textio::write(list_unit,
-                  "(t10,'Robust correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
-                  "'prob: ',f7.5)",
-                  s[kStatRobustR], robust.t, robust.p);
+    test_line(console,
+              "(1x,'Robust correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
+              "'prob: ',f7.5)",
+              "(1x,'Robust correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',a,t60,'prob: ',f7.5)",
+              s[kStatRobustR], robust.t, robust.p);
+    test_line(list_unit,
+              "(t10,'Robust correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
+              "'prob: ',f7.5)",
+              "(t10,'Robust correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',a,t69,'prob: ',f7.5)",
+              s[kStatRobustR], robust.t, robust.p);
   }
 
   // 12. Spearman rank correlation (columns 3 and 4 as work).
@@ -234,14 +252,16 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatSpearmanR] = value_or_missing(rs);
   s[kStatSpearmanProb] = std::isnan(rs_p) ? kStatMissing : one_tailed(rs_t, rs_p);
   if (listing) {
-    textio::write(console,
-                  "(1x,'Spearman correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
-                  "'prob: ',f7.5)",
-                  s[kStatSpearmanR], rs_t, s[kStatSpearmanProb]);
-    textio::write(list_unit,
-                  "(t10,'Spearman correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
-                  "'prob: ',f7.5)",
-                  s[kStatSpearmanR], rs_t, s[kStatSpearmanProb]);
+    test_line(console,
+              "(1x,'Spearman correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
+              "'prob: ',f7.5)",
+              "(1x,'Spearman correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',a,t60,'prob: ',f7.5)",
+              s[kStatSpearmanR], rs_t, s[kStatSpearmanProb]);
+    test_line(list_unit,
+              "(t10,'Spearman correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
+              "'prob: ',f7.5)",
+              "(t10,'Spearman correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',a,t69,'prob: ',f7.5)",
+              s[kStatSpearmanR], rs_t, s[kStatSpearmanProb]);
   }
 
   // 13. Kendall's tau.
@@ -250,13 +270,15 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatKendallTau] = value_or_missing(tau);
   s[kStatKendallProb] = std::isnan(tau_p) ? kStatMissing : one_tailed(tau_z, tau_p);
   if (listing) {
-    textio::write(console,
-                  "(1x,'Kendall TAU:',t25,'  t = ',f5.3,t40,'z-score: ',f7.3,t60,'prob: ',f7.5)",
-                  s[kStatKendallTau], tau_z, s[kStatKendallProb]);
-    textio::write(list_unit,
-                  "(t10,'Kendall TAU:',t34,'  t = ',f5.3,t49,'z-score: ',f7.3,t69,"
-                  "'prob: ',f7.5)",
-                  s[kStatKendallTau], tau_z, s[kStatKendallProb]);
+    test_line(console,
+              "(1x,'Kendall TAU:',t25,'  t = ',f5.3,t40,'z-score: ',f7.3,t60,'prob: ',f7.5)",
+              "(1x,'Kendall TAU:',t25,'  t = ',f5.3,t40,'z-score: ',a,t60,'prob: ',f7.5)",
+              s[kStatKendallTau], tau_z, s[kStatKendallProb]);
+    test_line(list_unit,
+              "(t10,'Kendall TAU:',t34,'  t = ',f5.3,t49,'z-score: ',f7.3,t69,"
+              "'prob: ',f7.5)",
+              "(t10,'Kendall TAU:',t34,'  t = ',f5.3,t49,'z-score: ',a,t69,'prob: ',f7.5)",
+              s[kStatKendallTau], tau_z, s[kStatKendallProb]);
   }
 
   // 14. Bootstrap medians of RE and CE.

@@ -51,8 +51,8 @@ inline constexpr float kStatMissing = -999.0f;
 //
 // Where a statistic has no value the vector holds the neutral value the statistic's test
 // names when there is one, otherwise kStatMissing; never an infinity or a NaN:
-//   - a correlation of +1 or -1 (infinite t): one-tailed probability 0 or 1, the limit of a
-//     very large statistic;
+//   - a correlation of +1 or -1 within rounding (infinite t, see exact_fit): one-tailed
+//     probability 0 or 1, the limit of a very large statistic;
 //   - fewer than 3 years (no degrees of freedom for the correlation tests): probability 1, as
 //     prob gives for zero degrees of freedom;
 //   - a constant series: no Pearson, robust, Spearman or Kendall correlation and no CE, so
@@ -62,6 +62,8 @@ inline constexpr float kStatMissing = -999.0f;
 //     and kStatXprodProb are kStatMissing; with zero variance in both groups t is infinite:
 //     kStatXprodT is kStatMissing and the probability is 0 (t > 0) or 1 (t < 0);
 //   - fewer than 2 years in all: every element is kStatMissing and nothing is written.
+// The long listing leaves a test statistic that is infinite or not a number (the t of such a
+// correlation) blank.
 //
 // No state is kept between calls: calls on different matrices may run in parallel.
 void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, int first_year1,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -253,5 +254,27 @@ class ScreenTest : public ::testing::Test {
 
   fs::path dir_, old_cwd_;
 };
+
+// No NaN, infinity ("Inf" in fields narrower than 8), field of asterisks, percent above 100 or
+// cumulative R squared above 1 in the console, the listing or the files.
+inline void expect_finite_statistics(const Outcome& o) {
+  std::vector<std::string> texts{o.console, o.listing};
+  for (const auto& [name, text] : o.files) texts.push_back(text);
+  for (const std::string& t : texts) {
+    EXPECT_EQ(t.find("NaN"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Inf"), std::string::npos) << t;
+    EXPECT_EQ(t.find("*****"), std::string::npos) << t;
+  }
+  const std::string percent = "Percent variance explained: ";
+  for (std::size_t p = o.listing.find(percent); p != std::string::npos;
+       p = o.listing.find(percent, p + 1))
+    EXPECT_LE(std::atof(o.listing.c_str() + p + percent.size()), 100.0);
+  // The cumulative R squared of every step (columns 48-55 of the step lines).
+  const std::size_t h = o.listing.find("Regression Model Results");
+  if (h == std::string::npos) return;
+  const auto lines = lines_of(o.listing.substr(h));
+  for (std::size_t i = 4; i < lines.size() && lines[i].size() == 82; ++i)
+    EXPECT_LE(std::atof(lines[i].substr(47, 8).c_str()), 1.0) << lines[i];
+}
 
 }  // namespace screen_test

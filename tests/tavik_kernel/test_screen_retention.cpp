@@ -48,28 +48,6 @@ int table_rows(const std::string& listing, int n) {
   return rows;
 }
 
-// No NaN, infinity, percent above 100 or cumulative R squared above 1 in the console, the
-// listing or the files.
-void expect_finite_statistics(const Outcome& o) {
-  std::vector<std::string> texts{o.console, o.listing};
-  for (const auto& [name, text] : o.files) texts.push_back(text);
-  for (const std::string& t : texts) {
-    EXPECT_EQ(t.find("NaN"), std::string::npos) << t;
-    EXPECT_EQ(t.find("Infinity"), std::string::npos) << t;
-    EXPECT_EQ(t.find("*****"), std::string::npos) << t;
-  }
-  const std::string percent = "Percent variance explained: ";
-  for (std::size_t p = o.listing.find(percent); p != std::string::npos;
-       p = o.listing.find(percent, p + 1))
-    EXPECT_LE(std::atof(o.listing.c_str() + p + percent.size()), 100.0);
-  // The cumulative R squared of every step (columns 48-55 of the step lines).
-  const std::size_t h = o.listing.find("Regression Model Results");
-  if (h == std::string::npos) return;
-  const auto lines = lines_of(o.listing.substr(h));
-  for (std::size_t i = 4; i < lines.size() && lines[i].size() == 82; ++i)
-    EXPECT_LE(std::atof(lines[i].substr(47, 8).c_str()), 1.0) << lines[i];
-}
-
 // Criterion 1 meeting exactly two components switches to "all components", and the switch
 // holds for every later predictand of the call, even with more predictors and eigenvalues
 // below 1. The listing still names the criterion as typed.

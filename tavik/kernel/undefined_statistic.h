@@ -1,0 +1,34 @@
+// Statistics without a value: the test for a fit that leaves no residual variance, and the
+// blank field such a statistic is listed in.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string_view>
+
+#include "textio/text.h"
+
+namespace tavik {
+
+// The unit roundoff of 4-byte reals (2^-24).
+inline constexpr float kUnitRoundoff = std::numeric_limits<float>::epsilon() / 2.0f;
+
+// Whether a fit whose explained fraction of the variance is `explained` (an r squared, or the
+// cumulative R squared of `terms` uncorrelated components) leaves no residual variance within
+// the rounding of the 4-byte arithmetic it comes from. A series correlated with a copy of
+// itself comes out with r up to two units from 1, so 1 - r^2 up to 4 units either side of 0,
+// and each further component summed adds the rounding of its square (twelve components that
+// span the predictand leave up to 6 units): the residual fraction 1 - explained counts as zero
+// up to terms + 3 units of roundoff. Statistics that divide by it (the t of a perfect
+// correlation, the AIC, the F ratio, the Durbin-Watson statistic) have no value then. (A
+// correlation through a change of units, 1.8 x + 32, may round further from 1: its statistics
+// are then finite and listed as they come.) A fraction that is not a number is no fit.
+constexpr bool exact_fit(float explained, int terms) {
+  return 1.0f - explained <= static_cast<float>(terms + 3) * kUnitRoundoff;
+}
+
+// A statistic as its listing field: its value under `fmt` (one edit descriptor of `width`
+// characters), or blanks where it has no value.
+textio::Text statistic_field(std::size_t width, std::string_view fmt, float value, bool defined);
+
+}  // namespace tavik
