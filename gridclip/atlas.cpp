@@ -58,8 +58,11 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
   textio::Text year_field(5);
   // Line 1 is record 1; each read below takes one record, data or not.
   for (std::int32_t record = 2;; ++record) {
+    // Values stand in fixed columns: a data line with TABs (they slide digits between the
+    // columns) is refused, not read.
     const textio::IoResult r =
-        textio::try_read(unit, "(a5,12000f8.3)", year_field, std::span<float>(row));
+        textio::try_read_cells(unit, "(a5,12000f8.3)", {.rule = textio::CellRule::FixedColumns},
+                               year_field, std::span<float>(row));
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;  // a heading or title among the rows
     // The year field as "(i5)" reads it: a line whose year does not convert is no data line

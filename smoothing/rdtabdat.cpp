@@ -78,7 +78,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   textio::read_free(textio::kConsole, table.flag);
 
   std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
-  textio::read_free(unit, std::span<textio::Text>(names));
+  textio::read_free_cells(unit, {.rule = textio::CellRule::Names}, std::span<textio::Text>(names));
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a
   // "/" or a null value) read as 0.
@@ -89,7 +89,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
     const std::int64_t start = textio::records_before(unit);
-    const textio::IoResult r = textio::try_read_free(unit, std::span<double>(record));
+    const textio::IoResult r = textio::try_read_free_cells(unit, {}, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
     if (!r.ok()) textio::detail::fatal("READ", unit, r);
     if (n_rows == max_rows) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/cells.h"
 #include "textio/format.h"
 #include "textio/items.h"
 #include "textio/text.h"
@@ -85,10 +86,25 @@ void flush_all();
 void close_all();
 
 // ---- Formatted transfers on units ----
+
+// How a read of a data file checks the lines it takes, each before it is read (see
+// textio/cells.h). A line that breaks its rule is never read: the run stops (exit status 3)
+// after the console line " *** <file>, line <n>, column <c>: <what is wrong> ***". Reads from
+// the console are not checked.
+struct CellCheck {
+  CellRule rule = CellRule::Values;
+  // Free form only: the values must stand on one line (blank lines before it are passed over);
+  // a line that holds fewer is an Error, the file standing after it.
+  bool one_line = false;
+};
+
 namespace detail {
 void write_items(int unit, std::string_view fmt, std::span<const Item> items);
 IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items);
 IoResult read_free_items(int unit, std::span<const Item> items);
+IoResult read_checked_items(int unit, std::string_view fmt, const CellCheck& check,
+                            std::span<const Item> items);
+IoResult read_free_checked_items(int unit, const CellCheck& check, std::span<const Item> items);
 IoResult read_buffer_items(std::string_view text, std::string_view fmt,
                            std::span<const Item> items);
 IoResult write_buffer_items(std::span<char> dst, std::string_view fmt,
@@ -137,6 +153,25 @@ template <class... A>
 void read_free(int unit, A&&... a) {
   IoResult r = try_read_free(unit, std::forward<A>(a)...);
   if (!r.ok()) detail::fatal("READ", unit, r);
+}
+
+// The free-form read of a data file's table, every line it takes checked under `check`.
+template <class... A>
+IoResult try_read_free_cells(int unit, const CellCheck& check, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_free_checked_items(unit, check, items);
+}
+template <class... A>
+void read_free_cells(int unit, const CellCheck& check, A&&... a) {
+  IoResult r = try_read_free_cells(unit, check, std::forward<A>(a)...);
+  if (!r.ok()) detail::fatal("READ", unit, r);
+}
+
+// Guarded formatted read of a data file, every line it takes checked under `check`.
+template <class... A>
+IoResult try_read_cells(int unit, std::string_view fmt, const CellCheck& check, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_checked_items(unit, fmt, check, items);
 }
 
 // Guarded read of the next record of `unit` whole, however long (carriage return dropped, TABs

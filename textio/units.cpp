@@ -2,8 +2,12 @@
 // formatted and free-form transfers on units.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "textio/capture.h"
@@ -103,6 +107,59 @@ IoResult read_from(int unit, const Transfer& transfer) {
   return after_read(unit, file, transfer(*file));
 }
 
+// The records of a file unit as a checked read takes them: each line is checked under its
+// rule before the read sees it, and a line that breaks it stops the run.
+class CheckedRecords final : public RecordSource {
+ public:
+  CheckedRecords(FileUnit& file, const CellCheck& check) : file_(file), check_(check) {}
+  bool next(std::string_view& record) override {
+    if (check_.one_line && took_line_) {
+      line_used_up_ = true;
+      return false;
+    }
+    if (!file_.next(record)) return false;
+    if (const std::optional<CellFault> fault =
+            find_cell_fault(record, file_.tab_spans(), check_.rule))
+      refuse(*fault);
+    took_line_ = record.find_first_not_of(" \t") != std::string_view::npos;
+    return true;
+  }
+  std::span<const TabSpan> tab_spans() const override { return file_.tab_spans(); }
+  // A one-line read needed more values than its line holds.
+  bool line_used_up() const { return line_used_up_; }
+
+ private:
+  [[noreturn]] void refuse(const CellFault& fault) const {
+    auto as_int = [](auto v) {
+      return static_cast<std::int32_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(v), std::numeric_limits<std::int32_t>::max()));
+    };
+    write(kConsole, "(/1x,'*** ',a,', line ',i0,', column ',i0,': ',a,' ***')", file_.path(),
+          as_int(file_.record_number()), as_int(fault.column), fault.what);
+    stop_failed(" ");
+  }
+
+  FileUnit& file_;
+  const CellCheck& check_;
+  bool took_line_ = false;
+  bool line_used_up_ = false;
+};
+
+// Runs the read `transfer` on the records of `unit`, each checked under `check` (see
+// read_from; the console is not checked).
+template <class Transfer>
+IoResult read_checked(int unit, const CellCheck& check, const Transfer& transfer) {
+  if (unit == kConsole) return read_from(unit, transfer);
+  const IoLock lock(io_mutex());
+  FileUnit* file = find(unit);
+  if (file == nullptr) return not_connected(unit);
+  CheckedRecords src(*file, check);
+  IoResult r = transfer(src);
+  if (r.status == IoStatus::End && src.line_used_up())
+    r = {IoStatus::Error, "the line holds fewer values than the read needs"};
+  return after_read(unit, file, r);
+}
+
 }  // namespace
 
 void fatal(std::string_view statement, int unit, const IoResult& r) {
@@ -142,6 +199,20 @@ IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items)
 IoResult read_free_items(int unit, std::span<const Item> items) {
   refuse_while_captured("a read");
   return read_from(unit, [&](RecordSource& src) { return free_form_read(items, src); });
+}
+
+IoResult read_checked_items(int unit, std::string_view fmt, const CellCheck& check,
+                            std::span<const Item> items) {
+  refuse_while_captured("a read");
+  IoResult r;
+  std::shared_ptr<const Format> f = format_of(fmt, r);
+  if (!f) return r;
+  return read_checked(unit, check, [&](RecordSource& src) { return format_read(*f, items, src); });
+}
+
+IoResult read_free_checked_items(int unit, const CellCheck& check, std::span<const Item> items) {
+  refuse_while_captured("a read");
+  return read_checked(unit, check, [&](RecordSource& src) { return free_form_read(items, src); });
 }
 
 std::string close_every_unit() {

@@ -269,7 +269,7 @@ void SeriesReader::read_series(int i, SameYears same) {
     ensure_rows(n);
     const std::span<float> values(x_.view().col(i), n > 0 ? static_cast<std::size_t>(n) : 0);
     const std::int64_t start = textio::records_before(data_unit_);
-    const textio::IoResult r = textio::try_read(data_unit_, format_.trimmed(), values);
+    const textio::IoResult r = textio::try_read_cells(data_unit_, format_.trimmed(), {}, values);
     if (r.status == textio::IoStatus::Ok) {
       check_read_values(data_unit_, start, format_.trimmed(), values,
                         [&](std::size_t) { return "series " + std::to_string(i + 1); },

@@ -1,0 +1,40 @@
+// The check of a data line as a row of cells, the way spreadsheets write tables: one value in
+// each cell between TABs, no empty cell between commas, no decimal comma.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "textio/format.h"
+
+namespace textio {
+
+// What a line read from a data file must be. A line whose words are not all numbers is no data
+// line (a title, a heading) and is left to the read, except under Names.
+enum class CellRule {
+  Values,        // free-form values: one value in every cell between TABs, no empty cell
+                 // (between two TABs or two commas, before the first or after the last), no
+                 // decimal comma such as 1,5
+  Names,         // the same for a line of names (texts), which is always checked
+  FixedColumns,  // values in fixed columns: a data line (a year first) holding a TAB is refused
+};
+
+namespace detail {
+
+// A line that breaks its rule: the column (from 1, in the line as the file holds it, a TAB
+// counting as one character) and what is wrong, with what to change.
+struct CellFault {
+  std::size_t column = 0;
+  std::string what;
+};
+
+// Checks `record` (as the record reader delivered it: `tabs` tells which of its blanks were
+// TABs; TABs kept as TABs count too) under `rule`.
+std::optional<CellFault> find_cell_fault(std::string_view record, std::span<const TabSpan> tabs,
+                                         CellRule rule);
+
+}  // namespace detail
+}  // namespace textio
