@@ -121,11 +121,17 @@ class LineCheck {
 
 std::optional<CellFault> LineCheck::fixed_columns() const {
   if (!has(Kind::Tab)) return std::nullopt;
+  // A data line: a year first, or numbers alone (a blank year field); others are headings.
+  bool year_first = false;
+  bool numbers_only = true;
+  bool first = true;
   for (const Element& e : e_) {
     if (e.kind != Kind::Word) continue;
-    if (!digits_only(word(e), true)) return std::nullopt;  // no year first: no data line
-    break;
+    if (first) year_first = digits_only(word(e), true);
+    first = false;
+    numbers_only = numbers_only && reads_as_number(word(e));
   }
+  if (!year_first && !numbers_only) return std::nullopt;
   for (const Element& e : e_) {
     if (e.kind == Kind::Tab)
       return CellFault{column(e.at),

@@ -322,7 +322,8 @@ void CaseReader::read_dataset() {
     for (;;) {
       if (probed) {
         const std::int64_t start = textio::records_before(data_unit_);
-        const textio::IoResult r = textio::try_read(data_unit_, format_.trimmed(), values);
+        const textio::IoResult r =
+            textio::try_read_cells(data_unit_, format_.trimmed(), {}, values);
         if (r.status == textio::IoStatus::End) end_of_file();
         if (r.ok()) {
           check_read_values(
