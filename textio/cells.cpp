@@ -155,10 +155,6 @@ std::optional<CellFault> LineCheck::run() {
     return std::nullopt;
   }
   const bool tab_line = has(Kind::Tab);
-  // A line of values separated by blanks, where a comma between two digits is no separator.
-  bool blank_separated = false;
-  for (std::size_t i = 1; i < e_.size(); ++i)
-    if (e_[i - 1].kind == Kind::Word && e_[i].kind == Kind::Word) blank_separated = true;
 
   std::size_t tabs = 0;    // TABs so far in the line
   std::size_t commas = 0;  // commas so far
@@ -176,7 +172,7 @@ std::optional<CellFault> LineCheck::run() {
     if (e.kind == Kind::Comma) {
       ++commas;
       if (!seen_word || ++gap_commas == 2) return empty_cell(e.at, commas, Kind::Comma);
-      if (decimal_comma(i) && (tab_line || blank_separated)) return decimal_fault(i);
+      if (tab_line && decimal_comma(i)) return decimal_fault(i);
       continue;
     }
     if (seen_word && tab_line && gap_tabs == 0) {
@@ -189,9 +185,11 @@ std::optional<CellFault> LineCheck::run() {
     gap_commas = 0;
   }
   // A separator after the last word: the cell after it is empty.
-  if (gap_tabs > 0) return empty_cell(r_.size(), tabs + 1, Kind::Tab);
-  if (gap_commas > 0) return empty_cell(r_.size(), commas + 1, Kind::Comma);
-  return std::nullopt;
+  std::optional<CellFault> last;
+  if (gap_tabs > 0) last = empty_cell(r_.size(), tabs + 1, Kind::Tab);
+  if (gap_commas > 0 && !last) last = empty_cell(r_.size(), commas + 1, Kind::Comma);
+  if (last) last->last_cell = true;
+  return last;
 }
 
 }  // namespace

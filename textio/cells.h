@@ -17,7 +17,8 @@ namespace textio {
 enum class CellRule {
   Values,        // free-form values: one value in every cell between TABs, no empty cell
                  // (between two TABs or two commas, before the first or after the last), no
-                 // decimal comma such as 1,5
+                 // decimal comma such as 1,5 in a cell between TABs (in a line without TABs a
+                 // comma between two digits separates two values)
   Names,         // the same for a line of names (texts), which is always checked
   FixedColumns,  // values in fixed columns: a data line (a year first) holding a TAB is refused
 };
@@ -29,6 +30,9 @@ namespace detail {
 struct CellFault {
   std::size_t column = 0;
   std::string what;
+  // The empty cell is the last of the line (a TAB or comma after its last value): a fault only
+  // when a free-form read goes on to the next line for more values.
+  bool last_cell = false;
 };
 
 // Checks `record` (as the record reader delivered it: `tabs` tells which of its blanks were

@@ -109,18 +109,25 @@ IoResult read_from(int unit, const Transfer& transfer) {
 
 // The records of a file unit as a checked read takes them: each line is checked under its
 // rule before the read sees it, and a line that breaks it stops the run.
+// An empty last cell matters only to a free-form read that goes on past it for more values.
 class CheckedRecords final : public RecordSource {
  public:
-  CheckedRecords(FileUnit& file, const CellCheck& check) : file_(file), check_(check) {}
+  CheckedRecords(FileUnit& file, const CellCheck& check, bool free_form)
+      : file_(file), check_(check), free_form_(free_form) {}
   bool next(std::string_view& record) override {
+    if (empty_last_cell_) refuse(*empty_last_cell_, empty_last_cell_line_);
     if (check_.one_line && took_line_) {
       line_used_up_ = true;
       return false;
     }
     if (!file_.next(record)) return false;
-    if (const std::optional<CellFault> fault =
-            find_cell_fault(record, file_.tab_spans(), check_.rule))
-      refuse(*fault);
+    if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.rule)) {
+      if (!fault->last_cell) refuse(*fault, file_.record_number());
+      if (free_form_) {
+        empty_last_cell_ = std::move(fault);
+        empty_last_cell_line_ = file_.record_number();
+      }
+    }
     took_line_ = record.find_first_not_of(" \t") != std::string_view::npos;
     return true;
   }
@@ -129,31 +136,35 @@ class CheckedRecords final : public RecordSource {
   bool line_used_up() const { return line_used_up_; }
 
  private:
-  [[noreturn]] void refuse(const CellFault& fault) const {
+  [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
     auto as_int = [](auto v) {
-      return static_cast<std::int32_t>(
-          std::min<std::int64_t>(static_cast<std::int64_t>(v), std::numeric_limits<std::int32_t>::max()));
+      return static_cast<std::int32_t>(std::min<std::int64_t>(
+          static_cast<std::int64_t>(v), std::numeric_limits<std::int32_t>::max()));
     };
     write(kConsole, "(/1x,'*** ',a,', line ',i0,', column ',i0,': ',a,' ***')", file_.path(),
-          as_int(file_.record_number()), as_int(fault.column), fault.what);
+          as_int(line), as_int(fault.column), fault.what);
     stop_failed(" ");
   }
 
   FileUnit& file_;
   const CellCheck& check_;
+  const bool free_form_;
   bool took_line_ = false;
   bool line_used_up_ = false;
+  std::optional<CellFault> empty_last_cell_;  // of the line read last
+  std::int64_t empty_last_cell_line_ = 0;
 };
 
 // Runs the read `transfer` on the records of `unit`, each checked under `check` (see
 // read_from; the console is not checked).
 template <class Transfer>
-IoResult read_checked(int unit, const CellCheck& check, const Transfer& transfer) {
+IoResult read_checked(int unit, const CellCheck& check, bool free_form,
+                      const Transfer& transfer) {
   if (unit == kConsole) return read_from(unit, transfer);
   const IoLock lock(io_mutex());
   FileUnit* file = find(unit);
   if (file == nullptr) return not_connected(unit);
-  CheckedRecords src(*file, check);
+  CheckedRecords src(*file, check, free_form);
   IoResult r = transfer(src);
   if (r.status == IoStatus::End && src.line_used_up())
     r = {IoStatus::Error, "the line holds fewer values than the read needs"};
@@ -207,12 +218,14 @@ IoResult read_checked_items(int unit, std::string_view fmt, const CellCheck& che
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
-  return read_checked(unit, check, [&](RecordSource& src) { return format_read(*f, items, src); });
+  return read_checked(unit, check, false,
+                      [&](RecordSource& src) { return format_read(*f, items, src); });
 }
 
 IoResult read_free_checked_items(int unit, const CellCheck& check, std::span<const Item> items) {
   refuse_while_captured("a read");
-  return read_checked(unit, check, [&](RecordSource& src) { return free_form_read(items, src); });
+  return read_checked(unit, check, true,
+                      [&](RecordSource& src) { return free_form_read(items, src); });
 }
 
 std::string close_every_unit() {
