@@ -2,6 +2,8 @@
 #include "smoothing/rdtabdat.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -24,12 +26,13 @@ std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
 // The record of the file that holds cell `cell` (0: the year) of the table row whose read
 // began after record `start`: a row may run over several lines and blank lines are passed
 // over, so the row is read again from its start up to that cell.
-std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell) {
+std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell,
+                            const textio::CellCheck& cells) {
   textio::rewind(unit);
   textio::Text skipped(1);
   for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
   std::vector<double> again(cell + 1);
-  textio::read_free(unit, std::span<double>(again));
+  textio::read_free_cells(unit, cells, std::span<double>(again));
   return static_cast<std::int32_t>(std::min<std::int64_t>(
       textio::records_before(unit), std::numeric_limits<std::int32_t>::max()));
 }
@@ -40,10 +43,11 @@ std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell) {
 // to the missing value flag is missing, whatever it is. The row was read from `unit` after
 // record `start`; the message names the record of the file that holds the cell.
 void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
-               double flag, const std::vector<textio::Text>& names) {
+               double flag, const std::vector<textio::Text>& names,
+               const textio::CellCheck& check) {
   const double year = cells[0];
   if (!std::isfinite(year) || !(std::fabs(year) < kYearLimit)) {
-    const ValuePlace place{file, record_of_cell(unit, start, 0), "year column"};
+    const ValuePlace place{file, record_of_cell(unit, start, 0, check), "year column"};
     if (!std::isfinite(year)) refuse_not_finite(place, year);
     refuse_out_of_range(place, year);
   }
@@ -52,7 +56,7 @@ void check_row(std::string_view file, int unit, std::int64_t start, std::span<co
     if (v == flag || std::fabs(v) <= std::numeric_limits<float>::max()) continue;
     std::string series = "series " + std::to_string(c);
     if (!names[c].is_blank()) series += " (" + std::string(names[c].trimmed()) + ")";
-    const ValuePlace place{file, record_of_cell(unit, start, c), series};
+    const ValuePlace place{file, record_of_cell(unit, start, c, check), series};
     if (!std::isfinite(v)) refuse_not_finite(place, v);
     refuse_out_of_range(place, v);
   }
@@ -77,8 +81,14 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   textio::write(textio::kConsole, "(1x,'Enter missing value flag, e.g., -999.00',t45,'==> ',$)");
   textio::read_free(textio::kConsole, table.flag);
 
+  // A spreadsheet's empty cell is a blank name, or a missing value (the flag).
   std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
-  textio::read_free_cells(unit, {.rule = textio::CellRule::Names}, std::span<textio::Text>(names));
+  textio::read_free_cells(unit, {.rule = textio::CellRule::Names, .empty_cell = "' '"},
+                          std::span<textio::Text>(names));
+  std::array<char, 32> flag_text{};
+  const char* flag_end =
+      std::to_chars(flag_text.begin(), flag_text.end(), static_cast<double>(table.flag)).ptr;
+  const textio::CellCheck cells{.empty_cell = std::string_view(flag_text.data(), flag_end)};
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a
   // "/" or a null value) read as 0.
@@ -89,7 +99,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
     const std::int64_t start = textio::records_before(unit);
-    const textio::IoResult r = textio::try_read_free_cells(unit, {}, std::span<double>(record));
+    const textio::IoResult r = textio::try_read_free_cells(unit, cells, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
     if (!r.ok()) textio::detail::fatal("READ", unit, r);
     if (n_rows == max_rows) {
@@ -97,7 +107,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
       textio::stop_failed(" ");
     }
-    check_row(file, unit, start, record, static_cast<double>(table.flag), names);
+    check_row(file, unit, start, record, static_cast<double>(table.flag), names, cells);
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
   }

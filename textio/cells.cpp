@@ -82,8 +82,9 @@ bool digits_only(std::string_view w, bool signed_ok) {
 
 class LineCheck {
  public:
-  LineCheck(std::string_view r, std::span<const TabSpan> tabs, CellRule rule)
-      : r_(r), tabs_(tabs), rule_(rule), e_(elements_of(r, tabs)) {}
+  LineCheck(std::string_view r, std::span<const TabSpan> tabs, CellRule rule,
+            std::vector<std::size_t>* empties)
+      : r_(r), tabs_(tabs), rule_(rule), empties_(empties), e_(elements_of(r, tabs)) {}
   std::optional<CellFault> run();
 
  private:
@@ -112,10 +113,17 @@ class LineCheck {
                             (between == Kind::Tab ? "every cell between TABs must hold a value"
                                                   : "a value must stand between every two commas")};
   }
+  // An empty cell ending at `at`: a fault, or its place noted when empty cells are filled.
+  std::optional<CellFault> empty_at(std::size_t at, std::size_t cell, Kind between) const {
+    if (empties_ == nullptr) return empty_cell(at, cell, between);
+    empties_->push_back(at);
+    return std::nullopt;
+  }
 
   std::string_view r_;
   std::span<const TabSpan> tabs_;
   CellRule rule_;
+  std::vector<std::size_t>* empties_;
   std::vector<Element> e_;
 };
 
@@ -166,12 +174,16 @@ std::optional<CellFault> LineCheck::run() {
     if (e.kind == Kind::Tab) {
       ++tabs;
       // The TAB that ends an empty cell: the first of the line, or a second one in a gap.
-      if (!seen_word || ++gap_tabs == 2) return empty_cell(e.at, tabs, Kind::Tab);
+      if (!seen_word || ++gap_tabs >= 2) {
+        if (std::optional<CellFault> f = empty_at(e.at, tabs, Kind::Tab)) return f;
+      }
       continue;
     }
     if (e.kind == Kind::Comma) {
       ++commas;
-      if (!seen_word || ++gap_commas == 2) return empty_cell(e.at, commas, Kind::Comma);
+      if (!seen_word || ++gap_commas >= 2) {
+        if (std::optional<CellFault> f = empty_at(e.at, commas, Kind::Comma)) return f;
+      }
       if (tab_line && decimal_comma(i)) return decimal_fault(i);
       continue;
     }
@@ -185,9 +197,10 @@ std::optional<CellFault> LineCheck::run() {
     gap_commas = 0;
   }
   // A separator after the last word: the cell after it is empty.
-  std::optional<CellFault> last;
-  if (gap_tabs > 0) last = empty_cell(r_.size(), tabs + 1, Kind::Tab);
-  if (gap_commas > 0 && !last) last = empty_cell(r_.size(), commas + 1, Kind::Comma);
+  if (gap_tabs == 0 && gap_commas == 0) return std::nullopt;
+  const Kind between = gap_tabs > 0 ? Kind::Tab : Kind::Comma;
+  std::optional<CellFault> last =
+      empty_at(r_.size(), (between == Kind::Tab ? tabs : commas) + 1, between);
   if (last) last->last_cell = true;
   return last;
 }
@@ -195,8 +208,21 @@ std::optional<CellFault> LineCheck::run() {
 }  // namespace
 
 std::optional<CellFault> find_cell_fault(std::string_view record, std::span<const TabSpan> tabs,
-                                         CellRule rule) {
-  return LineCheck(record, tabs, rule).run();
+                                         CellRule rule, std::vector<std::size_t>* empty_cells) {
+  return LineCheck(record, tabs, rule, empty_cells).run();
+}
+
+std::string fill_empty_cells(std::string_view record, std::span<const std::size_t> empty_cells,
+                             std::string_view text) {
+  std::string out;
+  std::size_t from = 0;
+  for (const std::size_t at : empty_cells) {
+    out.append(record.substr(from, at - from));
+    out.append(" ").append(text).append(" ");
+    from = at;
+  }
+  out.append(record.substr(from));
+  return out;
 }
 
 }  // namespace textio::detail

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/format.h"
 
@@ -36,9 +37,15 @@ struct CellFault {
 };
 
 // Checks `record` (as the record reader delivered it: `tabs` tells which of its blanks were
-// TABs; TABs kept as TABs count too) under `rule`.
+// TABs; TABs kept as TABs count too) under `rule`. With `empty_cells` given, an empty cell is
+// no fault: the offset where a value would stand in it is added there instead.
 std::optional<CellFault> find_cell_fault(std::string_view record, std::span<const TabSpan> tabs,
-                                         CellRule rule);
+                                         CellRule rule,
+                                         std::vector<std::size_t>* empty_cells = nullptr);
+
+// The record with `text`, set off by blanks, standing in each of its empty cells.
+std::string fill_empty_cells(std::string_view record, std::span<const std::size_t> empty_cells,
+                             std::string_view text);
 
 }  // namespace detail
 }  // namespace textio

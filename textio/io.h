@@ -96,6 +96,9 @@ struct CellCheck {
   // Free form only: the values must stand on one line (blank lines before it are passed over);
   // a line that holds fewer is an Error, the file standing after it.
   bool one_line = false;
+  // Free form only: when not empty, an empty cell is no fault but reads as this text (the
+  // missing value's flag of a table, or a quoted blank for a name).
+  std::string_view empty_cell = {};
 };
 
 namespace detail {

@@ -121,17 +121,28 @@ class CheckedRecords final : public RecordSource {
       return false;
     }
     if (!file_.next(record)) return false;
-    if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.rule)) {
+    filled_ = false;
+    std::vector<std::size_t> empty_cells;
+    const bool fill = free_form_ && !check_.empty_cell.empty();
+    if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.rule,
+                                                         fill ? &empty_cells : nullptr)) {
       if (!fault->last_cell) refuse(*fault, file_.record_number());
       if (free_form_) {
         empty_last_cell_ = std::move(fault);
         empty_last_cell_line_ = file_.record_number();
       }
     }
+    if (!empty_cells.empty()) {
+      filled_record_ = fill_empty_cells(record, empty_cells, check_.empty_cell);
+      record = filled_record_;
+      filled_ = true;
+    }
     took_line_ = record.find_first_not_of(" \t") != std::string_view::npos;
     return true;
   }
-  std::span<const TabSpan> tab_spans() const override { return file_.tab_spans(); }
+  std::span<const TabSpan> tab_spans() const override {
+    return filled_ ? std::span<const TabSpan>() : file_.tab_spans();
+  }
   // A one-line read needed more values than its line holds.
   bool line_used_up() const { return line_used_up_; }
 
@@ -152,6 +163,8 @@ class CheckedRecords final : public RecordSource {
   bool took_line_ = false;
   bool line_used_up_ = false;
   std::optional<CellFault> empty_last_cell_;  // of the line read last
+  bool filled_ = false;                       // its empty cells hold check_.empty_cell
+  std::string filled_record_;
   std::int64_t empty_last_cell_line_ = 0;
 };
 
