@@ -212,6 +212,38 @@ std::optional<CellFault> find_cell_fault(std::string_view record, std::span<cons
   return LineCheck(record, tabs, rule, empty_cells).run();
 }
 
+std::string quote_tab_cells(std::string_view record, std::span<const TabSpan> tabs) {
+  std::vector<std::string_view> cells;
+  std::size_t from = 0;
+  std::size_t k = 0;
+  for (std::size_t p = 0; p <= record.size();) {
+    const bool span = k < tabs.size() && tabs[k].at == p;
+    if (p < record.size() && !span && record[p] != '\t') {
+      ++p;
+      continue;
+    }
+    cells.push_back(record.substr(from, p - from));
+    if (p == record.size()) break;
+    p = span ? tabs[k++].end : p + 1;
+    from = p;
+  }
+  if (cells.size() < 2) return {};
+  std::string out;
+  for (std::string_view cell : cells) {
+    const std::size_t first = cell.find_first_not_of(' ');
+    cell = first == std::string_view::npos
+               ? std::string_view()
+               : cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+    out += " '";
+    for (const char c : cell) {
+      if (c == '\'') out += '\'';
+      out += c;
+    }
+    out += '\'';
+  }
+  return out;
+}
+
 std::string fill_empty_cells(std::string_view record, std::span<const std::size_t> empty_cells,
                              std::string_view text) {
   std::string out;

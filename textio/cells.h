@@ -20,7 +20,8 @@ enum class CellRule {
                  // (between two TABs or two commas, before the first or after the last), no
                  // decimal comma such as 1,5 in a cell between TABs (in a line without TABs a
                  // comma between two digits separates two values)
-  Names,         // the same for a line of names (texts), which is always checked
+  Names,         // a line of names (texts), always checked: in a line with TABs each cell
+                 // is one name, blanks and all (an empty cell a blank name)
   FixedColumns,  // values in fixed columns: a data line (a year first) holding a TAB is refused
 };
 
@@ -42,6 +43,10 @@ struct CellFault {
 std::optional<CellFault> find_cell_fault(std::string_view record, std::span<const TabSpan> tabs,
                                          CellRule rule,
                                          std::vector<std::size_t>* empty_cells = nullptr);
+
+// A line of names with TABs as a free-form read takes it: each cell between TABs, its blanks
+// at both ends dropped, as one quoted text (a quote in it doubled). Empty without TABs.
+std::string quote_tab_cells(std::string_view record, std::span<const TabSpan> tabs);
 
 // The record with `text`, set off by blanks, standing in each of its empty cells.
 std::string fill_empty_cells(std::string_view record, std::span<const std::size_t> empty_cells,

@@ -122,6 +122,14 @@ class CheckedRecords final : public RecordSource {
     }
     if (!file_.next(record)) return false;
     filled_ = false;
+    if (check_.rule == CellRule::Names && free_form_) {
+      filled_record_ = quote_tab_cells(record, file_.tab_spans());
+      if (!filled_record_.empty()) {
+        record = filled_record_;
+        filled_ = true;
+        return true;
+      }
+    }
     std::vector<std::size_t> empty_cells;
     const bool fill = free_form_ && !check_.empty_cell.empty();
     if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.rule,

@@ -130,19 +130,32 @@ TEST_F(Cells, LinesThatKeepTheRulesReadAsAPlainFreeFormRead) {
   EXPECT_EQ(textio::try_read_free_cells(3, {}, v).status, IoStatus::Error);
 }
 
-// A line of names is checked although its words are no numbers.
-TEST_F(Cells, NamesWithAnEmptyCellStopTheRun) {
-  std::vector<double> unused;
+// A line of names with TABs: each cell is one name, blanks and all, an empty cell a blank
+// name (TABs expanded or kept). Between commas an empty name stops the run, as a value does.
+TEST_F(Cells, NamesAreTheCellsBetweenTabs) {
+  for (const char* tabsize : {static_cast<const char*>(nullptr), "0"}) {
+    SCOPED_TRACE(tabsize ? tabsize : "unset");
+    ScopedEnv env("TABSIZE", tabsize);
+    tmp.write("t.txt", "\tring width\t it's \t\n1901\t1\t2\n");
+    textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+    std::vector<textio::Text> names(4, textio::Text(12, "x"));
+    textio::read_free_cells(3, {.rule = CellRule::Names}, std::span<textio::Text>(names));
+    EXPECT_EQ(names[0], "");
+    EXPECT_EQ(names[1], "ring width");
+    EXPECT_EQ(names[2], "it's");
+    EXPECT_EQ(names[3], "");
+    textio::close(3);
+  }
   ScopedEnv env("TABSIZE", nullptr);
-  tmp.write("t.txt", "\ta\tb\n1901\t1\t2\n");
+  tmp.write("t.txt", "year,,b\n");
   textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
   std::vector<textio::Text> names(3, textio::Text(20));
   EXPECT_THROW(textio::read_free_cells(3, {.rule = CellRule::Names},
                                        std::span<textio::Text>(names)),
                textio::ProgramStop);
   EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
-                            ", line 1, column 1: cell 1 is empty; every cell between TABs must "
-                            "hold a value ***\n");
+                            ", line 1, column 6: cell 2 is empty; a value must stand between "
+                            "every two commas ***\n");
 }
 
 // One line: the values must stand on it (blank lines before it passed over); the file stays
