@@ -20,9 +20,10 @@ struct Element {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The words, TABs and commas of the record, in order; blanks only separate.
-std::vector<Element> elements_of(std::string_view r, std::span<const TabSpan> tabs) {
-  std::vector<Element> out;
+// The words, TABs and commas of the record, in order; blanks only separate. `out` is emptied
+// first.
+void elements_of(std::string_view r, std::span<const TabSpan> tabs, std::vector<Element>& out) {
+  out.clear();
   std::size_t k = 0;  // the next expanded TAB
   auto tab_at = [&](std::size_t p) { return k < tabs.size() && tabs[k].at == p; };
   std::size_t p = 0;
@@ -56,7 +57,6 @@ std::vector<Element> elements_of(std::string_view r, std::span<const TabSpan> ta
       out.push_back({Kind::Word, at, p});
     }
   }
-  return out;
 }
 
 // The column of record offset `at` in the line as the file holds it: each expanded TAB before
@@ -84,7 +84,9 @@ class LineCheck {
  public:
   LineCheck(std::string_view r, std::span<const TabSpan> tabs, CellRule rule,
             std::vector<std::size_t>* empties)
-      : r_(r), tabs_(tabs), rule_(rule), empties_(empties), e_(elements_of(r, tabs)) {}
+      : r_(r), tabs_(tabs), rule_(rule), empties_(empties) {
+    elements_of(r, tabs, e_);
+  }
   std::optional<CellFault> run();
 
  private:
@@ -99,9 +101,8 @@ class LineCheck {
   // The two words around the comma e_[i] written tight as one number with a decimal comma.
   bool decimal_comma(std::size_t i) const {
     return i > 0 && i + 1 < e_.size() && e_[i - 1].kind == Kind::Word &&
-           e_[i + 1].kind == Kind::Word && e_[i - 1].end == e_[i].at &&
-           e_[i].end == e_[i + 1].at && digits_only(word(e_[i - 1]), true) &&
-           digits_only(word(e_[i + 1]), false);
+           e_[i + 1].kind == Kind::Word && e_[i - 1].end == e_[i].at && e_[i].end == e_[i + 1].at &&
+           digits_only(word(e_[i - 1]), true) && digits_only(word(e_[i + 1]), false);
   }
   CellFault decimal_fault(std::size_t i) const {
     const std::string number(r_.substr(e_[i - 1].at, e_[i + 1].end - e_[i - 1].at));
@@ -124,8 +125,11 @@ class LineCheck {
   std::span<const TabSpan> tabs_;
   CellRule rule_;
   std::vector<std::size_t>* empties_;
-  std::vector<Element> e_;
+  // The line's elements, in a buffer kept from line to line.
+  static thread_local std::vector<Element> e_;
 };
+
+thread_local std::vector<Element> LineCheck::e_;
 
 std::optional<CellFault> LineCheck::fixed_columns() const {
   if (!has(Kind::Tab)) return std::nullopt;

@@ -33,8 +33,8 @@ class FileUnit final : public RecordSource, public RecordSink {
   FileUnit& operator=(const FileUnit&) = delete;
 
   // RecordSource: the next record, tidied (CR dropped, TABs expanded); a line feed, CR LF or a
-  // lone CR ends it, and a byte-order mark at the start of the file is dropped. false at end of file,
-  // on a system read error (read_error() then says so) or for a record longer than
+  // lone CR ends it, and a byte-order mark at the start of the file is dropped. false at end of
+  // file, on a system read error (read_error() then says so) or for a record longer than
   // kMaxRecordLength (too_long() then says so; the position is after that record, or after the
   // bytes looked at when no line end comes within kMaxRawRecordLength bytes).
   bool next(std::string_view& record) override;

@@ -242,7 +242,7 @@ bool reads_as_number(std::string_view word) {
     word.remove_prefix(q + 1);
     if (word.empty()) return true;
   }
-  std::string c_form;
+  thread_local std::string c_form;  // kept: checks of long lines call this for every word
   return normalise_real(word, c_form);
 }
 

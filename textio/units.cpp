@@ -179,8 +179,7 @@ class CheckedRecords final : public RecordSource {
 // Runs the read `transfer` on the records of `unit`, each checked under `check` (see
 // read_from; the console is not checked).
 template <class Transfer>
-IoResult read_checked(int unit, const CellCheck& check, bool free_form,
-                      const Transfer& transfer) {
+IoResult read_checked(int unit, const CellCheck& check, bool free_form, const Transfer& transfer) {
   if (unit == kConsole) return read_from(unit, transfer);
   const IoLock lock(io_mutex());
   FileUnit* file = find(unit);

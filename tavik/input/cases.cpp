@@ -259,8 +259,7 @@ void CaseReader::cases_year_format() {
 // file stays after the line. A line of values with an empty cell or a decimal comma stops the
 // run (a formatted read would take the empty cell as 0).
 bool CaseReader::probe(std::span<float> values) {
-  const textio::IoResult r =
-      textio::try_read_free_cells(data_unit_, {.one_line = true}, values);
+  const textio::IoResult r = textio::try_read_free_cells(data_unit_, {.one_line = true}, values);
   if (r.status == textio::IoStatus::End) textio::detail::fatal("READ", data_unit_, r);
   if (!r.ok()) return false;
   textio::backspace(data_unit_);

@@ -215,13 +215,14 @@ TEST(GridclipAtlas, TabSeparatedReconstructionsStopTheRun) {
                    "1901\t-10.626\t1.500\t-12.250\n");
     std::string script;
     for (std::string_view a : whole_region()) script += std::string(a) + "\n";
-    const harness::RunResult r = run.run(script, std::chrono::seconds(20),
-                                         {{"TABSIZE", tabsize}, {"DISPLAY", ""}});
+    const harness::RunResult r =
+        run.run(script, std::chrono::seconds(20), {{"TABSIZE", tabsize}, {"DISPLAY", ""}});
     EXPECT_EQ(r.exit_code, 3) << r.transcript;
-    EXPECT_TRUE(contains(r.transcript,
-                         "\n *** Dummy_Reconstructions.txt, line 4, column 5: a TAB in a line whose "
-                         "values are read in fixed columns; write the values in their columns "
-                         "without TABs ***\n"))
+    EXPECT_TRUE(
+        contains(r.transcript,
+                 "\n *** Dummy_Reconstructions.txt, line 4, column 5: a TAB in a line whose "
+                 "values are read in fixed columns; write the values in their columns "
+                 "without TABs ***\n"))
         << r.transcript;
     EXPECT_FALSE(run.exists("All_ALL.txt"));
   }

@@ -116,7 +116,8 @@ TEST_F(Rdtabdat, SeriesAtTheTableEndsAndWithoutValues) {
 // empty name a blank one; the table reads as the same table with the flag written out, with
 // TABs expanded or kept. A decimal comma stops the run naming the file, line and column.
 TEST_F(Rdtabdat, SpreadsheetCellsEmptyCellsAreMissingDecimalCommasStop) {
-  const std::string flagged = "year A B C\n1901 -999 2.5 3.5\n1902 1.6 -999 -999\n1903 1.7 2.7 3.7\n";
+  const std::string flagged =
+      "year A B C\n1901 -999 2.5 3.5\n1902 1.6 -999 -999\n1903 1.7 2.7 3.7\n";
   const struct {
     const char* name;
     std::string table;
@@ -124,7 +125,7 @@ TEST_F(Rdtabdat, SpreadsheetCellsEmptyCellsAreMissingDecimalCommasStop) {
       {"TABs", "\tA\tB\tC\n1901\t\t2.5\t3.5\n1902\t1.6\t\t\n1903\t1.7\t2.7\t3.7\n"},
       {"commas", ",A,B,C\n1901,,2.5,3.5\n1902,1.6,,\n1903,1.7,2.7,3.7\n"},
       {"byte-order mark and CR line ends",
-       "\xEF\xBB\xBF" "year\tA\tB\tC\r1901\t\t2.5\t3.5\r\n1902\t1.6\t\t\r1903\t1.7\t2.7\t3.7\r"},
+       "\357\273\277year\tA\tB\tC\r1901\t\t2.5\t3.5\r\n1902\t1.6\t\t\r1903\t1.7\t2.7\t3.7\r"},
   };
   const SeriesTable expected = read(flagged, "4\n-999\n");
   for (const auto& c : cases) {

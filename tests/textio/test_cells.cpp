@@ -110,7 +110,7 @@ TEST_F(Cells, LinesThatKeepTheRulesReadAsAPlainFreeFormRead) {
       {"TABs alone", "\t\t\n1901\t1.5\t2.5\t3.5\n", {1901, 1.5, 2.5, 3.5}},
       {"comma and TAB together", "1901,\t1.5,\t2.5,\t3.5\n", {1901, 1.5, 2.5, 3.5}},
       {"repeat factor in a cell", "1901\t3*1.5\n", {1901, 1.5, 1.5, 1.5}},
-      {"byte-order mark", "\xEF\xBB\xBF" "1901\t1.5\t2.5\t3.5\n", {1901, 1.5, 2.5, 3.5}},
+      {"byte-order mark", "\357\273\2771901\t1.5\t2.5\t3.5\n", {1901, 1.5, 2.5, 3.5}},
       {"cr line ends", "1901\t1.5\r2.5\t3.5\r", {1901, 1.5, 2.5, 3.5}},
   };
   for (const auto& c : cases) {
@@ -150,9 +150,9 @@ TEST_F(Cells, NamesAreTheCellsBetweenTabs) {
   tmp.write("t.txt", "year,,b\n");
   textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
   std::vector<textio::Text> names(3, textio::Text(20));
-  EXPECT_THROW(textio::read_free_cells(3, {.rule = CellRule::Names},
-                                       std::span<textio::Text>(names)),
-               textio::ProgramStop);
+  EXPECT_THROW(
+      textio::read_free_cells(3, {.rule = CellRule::Names}, std::span<textio::Text>(names)),
+      textio::ProgramStop);
   EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
                             ", line 1, column 6: cell 2 is empty; a value must stand between "
                             "every two commas ***\n");

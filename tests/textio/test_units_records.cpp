@@ -65,10 +65,12 @@ TEST_F(Units, RecordReaderSplitsTidiesAndExpandsTabs) {
       {"a lone cr ends a record", "a\r\tb;", nullptr, {"a", "        b;"}},
       {"cr line ends (old Mac files)", "a\rb\r\rc", nullptr, {"a", "b", "", "c"}},
       {"lone cr and crlf", "a\r\r\nb\n", nullptr, {"a", "", "b"}},
-      {"byte-order mark at the start", "\xEF\xBB\xBF" "1901\t2;\n", nullptr, {"1901    2;"}},
-      {"byte-order mark alone", "\xEF\xBB\xBF", nullptr, {""}},
-      {"byte-order mark after the start is kept", "a\n\xEF\xBB\xBF" "b", nullptr,
-       {"a", "\xEF\xBB\xBF" "b"}},
+      {"byte-order mark at the start", "\357\273\2771901\t2;\n", nullptr, {"1901    2;"}},
+      {"byte-order mark alone", "\357\273\277", nullptr, {""}},
+      {"byte-order mark after the start is kept",
+       "a\n\357\273\277b",
+       nullptr,
+       {"a", "\357\273\277b"}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);

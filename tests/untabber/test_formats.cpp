@@ -47,7 +47,7 @@ const std::vector<FormatCase> kCases = {
     {"RowsOverSeveralLinesAndCommas", "1,2\n3\n4 5,6\n", "3", "(3F4.1)", "n",
      " 1.0 2.0 3.0\n 4.0 5.0 6.0\n"},
     // A byte-order mark before the first row is no part of its first value.
-    {"ByteOrderMarkBeforeTheFirstRow", "\xEF\xBB\xBF" "1901\t1.5\t2.5\n1902\t1.6\t2.6\n", "3",
+    {"ByteOrderMarkBeforeTheFirstRow", "\357\273\2771901\t1.5\t2.5\n1902\t1.6\t2.6\n", "3",
      "(I5,2F5.1)", "y", " 1901  1.5  2.5\n 1902  1.6  2.6\n"},
     // A lone CR ends a line as CR LF does (old Mac files).
     {"CarriageReturnLineEnds", "1901\t1.5\r1902\t1.6\r\n1903\t1.7\r", "2", "(I5,F5.1)", "y",
@@ -163,18 +163,19 @@ TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
       {"empty last cell", "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\n1902\t1.6\t2.6\t\n1903\t1\t2\t3\n",
        "table.txt, line 3, column 14: cell 4 is empty; every cell between TABs must hold a value"},
       {"empty cell between commas", "year,a,b,c\n1901,1.5,2.5,3.5\n1902,1.6,,3.6\n",
-       "table.txt, line 3, column 10: cell 3 is empty; a value must stand between every two commas"},
+       "table.txt, line 3, column 10: cell 3 is empty; a value must stand between every two "
+       "commas"},
       {"decimal commas", "year\ta\tb\tc\n1901\t1,5\t2,5\t3,5\n",
-       "table.txt, line 2, column 7: '1,5' has a decimal comma; write numbers with a decimal point"},
+       "table.txt, line 2, column 7: '1,5' has a decimal comma; write numbers with a decimal "
+       "point"},
   };
   for (const auto& c : cases) {
     for (const char* tabsize : {"8", "0"}) {
       SCOPED_TRACE(std::string(c.name) + ", TABSIZE " + tabsize);
       Session run;
       run.write_file("table.txt", c.table);
-      const harness::RunResult r =
-          run.run("table.txt\nout.txt\nm\ny\n1\n4\n(i5,3f8.2)\ny\n\n", std::chrono::seconds(20),
-                  {{"TABSIZE", tabsize}});
+      const harness::RunResult r = run.run("table.txt\nout.txt\nm\ny\n1\n4\n(i5,3f8.2)\ny\n\n",
+                                           std::chrono::seconds(20), {{"TABSIZE", tabsize}});
       EXPECT_EQ(r.exit_code, 3) << r.transcript;
       EXPECT_TRUE(contains(r.transcript, "\n *** " + c.message + " ***\nPress RETURN"))
           << r.transcript;
