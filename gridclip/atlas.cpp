@@ -135,7 +135,10 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
   // Line 1 is record 1; each read below takes one record, data or not. The line is read whole
   // first, so that its blank fields can be told from values.
   for (std::int32_t record = 2;; ++record) {
-    const textio::IoResult got = textio::try_read_record(unit, line);
+    // Values stand in fixed columns: a data line with TABs (they slide digits between the
+    // columns) is refused, not read.
+    const textio::IoResult got =
+        textio::try_read_record_cells(unit, {.rule = textio::CellRule::FixedColumns}, line);
     if (got.status == textio::IoStatus::End) break;
     if (!got.ok()) textio::detail::fatal("READ", unit, got);  // the file itself, not a heading
     // A line without a year and without a value takes no row.

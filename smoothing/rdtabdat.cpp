@@ -2,6 +2,8 @@
 #include "smoothing/rdtabdat.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -32,12 +34,13 @@ std::int32_t record_number(std::int64_t record) {
 // The record of the file that holds cell `cell` (0: the year) of the table row whose read
 // began after record `start`: a row may run over several lines and blank lines are passed
 // over, so the row is read again from its start up to that cell.
-std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell) {
+std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell,
+                            const textio::CellCheck& cells) {
   textio::rewind(unit);
   textio::Text skipped(1);
   for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
   std::vector<double> again(cell + 1);
-  textio::read_free(unit, std::span<double>(again));
+  textio::read_free_cells(unit, cells, std::span<double>(again));
   return record_number(textio::records_before(unit));
 }
 
@@ -56,10 +59,11 @@ bool is_flag(double v, float flag) {
 // it is. The row was read from `unit` after record `start`; the message names the record of
 // the file that holds the cell.
 void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
-               float flag, const std::vector<textio::Text>& names) {
+               float flag, const std::vector<textio::Text>& names,
+               const textio::CellCheck& check) {
   const double year = cells[0];
   if (!std::isfinite(year) || !(std::fabs(year) < kYearLimit)) {
-    const ValuePlace place{file, record_of_cell(unit, start, 0), "year column"};
+    const ValuePlace place{file, record_of_cell(unit, start, 0, check), "year column"};
     if (!std::isfinite(year)) refuse_not_finite(place, year);
     refuse_out_of_range(place, year);
   }
@@ -67,7 +71,7 @@ void check_row(std::string_view file, int unit, std::int64_t start, std::span<co
     const double v = cells[c];
     if (textio::within_data_limit(v) || is_flag(v, flag)) continue;
     const std::string series = series_label(static_cast<std::int32_t>(c), names[c]);
-    const ValuePlace place{file, record_of_cell(unit, start, c), series};
+    const ValuePlace place{file, record_of_cell(unit, start, c, check), series};
     if (!std::isfinite(v)) refuse_not_finite(place, v);
     refuse_out_of_range(place, v);
   }
@@ -78,7 +82,8 @@ void check_row(std::string_view file, int unit, std::int64_t start, std::span<co
 // or a row with fewer numbers than columns (the next line's year is then read as its last
 // value, and the next row begins with a value) would otherwise put values under other years.
 void check_year_follows(std::string_view file, int unit, std::int64_t start,
-                        std::span<const double> cells, std::int32_t expected) {
+                        std::span<const double> cells, std::int32_t expected,
+                        const textio::CellCheck& check) {
   const double year = cells[0];
   if (year_of(year) == expected) return;
   textio::Text found(16);
@@ -91,7 +96,7 @@ void check_year_follows(std::string_view file, int unit, std::int64_t start,
                 "(/1x,'*** ',a,', record ',i0,': year ',i0,' expected, ',a,' found ***'"
                 "/1x,'*** the table needs one record a year, in increasing order, each with ',"
                 "i0,' numbers ***')",
-                file, record_of_cell(unit, start, 0), expected, found.trimmed(),
+                file, record_of_cell(unit, start, 0, check), expected, found.trimmed(),
                 static_cast<std::int32_t>(cells.size()));
   textio::stop_failed(" ");
 }
@@ -132,9 +137,15 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   textio::write(textio::kConsole, "(1x,'Enter missing value flag, e.g., -999.00',t45,'==> ',$)");
   textio::read_free(textio::kConsole, table.flag);
 
+  // A spreadsheet's empty cell is a blank name, or a missing value (the flag).
   std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
-  textio::read_free(unit, std::span<textio::Text>(names));
+  textio::read_free_cells(unit, {.rule = textio::CellRule::Names, .empty_cell = "' '"},
+                          std::span<textio::Text>(names));
   std::int64_t rows_end = textio::records_before(unit);  // the records up to the last whole row
+  std::array<char, 32> flag_text{};
+  const char* flag_end =
+      std::to_chars(flag_text.begin(), flag_text.end(), static_cast<double>(table.flag)).ptr;
+  const textio::CellCheck cells{.empty_cell = std::string_view(flag_text.data(), flag_end)};
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a
   // "/" or a null value) read as 0.
@@ -145,7 +156,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
     const std::int64_t start = textio::records_before(unit);
-    const textio::IoResult r = textio::try_read_free(unit, std::span<double>(record));
+    const textio::IoResult r = textio::try_read_free_cells(unit, cells, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
     if (!r.ok()) textio::detail::fatal("READ", unit, r);
     if (n_rows == max_rows) {
@@ -153,9 +164,10 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
       textio::stop_failed(" ");
     }
-    check_row(file, unit, start, record, table.flag, names);
+    check_row(file, unit, start, record, table.flag, names, cells);
     if (n_rows > 0) {
-      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1);
+      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1,
+                         cells);
     }
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;

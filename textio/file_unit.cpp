@@ -214,10 +214,12 @@ bool FileUnit::next(std::string_view& record) {
   std::size_t end = 0;       // end of the record's bytes
   std::size_t consumed = 0;  // end of the record with its line feed
   for (;;) {
-    const void* nl = rlen_ > scan ? std::memchr(rbuf_.get() + scan, '\n', rlen_ - scan) : nullptr;
-    if (nl != nullptr) {
-      end = static_cast<std::size_t>(static_cast<const char*>(nl) - rbuf_.get());
-      consumed = end + 1;
+    // A line feed ends a record, and so does a carriage return (CR LF is one line end, a lone
+    // CR the line end of old Mac files); a CR last in the buffer waits for the next byte.
+    const std::size_t le = line_end(scan);
+    if (le < rlen_ && (rbuf_[le] == '\n' || le + 1 < rlen_)) {
+      end = le;
+      consumed = end + (rbuf_[le] == '\r' && rbuf_[le + 1] == '\n' ? 2 : 1);
       break;
     }
     if (rlen_ - start > kMaxRawRecordLength) {
@@ -228,7 +230,7 @@ bool FileUnit::next(std::string_view& record) {
       return false;
     }
     std::size_t old_start = start;
-    scan = rlen_;
+    scan = le;  // rlen_, or a CR last in the buffer that is looked at again
     if (!fill_buffer(start)) {
       if (!read_error_.empty()) return false;
       if (rlen_ == start) {  // nothing left: end of file
@@ -237,6 +239,7 @@ bool FileUnit::next(std::string_view& record) {
         return false;
       }
       end = consumed = rlen_;  // a last line without a line feed is still a record
+      if (end > start && rbuf_[end - 1] == '\r') --end;  // a lone CR last in the file
       break;
     }
     scan -= old_start - start;
@@ -244,7 +247,18 @@ bool FileUnit::next(std::string_view& record) {
   pos_ = rbuf_off_ + static_cast<off_t>(consumed);
   ++record_no_;
   std::string_view raw(rbuf_.get() + start, end - start);
-  return deliver_record(raw, tab_width_, tidied_, record, too_long_);
+  // A UTF-8 byte-order mark at the start of the file is no part of its first record.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (rbuf_off_ + static_cast<off_t>(start) == 0 && raw.starts_with(kByteOrderMark))
+    raw.remove_prefix(kByteOrderMark.size());
+  return deliver_record(raw, tab_width_, tidied_, record, too_long_, &tabs_);
+}
+
+std::size_t FileUnit::line_end(std::size_t from) const {
+  const char* p = rbuf_.get();
+  std::size_t i = from;
+  while (i < rlen_ && p[i] != '\n' && p[i] != '\r') ++i;
+  return i < rlen_ ? i : rlen_;
 }
 
 bool FileUnit::begin_write() {
@@ -332,17 +346,23 @@ off_t FileUnit::previous_record_start(off_t pos) {
     }
     return chunk.data();
   };
+  // The line end of the record stepped over: LF, CR LF or a lone CR.
   off_t end = pos;
   if (end > 0) {
     const char* last = bytes(end - 1, end);
-    if (last != nullptr && *last == '\n') --end;  // the line feed of the record stepped over
+    if (last != nullptr && *last == '\n') --end;
+  }
+  if (end > 0) {
+    const char* last = bytes(end - 1, end);
+    if (last != nullptr && *last == '\r') --end;
   }
   while (end > 0) {
     off_t s = std::max<off_t>(0, end - static_cast<off_t>(kBackspaceChunk));
     const char* p = bytes(s, end);
     if (p == nullptr) return 0;
-    const void* nl = ::memrchr(p, '\n', static_cast<std::size_t>(end - s));
-    if (nl != nullptr) return s + (static_cast<const char*>(nl) - p) + 1;
+    for (std::size_t i = static_cast<std::size_t>(end - s); i > 0; --i) {
+      if (p[i - 1] == '\n' || p[i - 1] == '\r') return s + static_cast<off_t>(i);
+    }
     end = s;
   }
   return 0;

@@ -34,11 +34,13 @@ class FileUnit final : public RecordSource, public RecordSink {
   FileUnit(const FileUnit&) = delete;
   FileUnit& operator=(const FileUnit&) = delete;
 
-  // RecordSource: the next record, tidied (CR dropped, TABs expanded). false at end of file,
-  // on a system read error (read_error() then says so) or for a record longer than
+  // RecordSource: the next record, tidied (CR dropped, TABs expanded); a line feed, CR LF or a
+  // lone CR ends it, and a byte-order mark at the start of the file is dropped. false at end of
+  // file, on a system read error (read_error() then says so) or for a record longer than
   // kMaxRecordLength (too_long() then says so; the position is after that record, or after the
   // bytes looked at when no line end comes within kMaxRawRecordLength bytes).
   bool next(std::string_view& record) override;
+  std::span<const TabSpan> tab_spans() const override { return tabs_; }
   // RecordSink: appends a record (a line feed unless line_end is false).
   void put(std::string_view record, bool line_end) override;
 
@@ -79,6 +81,9 @@ class FileUnit final : public RecordSource, public RecordSink {
   bool fill_buffer(std::size_t& start);
   // Offset of the start of the record that ends just before `pos` (for backspace).
   off_t previous_record_start(off_t pos);
+  // Offset in the read buffer of the first line feed or carriage return at or after `from`
+  // (rlen_ when there is none).
+  std::size_t line_end(std::size_t from) const;
 
   int fd_;
   std::string path_;
@@ -99,6 +104,7 @@ class FileUnit final : public RecordSource, public RecordSink {
   std::size_t rlen_ = 0;
   off_t rbuf_off_ = 0;
   std::string tidied_;  // a record after CR removal / TAB expansion
+  std::vector<TabSpan> tabs_;  // where the TABs of the record read last stood
 
   // Writing: bytes not yet written, ending at pos_.
   std::string wbuf_;

@@ -44,12 +44,21 @@ class RecordSink {
   virtual void put(std::string_view record, bool line_end) = 0;
 };
 
+// Where a TAB stood in a record whose TABs were expanded: the blanks [at, end) of the record.
+struct TabSpan {
+  std::size_t at = 0;
+  std::size_t end = 0;
+};
+
 // Delivers input records one by one. next() returns false at end of file (or end of buffer).
 // The view stays valid until the next call.
 class RecordSource {
  public:
   virtual ~RecordSource() = default;
   virtual bool next(std::string_view& record) = 0;
+  // The blanks of the record delivered last that were TABs, in order (none when its TABs were
+  // kept as TABs, or the source does not keep them).
+  virtual std::span<const TabSpan> tab_spans() const { return {}; }
 };
 
 // Item types per descriptor: I takes Int32; F, E, D take Real4/Real8; G takes any (Int32 as

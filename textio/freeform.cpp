@@ -235,6 +235,17 @@ bool store(const Token& t, const Item& item, std::size_t e, std::size_t item_no,
 
 }  // namespace
 
+bool reads_as_number(std::string_view word) {
+  std::size_t q = 0;
+  while (q < word.size() && is_digit(word[q])) ++q;
+  if (q > 0 && q < word.size() && word[q] == '*') {
+    word.remove_prefix(q + 1);
+    if (word.empty()) return true;
+  }
+  thread_local std::string c_form;  // kept: checks of long lines call this for every word
+  return normalise_real(word, c_form);
+}
+
 IoResult free_form_read(std::span<const Item> items, RecordSource& src) {
   Scanner sc(src);
   if (!sc.fetch()) return {IoStatus::End, "end of file"};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "textio/format.h"
 #include "textio/items.h"
@@ -16,5 +17,10 @@ namespace textio::detail {
 // The rest of the last record read is skipped. A value that does not convert gives Error with
 // the source after that record; a source without records where a value is needed gives End.
 IoResult free_form_read(std::span<const Item> items, RecordSource& src);
+
+// True when `word` (a value as the free-form read delimits it) reads as a number: a real or
+// integer constant, INF or NAN, with or without a repeat factor ("3*1.5"), or a repeat factor
+// alone ("3*").
+bool reads_as_number(std::string_view word);
 
 }  // namespace textio::detail

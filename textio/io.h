@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/cells.h"
 #include "textio/format.h"
 #include "textio/items.h"
 #include "textio/text.h"
@@ -85,11 +86,29 @@ void flush_all();
 void close_all();
 
 // ---- Formatted transfers on units ----
+
+// How a read of a data file checks the lines it takes, each before it is read (see
+// textio/cells.h). A line that breaks its rule is never read: the run stops (exit status 3)
+// after the console line " *** <file>, line <n>, column <c>: <what is wrong> ***". Reads from
+// the console are not checked.
+struct CellCheck {
+  CellRule rule = CellRule::Values;
+  // Free form only: the values must stand on one line (blank lines before it are passed over);
+  // a line that holds fewer is an Error, the file standing after it.
+  bool one_line = false;
+  // Free form only: when not empty, an empty cell is no fault but reads as this text (the
+  // missing value's flag of a table, or a quoted blank for a name).
+  std::string_view empty_cell = {};
+};
+
 namespace detail {
 void write_items(int unit, std::string_view fmt, std::span<const Item> items);
 IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items,
                     ReadNotes* notes = nullptr);
 IoResult read_free_items(int unit, std::span<const Item> items);
+IoResult read_checked_items(int unit, std::string_view fmt, const CellCheck& check,
+                            std::span<const Item> items, ReadNotes* notes = nullptr);
+IoResult read_free_checked_items(int unit, const CellCheck& check, std::span<const Item> items);
 IoResult read_buffer_items(std::string_view text, std::string_view fmt, std::span<const Item> items,
                            ReadNotes* notes = nullptr);
 IoResult write_buffer_items(std::span<char> dst, std::string_view fmt,
@@ -149,10 +168,40 @@ void read_free(int unit, A&&... a) {
   if (!r.ok()) detail::fatal("READ", unit, r);
 }
 
+// The free-form read of a data file's table, every line it takes checked under `check`.
+template <class... A>
+IoResult try_read_free_cells(int unit, const CellCheck& check, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_free_checked_items(unit, check, items);
+}
+template <class... A>
+void read_free_cells(int unit, const CellCheck& check, A&&... a) {
+  IoResult r = try_read_free_cells(unit, check, std::forward<A>(a)...);
+  if (!r.ok()) detail::fatal("READ", unit, r);
+}
+
+// Guarded formatted read of a data file, every line it takes checked under `check`.
+template <class... A>
+IoResult try_read_cells(int unit, std::string_view fmt, const CellCheck& check, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_checked_items(unit, fmt, check, items);
+}
+
+// try_read_cells that also notes what the notation reads in silence (see try_read_noting).
+template <class... A>
+IoResult try_read_cells_noting(int unit, std::string_view fmt, const CellCheck& check,
+                               ReadNotes& notes, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_checked_items(unit, fmt, check, items, &notes);
+}
+
 // Guarded read of the next record of `unit` whole, however long (carriage return dropped, TABs
 // expanded), for checks of what a record holds beyond the fields a format reads. Ok, Error or
 // End as for try_read.
 IoResult try_read_record(int unit, std::string& record);
+
+// try_read_record of a data file, the record checked under `check` before it is taken.
+IoResult try_read_record_cells(int unit, const CellCheck& check, std::string& record);
 
 // Buffer read: converts a text (a typed answer, a label) under a format.
 template <class... A>

@@ -30,7 +30,8 @@ bool record_needs_tidying(std::string_view raw, int tab_width) {
   return tab_width > 0 && std::memchr(raw.data(), '\t', raw.size()) != nullptr;
 }
 
-bool tidy_record(std::string_view raw, int tab_width, std::string& out) {
+bool tidy_record(std::string_view raw, int tab_width, std::string& out,
+                 std::vector<TabSpan>* tabs) {
   out.clear();
   out.reserve(raw.size() < kMaxRecordLength ? raw.size() : kMaxRecordLength);
   for (char c : raw) {
@@ -39,6 +40,7 @@ bool tidy_record(std::string_view raw, int tab_width, std::string& out) {
       std::size_t tw = static_cast<std::size_t>(tab_width);
       std::size_t blanks = tw - out.size() % tw;
       if (out.size() + blanks > kMaxRecordLength) return false;
+      if (tabs != nullptr) tabs->push_back({out.size(), out.size() + blanks});
       out.append(blanks, ' ');
       continue;
     }
@@ -49,11 +51,12 @@ bool tidy_record(std::string_view raw, int tab_width, std::string& out) {
 }
 
 bool deliver_record(std::string_view raw, int tab_width, std::string& tidied,
-                    std::string_view& record, std::string& why) {
+                    std::string_view& record, std::string& why, std::vector<TabSpan>* tabs) {
   const bool bytes_fit = raw.size() <= kMaxRawRecordLength;
   bool fits;
+  if (tabs != nullptr) tabs->clear();
   if (bytes_fit && record_needs_tidying(raw, tab_width)) {
-    fits = tidy_record(raw, tab_width, tidied);
+    fits = tidy_record(raw, tab_width, tidied, tabs);
     record = tidied;
   } else {
     fits = raw.size() <= kMaxRecordLength;

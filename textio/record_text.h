@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/format.h"
 
@@ -25,13 +26,17 @@ bool record_needs_tidying(std::string_view raw, int tab_width);
 
 // Copies `raw` into `out` without its carriage returns and with every TAB replaced by blanks up
 // to the next multiple of `tab_width` columns (tab_width 0: TABs kept). Returns false, with
-// `out` cut short, when the record would be longer than kMaxRecordLength characters.
-bool tidy_record(std::string_view raw, int tab_width, std::string& out);
+// `out` cut short, when the record would be longer than kMaxRecordLength characters. `tabs`,
+// when given, gets the blanks that each expanded TAB became.
+bool tidy_record(std::string_view raw, int tab_width, std::string& out,
+                 std::vector<TabSpan>* tabs = nullptr);
 
 // The record as delivered: `raw` itself, or its tidied copy in `tidied`. False when it is
 // longer than kMaxRecordLength characters, or `raw` longer than kMaxRawRecordLength bytes; `why`
-// then says so (with the tab width when TABs were expanded).
+// then says so (with the tab width when TABs were expanded). `tabs`, when given, gets where the
+// expanded TABs stood (emptied first).
 bool deliver_record(std::string_view raw, int tab_width, std::string& tidied,
-                    std::string_view& record, std::string& why);
+                    std::string_view& record, std::string& why,
+                    std::vector<TabSpan>* tabs = nullptr);
 
 }  // namespace textio::detail

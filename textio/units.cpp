@@ -2,9 +2,14 @@
 // formatted and free-form transfers on units.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "textio/capture.h"
 #include "textio/console.h"
@@ -110,6 +115,90 @@ IoResult read_from(int unit, const Transfer& transfer) {
   return after_read(unit, file, transfer(*file));
 }
 
+// The records of a file unit as a checked read takes them: each line is checked under its
+// rule before the read sees it, and a line that breaks it stops the run.
+// An empty last cell matters only to a free-form read that goes on past it for more values.
+class CheckedRecords final : public RecordSource {
+ public:
+  CheckedRecords(FileUnit& file, const CellCheck& check, bool free_form)
+      : file_(file), check_(check), free_form_(free_form) {}
+  bool next(std::string_view& record) override {
+    if (empty_last_cell_) refuse(*empty_last_cell_, empty_last_cell_line_);
+    if (check_.one_line && took_line_) {
+      line_used_up_ = true;
+      return false;
+    }
+    if (!file_.next(record)) return false;
+    filled_ = false;
+    if (check_.rule == CellRule::Names && free_form_) {
+      filled_record_ = quote_tab_cells(record, file_.tab_spans());
+      if (!filled_record_.empty()) {
+        record = filled_record_;
+        filled_ = true;
+        return true;
+      }
+    }
+    std::vector<std::size_t> empty_cells;
+    const bool fill = free_form_ && !check_.empty_cell.empty();
+    if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.rule,
+                                                         fill ? &empty_cells : nullptr)) {
+      if (!fault->last_cell) refuse(*fault, file_.record_number());
+      if (free_form_) {
+        empty_last_cell_ = std::move(fault);
+        empty_last_cell_line_ = file_.record_number();
+      }
+    }
+    if (!empty_cells.empty()) {
+      filled_record_ = fill_empty_cells(record, empty_cells, check_.empty_cell);
+      record = filled_record_;
+      filled_ = true;
+    }
+    took_line_ = record.find_first_not_of(" \t") != std::string_view::npos;
+    return true;
+  }
+  std::span<const TabSpan> tab_spans() const override {
+    return filled_ ? std::span<const TabSpan>() : file_.tab_spans();
+  }
+  // A one-line read needed more values than its line holds.
+  bool line_used_up() const { return line_used_up_; }
+
+ private:
+  [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
+    auto as_int = [](auto v) {
+      return static_cast<std::int32_t>(std::min<std::int64_t>(
+          static_cast<std::int64_t>(v), std::numeric_limits<std::int32_t>::max()));
+    };
+    write(kConsole, "(/1x,'*** ',a,', line ',i0,', column ',i0,': ',a,' ***')", file_.path(),
+          as_int(line), as_int(fault.column), fault.what);
+    stop_failed(" ");
+  }
+
+  FileUnit& file_;
+  const CellCheck& check_;
+  const bool free_form_;
+  bool took_line_ = false;
+  bool line_used_up_ = false;
+  std::optional<CellFault> empty_last_cell_;  // of the line read last
+  bool filled_ = false;                       // its empty cells hold check_.empty_cell
+  std::string filled_record_;
+  std::int64_t empty_last_cell_line_ = 0;
+};
+
+// Runs the read `transfer` on the records of `unit`, each checked under `check` (see
+// read_from; the console is not checked).
+template <class Transfer>
+IoResult read_checked(int unit, const CellCheck& check, bool free_form, const Transfer& transfer) {
+  if (unit == kConsole) return read_from(unit, transfer);
+  const IoLock lock(io_mutex());
+  FileUnit* file = find(unit);
+  if (file == nullptr) return not_connected(unit);
+  CheckedRecords src(*file, check, free_form);
+  IoResult r = transfer(src);
+  if (r.status == IoStatus::End && src.line_used_up())
+    r = {IoStatus::Error, "the line holds fewer values than the read needs"};
+  return after_read(unit, file, r);
+}
+
 }  // namespace
 
 void fatal(std::string_view statement, int unit, const IoResult& r) {
@@ -151,6 +240,22 @@ IoResult read_free_items(int unit, std::span<const Item> items) {
   return read_from(unit, [&](RecordSource& src) { return free_form_read(items, src); });
 }
 
+IoResult read_checked_items(int unit, std::string_view fmt, const CellCheck& check,
+                            std::span<const Item> items, ReadNotes* notes) {
+  refuse_while_captured("a read");
+  IoResult r;
+  std::shared_ptr<const Format> f = format_of(fmt, r);
+  if (!f) return r;
+  return read_checked(unit, check, false,
+                      [&](RecordSource& src) { return format_read(*f, items, src, notes); });
+}
+
+IoResult read_free_checked_items(int unit, const CellCheck& check, std::span<const Item> items) {
+  refuse_while_captured("a read");
+  return read_checked(unit, check, true,
+                      [&](RecordSource& src) { return free_form_read(items, src); });
+}
+
 std::string close_every_unit() {
   std::string first_error;
   for (const auto& [unit, f] : table()) {
@@ -181,14 +286,27 @@ std::vector<int> connected_units() {
 
 using detail::FileUnit;
 
+namespace {
+
+// The next record of `src` whole, into `record`.
+IoResult take_record(RecordSource& src, std::string& record) {
+  std::string_view r;
+  if (!src.next(r)) return IoResult{IoStatus::End, {}};
+  record.assign(r);
+  return IoResult{};
+}
+
+}  // namespace
+
 IoResult try_read_record(int unit, std::string& record) {
   detail::refuse_while_captured("a read");
-  return detail::read_from(unit, [&](RecordSource& src) {
-    std::string_view r;
-    if (!src.next(r)) return IoResult{IoStatus::End, {}};
-    record.assign(r);
-    return IoResult{};
-  });
+  return detail::read_from(unit, [&](RecordSource& src) { return take_record(src, record); });
+}
+
+IoResult try_read_record_cells(int unit, const CellCheck& check, std::string& record) {
+  detail::refuse_while_captured("a read");
+  return detail::read_checked(unit, check, false,
+                              [&](RecordSource& src) { return take_record(src, record); });
 }
 
 IoResult try_open(int unit, std::string_view file, OpenStatus status) {

@@ -102,7 +102,8 @@ void untabber_main() {
     }
 
     for (;;) {
-      const textio::IoResult r = textio::try_read_free(kInput, std::span<float>(row));
+      // A line that no row format can mend (an empty cell, a decimal comma) ends the run.
+      const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<float>(row));
       if (r.ok()) {
         if (integer_first) {
           const std::int32_t first = truncate_to_integer(row[0]);

@@ -14,7 +14,6 @@
 #include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
 #include "tavik/input/year_checks.h"
-#include "textio/freeform.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -27,26 +26,8 @@ using textio::Text;
 constexpr int kMaxDatasets = 1;
 // Failed reads in a dataset that end the run: the first failing line is the title.
 constexpr int kFailuresEndingRun = 2;
-// First length of the buffer that holds a case line for the probe (it grows with the lines).
-constexpr std::size_t kFirstLineLength = 1024;
 
 bool is_no(const Text& t) { return t.size() > 0 && (t[0] == 'N' || t[0] == 'n'); }
-
-// One line as the only record of a free-form read.
-class OneLine final : public textio::RecordSource {
- public:
-  explicit OneLine(std::string_view line) : line_(line) {}
-  bool next(std::string_view& record) override {
-    if (used_) return false;
-    used_ = true;
-    record = line_;
-    return true;
-  }
-
- private:
-  std::string_view line_;
-  bool used_ = false;
-};
 
 class CaseReader {
  public:
@@ -73,7 +54,6 @@ class CaseReader {
   void refuse_long_format();
   void read_dataset();
   bool probe(std::span<float> values);
-  void read_line();
   void title_line(int c);
   [[noreturn]] void read_error(int c);
   [[noreturn]] void bad_format(const std::string& why);
@@ -107,9 +87,6 @@ class CaseReader {
   YearSpan dataset_;  // the years of the dataset read last, the one that is kept
   Text format_{kNameLength};
   int skipped_ = 0;  // lines skipped at the top of the file in the latest preview
-  std::size_t line_length_ = kFirstLineLength;
-  std::string line_;    // the case line under the probe
-  std::string beyond_;  // the characters of a line beyond line_length_ (blank when it ends)
 };
 
 void CaseReader::too_many_datasets() {
@@ -282,31 +259,14 @@ void CaseReader::cases_year_format() {
 // The free-form probe of the next case: it reads one line (blank lines before it are passed
 // over, end of file is a fatal I/O error) and succeeds when that line alone holds n_vars
 // values; the file is then stepped back to the line for the formatted read. On failure the
-// file stays after the line.
+// file stays after the line. A line of values with an empty cell or a decimal comma stops the
+// run (a formatted read would take the empty cell as 0).
 bool CaseReader::probe(std::span<float> values) {
-  do {
-    read_line();
-  } while (line_.find_first_not_of(' ') == std::string::npos);
-  const std::array<textio::Item, 1> items{textio::in_item(values)};
-  OneLine src(line_);
-  if (!textio::detail::free_form_read(items, src).ok()) return false;
+  const textio::IoResult r = textio::try_read_free_cells(data_unit_, {.one_line = true}, values);
+  if (r.status == textio::IoStatus::End) textio::detail::fatal("READ", data_unit_, r);
+  if (!r.ok()) return false;
   textio::backspace(data_unit_);
   return true;
-}
-
-// Reads the next line whole into line_: each read takes the buffer's length and as many
-// characters more, and a line that reaches into the second part is read again into a buffer
-// twice as long.
-void CaseReader::read_line() {
-  for (;;) {
-    line_.assign(line_length_, ' ');
-    beyond_.assign(line_length_, ' ');
-    textio::read(data_unit_, "(A,A)", textio::chars(line_, line_length_),
-                 textio::chars(beyond_, line_length_));
-    if (beyond_.find_first_not_of(' ') == std::string::npos) return;
-    textio::backspace(data_unit_);
-    line_length_ *= 2;
-  }
 }
 
 // The first failed read of the dataset: the line is the title (label 1).
@@ -366,7 +326,7 @@ void CaseReader::read_dataset() {
         const std::int64_t start = textio::records_before(data_unit_);
         textio::ReadNotes notes;
         const textio::IoResult r =
-            textio::try_read_noting(data_unit_, format_.trimmed(), notes, values);
+            textio::try_read_cells_noting(data_unit_, format_.trimmed(), {}, notes, values);
         if (r.status == textio::IoStatus::End) end_of_file();
         if (r.ok()) {
           const auto name = [c](std::size_t k) {

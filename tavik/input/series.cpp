@@ -280,7 +280,7 @@ void SeriesReader::read_series(int i, SameYears same) {
     const std::int64_t start = textio::records_before(data_unit_);
     textio::ReadNotes notes;
     const textio::IoResult r =
-        textio::try_read_noting(data_unit_, format_.trimmed(), notes, values);
+        textio::try_read_cells_noting(data_unit_, format_.trimmed(), {}, notes, values);
     if (r.status == textio::IoStatus::Ok) {
       check_read(i, start, values, notes);
       return;

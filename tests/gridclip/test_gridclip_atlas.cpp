@@ -204,6 +204,33 @@ TEST(GridclipAtlas, ReconstructionFileReadingRules) {
   EXPECT_EQ(all[5], " 1807   2.500   3.000  -1.000");
 }
 
+// Fault mended: a TAB-separated atlas was read in fixed 8-character columns after its TABs
+// became blanks, so digits slid between cells (1.500 read as 261.500), exit 0. A data line with
+// a TAB stops the run naming the file, line and column, TABs expanded or kept; a heading with
+// TABs is still skipped.
+TEST(GridclipAtlas, TabSeparatedReconstructionsStopTheRun) {
+  for (const char* tabsize : {"8", "0"}) {
+    SCOPED_TRACE(std::string("TABSIZE ") + tabsize);
+    Session run;
+    run.write_file("Dummy_XY_Coordinates.txt", "1 1\n2 2\n3 3\n");
+    run.write_file("Dummy_Reconstructions.txt",
+                   "Title\nYEAR\tP1\tP2\tP3\n 1900  -1.000   1.000   2.000\n"
+                   "1901\t-10.626\t1.500\t-12.250\n");
+    std::string script;
+    for (std::string_view a : whole_region()) script += std::string(a) + "\n";
+    const harness::RunResult r =
+        run.run(script, std::chrono::seconds(20), {{"TABSIZE", tabsize}, {"DISPLAY", ""}});
+    EXPECT_EQ(r.exit_code, 3) << r.transcript;
+    EXPECT_TRUE(
+        contains(r.transcript,
+                 "\n *** Dummy_Reconstructions.txt, line 4, column 5: a TAB in a line whose "
+                 "values are read in fixed columns; write the values in their columns "
+                 "without TABs ***\n"))
+        << r.transcript;
+    EXPECT_FALSE(run.exists("All_ALL.txt"));
+  }
+}
+
 // A region file that left out years (here the frozen answer drops the year in which one of
 // its points is missing) reads back with every row on its own year: the region series and
 // average files of the second extraction show the years of the first, none shifted.

@@ -346,6 +346,37 @@ TEST(CurvefiltProgram, UnusableTableStopsTheRunBeforeAnyListing) {
   }
 }
 
+// Fault mended: a spreadsheet table whose 1902 row ends in an empty cell took the year 1903 as
+// that value and wrote series a a year early from 1903 on; decimal commas read as 1.000. The
+// empty cell is now a missing value (the listing is the one of the table with the flag written
+// out) and a decimal comma stops the run naming the file, line and column.
+TEST(CurvefiltProgram, SpreadsheetTableEmptyCellIsMissingDecimalCommaStops) {
+  Curvefilt flagged;
+  flagged.write_file("t.txt",
+                     "year\ta\tb\n1901\t1.5\t2.5\n1902\t1.6\t-999\n1903\t1.7\t2.7\n"
+                     "1904\t1.8\t2.8\n1905\t1.9\t2.9\n1906\t2.0\t3.0\n");
+  ASSERT_EQ(flagged.answer({"t.txt", "o.txt", "3", "-999", "5", "n", "n", "1", "2", ""}).exit_code,
+            0);
+  Curvefilt run;
+  run.write_file("t.txt",
+                 "year\ta\tb\n1901\t1.5\t2.5\n1902\t1.6\t\n1903\t1.7\t2.7\n"
+                 "1904\t1.8\t2.8\n1905\t1.9\t2.9\n1906\t2.0\t3.0\n");
+  const harness::RunResult r =
+      run.answer({"t.txt", "o.txt", "3", "-999", "5", "n", "n", "1", "2", ""});
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  EXPECT_EQ(run.read_file("o.txt"), flagged.read_file("o.txt"));
+
+  Curvefilt comma;
+  comma.write_file("t.txt", "year\ta\n1901\t1,5\n1902\t1,6\n1903\t1,7\n");
+  const harness::RunResult c = comma.answer({"t.txt", "o.txt", "2", "-999", ""});
+  EXPECT_EQ(c.exit_code, 3);
+  EXPECT_TRUE(contains(c.transcript,
+                       "\n *** t.txt, line 2, column 7: '1,5' has a decimal comma; write numbers "
+                       "with a decimal point ***\n" +
+                           kPressReturn))
+      << c.transcript;
+}
+
 TEST(CurvefiltFullRange, TrimmedYearsShowTheMeanBeforeAndZeroAfter) {
   const std::vector<float> data = {4, 6}, ys = {4.5, 5.5};
   const smoothing::FullRangeVectors v = smoothing::full_range_vectors(data, ys, 2, 2, 5, 5.0f);

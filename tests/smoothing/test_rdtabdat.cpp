@@ -110,6 +110,55 @@ TEST_F(Rdtabdat, SeriesAtTheTableEndsAndWithoutValues) {
   EXPECT_EQ(t.counts[2], 0);
 }
 
+// Fault mended: an empty cell of a spreadsheet's table took the next cell's value (or the next
+// row's year), and a decimal comma split a value in two. An empty cell between TABs or commas,
+// first or last in its row, is a missing value (the flag typed before the table is read), an
+// empty name a blank one; the table reads as the same table with the flag written out, with
+// TABs expanded or kept. A decimal comma stops the run naming the file, line and column.
+TEST_F(Rdtabdat, SpreadsheetCellsEmptyCellsAreMissingDecimalCommasStop) {
+  const std::string flagged =
+      "year A B C\n1901 -999 2.5 3.5\n1902 1.6 -999 -999\n1903 1.7 2.7 3.7\n";
+  const struct {
+    const char* name;
+    std::string table;
+  } cases[] = {
+      {"TABs", "\tA\tB\tC\n1901\t\t2.5\t3.5\n1902\t1.6\t\t\n1903\t1.7\t2.7\t3.7\n"},
+      {"commas", ",A,B,C\n1901,,2.5,3.5\n1902,1.6,,\n1903,1.7,2.7,3.7\n"},
+      {"byte-order mark and CR line ends",
+       "\357\273\277year\tA\tB\tC\r1901\t\t2.5\t3.5\r\n1902\t1.6\t\t\r1903\t1.7\t2.7\t3.7\r"},
+  };
+  const SeriesTable expected = read(flagged, "4\n-999\n");
+  for (const auto& c : cases) {
+    for (const char* tabsize : {"8", "0"}) {
+      SCOPED_TRACE(std::string(c.name) + ", TABSIZE " + tabsize);
+      ::setenv("TABSIZE", tabsize, 1);
+      SeriesTable t;
+      try {
+        t = read(c.table, "4\n-999\n");
+      } catch (const textio::ProgramStop&) {
+        ADD_FAILURE() << transcript_;
+      }
+      ::unsetenv("TABSIZE");
+      textio::close(kUnit);
+      EXPECT_EQ(t.first_years, expected.first_years);
+      EXPECT_EQ(t.counts, expected.counts);
+      for (std::int32_t k = 0; k < 3; ++k) EXPECT_EQ(packed(t, k), packed(expected, k)) << k;
+      EXPECT_EQ(t.names[0], "A");
+    }
+  }
+  // The TAB case's empty first name (the year column's) read as blank and dropped.
+  try {
+    read("year\tA\tB\n1901\t1,5\t2.5\n", "3\n-999\n");
+    ADD_FAILURE() << "no stop";
+  } catch (const textio::ProgramStop& stop) {
+    EXPECT_EQ(stop.kind, textio::StopKind::Failed);
+    EXPECT_NE(transcript_.find("/table.txt, line 2, column 7: '1,5' has a decimal comma; "
+                               "write numbers with a decimal point ***\n"),
+              std::string::npos)
+        << transcript_;
+  }
+}
+
 TEST_F(Rdtabdat, GapsInsideASeriesStayInPlace) {
   const std::vector<std::string> rows = {"-999", "2", "-999", "-999", "5", "6", "-999"};
   const SeriesTable t = read(table_text("year A", rows), "2\n-999\n");

@@ -16,6 +16,44 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// Fault mended: an empty cell between TABs or commas (under the typed format it read as 0.000)
+// and decimal commas (1,5 read as 1 and 5) stop the run naming the file, line and column, in
+// front of the first case and after a title line, with TABs expanded or kept. The same file
+// with its cells filled reads its values.
+TEST_F(ReaditCasewise, SpreadsheetShapesStopTheRun) {
+  const struct {
+    const char* name;
+    std::string data;
+    std::string message;
+  } cases[] = {
+      {"empty cell between TABs", "1.5\t\t3.5\n1.6\t2.6\t3.6\n1.7\t2.7\t3.7\n",
+       "line 1, column 5: cell 2 is empty; every cell between TABs must hold a value"},
+      {"empty cell between commas", "Title\n1.5,,3.5\n1.6,2.6,3.6\n1.7,2.7,3.7\n",
+       "line 2, column 5: cell 2 is empty; a value must stand between every two commas"},
+      {"empty last cell", "1.5\t2.5\t\n1.6\t2.6\t3.6\n1.7\t2.7\t3.7\n",
+       "line 1, column 9: cell 3 is empty; every cell between TABs must hold a value"},
+      {"decimal commas", "Title\n1,5\t2,5\t3,5\n1,6\t2,6\t3,6\n1,7\t2,7\t3,7\n",
+       "line 2, column 2: '1,5' has a decimal comma; write numbers with a decimal point"},
+  };
+  for (const auto& c : cases) {
+    for (const char* tabsize : {"8", "0"}) {
+      SCOPED_TRACE(std::string(c.name) + ", TABSIZE " + tabsize);
+      ::setenv("TABSIZE", tabsize, 1);
+      write_file("data.txt", c.data);
+      const SetResult r = read_set("5\n\n1\n3\n3\n1901\n(3f8.0)\n\n", false);
+      ::unsetenv("TABSIZE");
+      EXPECT_TRUE(r.outcome.stopped);
+      EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
+      EXPECT_NE(r.outcome.console.find("data.txt, " + c.message + " ***\n"), std::string::npos)
+          << r.outcome.console;
+    }
+  }
+  write_file("data.txt", "Title\n1.5\t2.5\t3.5\t\n1.6\t2.6\t3.6\n1.7\t2.7\t3.7\n");
+  const SetResult r = read_set("5\n\n1\n3\n3\n1901\n(3f8.0)\n\n", false);
+  EXPECT_FALSE(r.outcome.stopped) << r.outcome.console;
+  EXPECT_EQ(r.column(1), (std::vector<float>{2.5f, 2.6f, 2.7f}));
+}
+
 // Answers that are asked again: a count of 0 or less (with its message), an answer that does
 // not convert, a negative number of cases, a year that does not convert.
 TEST_F(ReaditCasewise, AnswersAskedAgain) {

@@ -403,5 +403,29 @@ TEST_F(TreeRingFormats, CompactCountBeyondCapacityStops) {
       << outcome_.console;
 }
 
+// Fault mended: a decade file whose lines end with a lone CR (old Mac files) read as one line,
+// so no series was found. Its series read as the same file with line feeds gives them, ring
+// widths and indices alike, also with CR LF.
+TEST_F(TreeRingFormats, CarriageReturnLineEndsReadAsLineFeeds) {
+  for (const bool rw : {true, false}) {
+    const std::string lf = decade_series(rw, "ABC01", 1743, ramp_ints(101, 60)) +
+                           decade_series(rw, "ABC002", 1800, ramp_ints(300, 50));
+    const auto expected = read_all(lf, rw ? kRw : kIx);
+    ASSERT_EQ(expected.size(), 3u);
+    for (const std::string line_end : {"\r", "\r\n"}) {
+      std::string other;
+      for (const char c : lf) other += c == '\n' ? line_end : std::string(1, c);
+      const auto got = read_all(other, rw ? kRw : kIx);
+      ASSERT_EQ(got.size(), expected.size()) << rw << outcome_.console;
+      for (std::size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].id, expected[k].id);
+        EXPECT_EQ(got[k].first, expected[k].first);
+        EXPECT_EQ(got[k].count, expected[k].count);
+        EXPECT_EQ(got[k].values, expected[k].values);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavik::test

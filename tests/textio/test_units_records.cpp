@@ -63,7 +63,15 @@ TEST_F(Units, RecordReaderSplitsTidiesAndExpandsTabs) {
       {"two tabs", "\t\t;", "8", {"                ;"}},
       {"tab width 4", "ab\tc\t;", "4", {"ab  c   ;"}},
       {"tab width 0 keeps tabs", "a\tb;", "0", {"a\tb;"}},
-      {"cr dropped before tab stops count", "a\r\tb;", nullptr, {"a       b;"}},
+      {"a lone cr ends a record", "a\r\tb;", nullptr, {"a", "        b;"}},
+      {"cr line ends (old Mac files)", "a\rb\r\rc", nullptr, {"a", "b", "", "c"}},
+      {"lone cr and crlf", "a\r\r\nb\n", nullptr, {"a", "", "b"}},
+      {"byte-order mark at the start", "\357\273\2771901\t2;\n", nullptr, {"1901    2;"}},
+      {"byte-order mark alone", "\357\273\277", nullptr, {""}},
+      {"byte-order mark after the start is kept",
+       "a\n\357\273\277b",
+       nullptr,
+       {"a", "\357\273\277b"}},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,6 +237,36 @@ TEST_F(Units, BackspaceStepsBackOneRecord) {
   textio::backspace(3);
   textio::read(3, "(a)", line);
   EXPECT_EQ(line, "two");
+}
+
+// Every line end (LF, CR LF, a lone CR) is stepped back over as one, also where a CR LF
+// straddles the end of the read buffer (256 KiB) and must not give an empty record.
+TEST_F(Units, BackspaceStepsBackOverEveryLineEnd) {
+  const std::string big(256 * 1024 - 1, 'q');
+  const struct {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"lf", "one\ntwo\nthree\n", {"one", "two", "three"}},
+      {"crlf", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
+      {"cr", "one\rtwo\rthree\r", {"one", "two", "three"}},
+      {"mixed", "one\rtwo\r\nthree", {"one", "two", "three"}},
+      {"crlf across the buffer end", big + "\r\ntwo\r\nthree", {big, "two", "three"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmp.write("b.txt", c.contents);
+    textio::open(3, tmp.path("b.txt"), OpenStatus::Old);
+    EXPECT_EQ(all_records(3, big.size()), c.records);
+    textio::backspace(3);  // over the end of file
+    textio::backspace(3);
+    textio::backspace(3);
+    Text line(big.size());
+    textio::read(3, "(a)", line);
+    EXPECT_EQ(line.trimmed(), "two");
+    textio::close(3);
+  }
 }
 
 TEST_F(Units, BackspaceOverLongRecordsOutsideTheBuffer) {

@@ -46,10 +46,12 @@ const std::vector<FormatCase> kCases = {
      "1904   0.25   +7.0\n"},
     {"RowsOverSeveralLinesAndCommas", "1,2\n3\n4 5,6\n", "3", "(3F4.1)", "n",
      " 1.0 2.0 3.0\n 4.0 5.0 6.0\n"},
-    // An empty cell is no value: the row takes its last value from the next line, and the
-    // rest of that line is passed over (each row starts on a new line).
-    {"EmptyCellShiftsTheRows", "1\t\t3\n4\t5\t6\n7\t8\t9\n", "3", "(3F4.1)", "n",
-     " 1.0 3.0 4.0\n 7.0 8.0 9.0\n"},
+    // A byte-order mark before the first row is no part of its first value.
+    {"ByteOrderMarkBeforeTheFirstRow", "\357\273\2771901\t1.5\t2.5\n1902\t1.6\t2.6\n", "3",
+     "(I5,2F5.1)", "y", " 1901  1.5  2.5\n 1902  1.6  2.6\n"},
+    // A lone CR ends a line as CR LF does (old Mac files).
+    {"CarriageReturnLineEnds", "1901\t1.5\r1902\t1.6\r\n1903\t1.7\r", "2", "(I5,F5.1)", "y",
+     " 1901  1.5\n 1902  1.6\n 1903  1.7\n"},
     {"PartialLastRowIsNotWritten", "1 2 3\n4 5\n", "3", "(3F4.1)", "n", " 1.0 2.0 3.0\n"},
 };
 
@@ -144,6 +146,44 @@ TEST(UntabberRestart, ErrorPassRewindsBothFilesAndTheNewPassReplacesTheOutput) {
   EXPECT_EQ(count_of(r.transcript, " Groovy, huh?\n"), 3);
   EXPECT_EQ(run.read_file("out.txt"),
             "Title" + std::string(4800, ' ') + "\n1901  1.5\n1902  2.5\n");
+}
+
+// Fault mended: spreadsheet shapes were read into other cells with exit 0 (an empty cell took
+// the next value, or the next row's year; a null kept the row before's value; 1,5 read as 1 and
+// 5). No row format can mend them: the run stops (exit 3) naming the file, line and column,
+// whether TABs are expanded or kept, and asks for no new format.
+TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
+  const struct {
+    const char* name;
+    std::string table;
+    std::string message;
+  } cases[] = {
+      {"empty cell between TABs", "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\n1902\t1.6\t\t3.6\n",
+       "table.txt, line 3, column 10: cell 3 is empty; every cell between TABs must hold a value"},
+      {"empty last cell", "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\n1902\t1.6\t2.6\t\n1903\t1\t2\t3\n",
+       "table.txt, line 3, column 14: cell 4 is empty; every cell between TABs must hold a value"},
+      {"empty cell between commas", "year,a,b,c\n1901,1.5,2.5,3.5\n1902,1.6,,3.6\n",
+       "table.txt, line 3, column 10: cell 3 is empty; a value must stand between every two "
+       "commas"},
+      {"decimal commas", "year\ta\tb\tc\n1901\t1,5\t2,5\t3,5\n",
+       "table.txt, line 2, column 7: '1,5' has a decimal comma; write numbers with a decimal "
+       "point"},
+  };
+  for (const auto& c : cases) {
+    for (const char* tabsize : {"8", "0"}) {
+      SCOPED_TRACE(std::string(c.name) + ", TABSIZE " + tabsize);
+      Session run;
+      run.write_file("table.txt", c.table);
+      const harness::RunResult r = run.run("table.txt\nout.txt\nm\ny\n1\n4\n(i5,3f8.2)\ny\n\n",
+                                           std::chrono::seconds(20), {{"TABSIZE", tabsize}});
+      EXPECT_EQ(r.exit_code, 3) << r.transcript;
+      EXPECT_TRUE(contains(r.transcript, "\n *** " + c.message + " ***\nPress RETURN"))
+          << r.transcript;
+      EXPECT_EQ(count_of(r.transcript, "Enter your groovy format now"), 1);
+      EXPECT_FALSE(contains(r.transcript, "has been detabbed"));
+      EXPECT_FALSE(contains(run.read_file("out.txt"), " 1902")) << run.read_file("out.txt");
+    }
+  }
 }
 
 // A row format the interpreter cannot use ends the run with a fatal I/O error whose message

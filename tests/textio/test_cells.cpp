@@ -1,0 +1,196 @@
+// Reads of data files with their lines checked as rows of cells: empty cells between TABs or
+// commas, decimal commas and two values in one TAB cell stop the run naming the file, line and
+// column, with TABs expanded and kept; lines that keep the rules read as a plain free-form
+// read does; console answers are not checked.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+#include "textio/io.h"
+
+namespace {
+
+using textio::CellRule;
+using textio::IoStatus;
+using textio::OpenStatus;
+using textio_test::ScopedEnv;
+using textio_test::TempFolder;
+
+class Cells : public ::testing::Test {
+ protected:
+  void SetUp() override { textio::set_console(in_, out_, false); }
+  void TearDown() override {
+    textio::reset_units();
+    textio::set_console(std::cin, std::cout, false);
+  }
+  // Reads `n` values free form from `contents` under the rule, with TABSIZE `tabsize`. Returns
+  // the values read, or the console text of the stop ("" when the read did not stop).
+  std::string read(const std::string& contents, std::size_t n, const char* tabsize,
+                   std::vector<double>& values, CellRule rule = CellRule::Values) {
+    ScopedEnv env("TABSIZE", tabsize);
+    tmp.write("t.txt", contents);
+    textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+    values.assign(n, -1.0);
+    out_.str("");
+    try {
+      // A text line first (no data line) fails to read: the read goes on after it.
+      std::vector<double> row(n, -1.0);
+      for (int tries = 0; tries < 2; ++tries) {
+        const textio::IoResult r = textio::try_read_free_cells(3, {.rule = rule}, std::span(row));
+        if (r.ok()) values = row;
+        if (r.status != IoStatus::Error) break;
+      }
+    } catch (const textio::ProgramStop& s) {
+      EXPECT_EQ(s.kind, textio::StopKind::Failed);
+      textio::close(3);
+      return out_.str();
+    }
+    textio::close(3);
+    return "";
+  }
+
+  TempFolder tmp;
+  std::istringstream in_;
+  std::ostringstream out_;
+};
+
+// Each shape stops the run with the same line and column whether TABs are expanded or kept.
+TEST_F(Cells, SpreadsheetShapesStopTheRunNamingLineAndColumn) {
+  const struct {
+    const char* name;
+    std::string contents;
+    std::size_t n;
+    std::string message;  // after "\n *** <file>, "
+  } cases[] = {
+      {"empty cell between TABs", "1901\t1.5\t2.5\n1902\t1.6\t\t3.6\n", 4,
+       "line 2, column 10: cell 3 is empty; every cell between TABs must hold a value ***"},
+      {"empty first cell", "\t1.5\t2.5\n", 3,
+       "line 1, column 1: cell 1 is empty; every cell between TABs must hold a value ***"},
+      {"empty last cell, the read going on", "1902\t1.6\t\n1903\t1.7\t2.7\n", 3,
+       "line 1, column 10: cell 3 is empty; every cell between TABs must hold a value ***"},
+      {"empty cell between commas", "1902,1.6,,3.6\n", 4,
+       "line 1, column 10: cell 3 is empty; a value must stand between every two commas ***"},
+      {"empty last comma cell", "1902,1.6,\n1903,1.7,2.7\n", 3,
+       "line 1, column 10: cell 3 is empty; a value must stand between every two commas ***"},
+      {"commas alone", "1,2\n,,\n", 4,
+       "line 2, column 1: cell 1 is empty; a value must stand between every two commas ***"},
+      {"decimal comma", "Title line\t1\n1901\t1,5\t2,5\n", 3,
+       "line 2, column 7: '1,5' has a decimal comma; write numbers with a decimal point ***"},
+      {"two values in a TAB cell", "1901\t1.5 2.5\t3\n", 4,
+       "line 1, column 10: cell 2 holds more than one value; every cell between TABs must hold "
+       "one value ***"},
+  };
+  for (const auto& c : cases) {
+    for (const char* tabsize : {static_cast<const char*>(nullptr), "0", "4"}) {
+      SCOPED_TRACE(std::string(c.name) + ", TABSIZE " + (tabsize ? tabsize : "unset"));
+      std::vector<double> values;
+      const std::string console = read(c.contents, c.n, tabsize, values);
+      EXPECT_EQ(console, "\n *** " + tmp.path("t.txt") + ", " + c.message + "\n");
+    }
+  }
+}
+
+// Lines that keep the rules read as before: blank-separated rows over several lines, commas
+// between values (also between digits, in a line without TABs), a TAB after the last value
+// of a row, TABs alone (a blank line), text lines (left to the read, which fails on them).
+TEST_F(Cells, LinesThatKeepTheRulesReadAsAPlainFreeFormRead) {
+  const struct {
+    const char* name;
+    std::string contents;
+    std::vector<double> values;
+  } cases[] = {
+      {"blank rows over lines", "1901 1.5\n\n 2.5   3.5\n", {1901, 1.5, 2.5, 3.5}},
+      {"commas", "1,2\n3\n4 5,6\n", {1, 2, 3, 4}},
+      {"TAB cells", "1901\t1.5\t2.5\t3.5\n", {1901, 1.5, 2.5, 3.5}},
+      {"TAB after the last value", "1901\t1.5\t2.5\t3.5\t\n", {1901, 1.5, 2.5, 3.5}},
+      {"TABs alone", "\t\t\n1901\t1.5\t2.5\t3.5\n", {1901, 1.5, 2.5, 3.5}},
+      {"comma and TAB together", "1901,\t1.5,\t2.5,\t3.5\n", {1901, 1.5, 2.5, 3.5}},
+      {"repeat factor in a cell", "1901\t3*1.5\n", {1901, 1.5, 1.5, 1.5}},
+      {"byte-order mark", "\357\273\2771901\t1.5\t2.5\t3.5\n", {1901, 1.5, 2.5, 3.5}},
+      {"cr line ends", "1901\t1.5\r2.5\t3.5\r", {1901, 1.5, 2.5, 3.5}},
+  };
+  for (const auto& c : cases) {
+    for (const char* tabsize : {static_cast<const char*>(nullptr), "0"}) {
+      SCOPED_TRACE(std::string(c.name) + ", TABSIZE " + (tabsize ? tabsize : "unset"));
+      std::vector<double> values;
+      EXPECT_EQ(read(c.contents, c.values.size(), tabsize, values), "");
+      EXPECT_EQ(values, c.values);
+    }
+  }
+  // A text line with an empty cell is left to the read: the word fails to convert.
+  std::vector<double> values;
+  ScopedEnv env("TABSIZE", nullptr);
+  tmp.write("t.txt", "Year\t\tWidth\n");
+  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+  double v = 0;
+  EXPECT_EQ(textio::try_read_free_cells(3, {}, v).status, IoStatus::Error);
+}
+
+// A line of names with TABs: each cell is one name, blanks and all, an empty cell a blank
+// name (TABs expanded or kept). Between commas an empty name stops the run, as a value does.
+TEST_F(Cells, NamesAreTheCellsBetweenTabs) {
+  for (const char* tabsize : {static_cast<const char*>(nullptr), "0"}) {
+    SCOPED_TRACE(tabsize ? tabsize : "unset");
+    ScopedEnv env("TABSIZE", tabsize);
+    tmp.write("t.txt", "\tring width\t it's \t\n1901\t1\t2\n");
+    textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+    std::vector<textio::Text> names(4, textio::Text(12, "x"));
+    textio::read_free_cells(3, {.rule = CellRule::Names}, std::span<textio::Text>(names));
+    EXPECT_EQ(names[0], "");
+    EXPECT_EQ(names[1], "ring width");
+    EXPECT_EQ(names[2], "it's");
+    EXPECT_EQ(names[3], "");
+    textio::close(3);
+  }
+  ScopedEnv env("TABSIZE", nullptr);
+  tmp.write("t.txt", "year,,b\n");
+  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+  std::vector<textio::Text> names(3, textio::Text(20));
+  EXPECT_THROW(
+      textio::read_free_cells(3, {.rule = CellRule::Names}, std::span<textio::Text>(names)),
+      textio::ProgramStop);
+  EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
+                            ", line 1, column 6: cell 2 is empty; a value must stand between "
+                            "every two commas ***\n");
+}
+
+// One line: the values must stand on it (blank lines before it passed over); the file stays
+// after a line that holds fewer, at the start of the line after one that holds enough.
+TEST_F(Cells, OneLineReadTakesItsValuesFromOneLine) {
+  ScopedEnv env("TABSIZE", nullptr);
+  tmp.write("t.txt", "\n1 2\n3 4 5\nend\n");
+  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+  double v[3] = {};
+  EXPECT_EQ(textio::try_read_free_cells(3, {.one_line = true}, std::span<double>(v)).status,
+            IoStatus::Error);
+  EXPECT_EQ(textio::records_before(3), 2);
+  EXPECT_TRUE(textio::try_read_free_cells(3, {.one_line = true}, std::span<double>(v)).ok());
+  EXPECT_EQ(v[2], 5.0);
+  textio::Text line(5);
+  textio::read(3, "(a)", line);
+  EXPECT_EQ(line, "end");
+}
+
+// Fixed columns: a data line (a year first, or numbers alone) holding a TAB stops the run; a
+// heading with TABs and lines without TABs are left to the read.
+TEST_F(Cells, FixedColumnLineWithATabStopsTheRun) {
+  ScopedEnv env("TABSIZE", nullptr);
+  tmp.write("t.txt", "YEAR\t1\t2\n 1901   1.500\n1902\t0.626\n");
+  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+  const textio::CellCheck fixed{.rule = CellRule::FixedColumns};
+  textio::Text year(5);
+  float value = 0;
+  EXPECT_EQ(textio::try_read_cells(3, "(a5,f8.3)", fixed, year, value).status, IoStatus::Ok);
+  EXPECT_TRUE(textio::try_read_cells(3, "(a5,f8.3)", fixed, year, value).ok());
+  EXPECT_EQ(value, 1.5f);
+  EXPECT_THROW(textio::try_read_cells(3, "(a5,f8.3)", fixed, year, value), textio::ProgramStop);
+  EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
+                            ", line 3, column 5: a TAB in a line whose values are read in fixed "
+                            "columns; write the values in their columns without TABs ***\n");
+}
+
+}  // namespace
