@@ -59,8 +59,7 @@ bool is_flag(double v, float flag) {
 // it is. The row was read from `unit` after record `start`; the message names the record of
 // the file that holds the cell.
 void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
-               float flag, const std::vector<textio::Text>& names,
-               const textio::CellCheck& check) {
+               float flag, const std::vector<textio::Text>& names, const textio::CellCheck& check) {
   const double year = cells[0];
   if (!std::isfinite(year) || !(std::fabs(year) < kYearLimit)) {
     const ValuePlace place{file, record_of_cell(unit, start, 0, check), "year column"};
@@ -166,8 +165,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
     }
     check_row(file, unit, start, record, table.flag, names, cells);
     if (n_rows > 0) {
-      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1,
-                         cells);
+      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1, cells);
     }
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;

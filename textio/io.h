@@ -30,12 +30,12 @@ inline constexpr int kBufferText = -2;
 // ---- Ends of a run ----
 
 // Exit statuses of every program.
-inline constexpr int kExitDone = 0;         // the job is done, or the user chose to end the run
-inline constexpr int kExitFatalIo = 1;      // a fatal I/O error
-inline constexpr int kExitInternal = 2;     // an internal error
-inline constexpr int kExitStoppedEarly = 3; // a stop that ends the run early on its data, its
-                                            // answers or an empty result
-                                            // (128 + n: interrupted by signal n)
+inline constexpr int kExitDone = 0;          // the job is done, or the user chose to end the run
+inline constexpr int kExitFatalIo = 1;       // a fatal I/O error
+inline constexpr int kExitInternal = 2;      // an internal error
+inline constexpr int kExitStoppedEarly = 3;  // a stop that ends the run early on its data, its
+                                             // answers or an empty result
+                                             // (128 + n: interrupted by signal n)
 
 // How a program stop ends the run.
 enum class StopKind {
@@ -111,8 +111,7 @@ IoResult read_checked_items(int unit, std::string_view fmt, const CellCheck& che
 IoResult read_free_checked_items(int unit, const CellCheck& check, std::span<const Item> items);
 IoResult read_buffer_items(std::string_view text, std::string_view fmt, std::span<const Item> items,
                            ReadNotes* notes = nullptr);
-IoResult write_buffer_items(std::span<char> dst, std::string_view fmt,
-                            std::span<const Item> items);
+IoResult write_buffer_items(std::span<char> dst, std::string_view fmt, std::span<const Item> items);
 [[noreturn]] void fatal(std::string_view statement, int unit, const IoResult& r);
 }  // namespace detail
 

@@ -46,7 +46,9 @@ std::string unit_name(int unit) {
   return "unit " + std::to_string(unit);
 }
 
-IoResult not_connected(int unit) { return {IoStatus::Error, unit_name(unit) + " is not connected"}; }
+IoResult not_connected(int unit) {
+  return {IoStatus::Error, unit_name(unit) + " is not connected"};
+}
 
 // A file name as the program holds it: a blank-padded text, trailing blanks not part of it.
 std::string file_name(std::string_view file) { return std::string(trim_blanks(file)); }
@@ -326,8 +328,8 @@ IoResult try_open(int unit, std::string_view file, OpenStatus status) {
         if (f->device() != st.st_dev || f->inode() != st.st_ino) continue;
         // The same file on the same unit: already connected, nothing changes.
         if (other == unit) return {};
-        return {IoStatus::Error, "file '" + path + "' is already connected on unit " +
-                                     std::to_string(other)};
+        return {IoStatus::Error,
+                "file '" + path + "' is already connected on unit " + std::to_string(other)};
       }
     }
   }
@@ -338,8 +340,7 @@ IoResult try_open(int unit, std::string_view file, OpenStatus status) {
     if (!closed) return {IoStatus::Error, why};
   }
   std::string error;
-  std::unique_ptr<FileUnit> f =
-      FileUnit::open(path, status, detail::tab_width_from_env(), error);
+  std::unique_ptr<FileUnit> f = FileUnit::open(path, status, detail::tab_width_from_env(), error);
   if (!f) return {IoStatus::Error, error};
   detail::table()[unit] = std::move(f);
   return {};
@@ -360,8 +361,8 @@ void close(int unit) {
   IoResult r{IoStatus::Error, f->write_error()};
   if (!ok) {
     // Name the file in the message, then forget the unit.
-    std::string msg = " *** Fatal I/O error in CLOSE on unit " + std::to_string(unit) +
-                      " (file '" + f->path() + "'): " + r.message;
+    std::string msg = " *** Fatal I/O error in CLOSE on unit " + std::to_string(unit) + " (file '" +
+                      f->path() + "'): " + r.message;
     detail::table().erase(unit);
     throw FatalIoError(msg);
   }

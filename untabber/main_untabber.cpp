@@ -1,7 +1,9 @@
 // untabber: rewrites a tab-delimited numeric table in fixed-width columns under a typed
 // row format, after a preview of the table and a copy of its title lines.
+#include <cmath>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "tavik/input/blank.h"
@@ -39,6 +41,26 @@ std::int32_t truncate_to_integer(float v) {
   return INT32_MIN;
 }
 
+// The row's values as 4-byte reals. A finite number beyond their range (1e39) would become an
+// infinity in the detabbed file: it is refused, naming the file and the line that ends the row.
+void to_reals(std::span<const double> values, std::span<float> row, std::string_view file) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double v = values[i];
+    row[i] = static_cast<float>(v);
+    if (std::isinf(row[i]) && std::isfinite(v)) {
+      textio::Text number(12);
+      textio::write_buffer(number, "(1PE12.3)", v);
+      textio::write(textio::kConsole,
+                    "(/1X,'*** ',A,', line ',I0,', value ',I0,' of the row: ',A,"
+                    "' is beyond the range of 4-byte reals ***')",
+                    file, static_cast<std::int32_t>(textio::records_before(kInput)),
+                    static_cast<std::int32_t>(i + 1),
+                    number.view().substr(number.view().find_first_not_of(' ')));
+      textio::stop_failed(" ");
+    }
+  }
+}
+
 void untabber_main() {
   textio::Text input_name(kNameLength);
   textio::Text output_name(kNameLength);
@@ -73,6 +95,9 @@ void untabber_main() {
                   "(/1X,'*** THE NUMBER OF COLUMNS MUST BE FROM 1 TO ',I5,' ***')", kMaxColumns);
   }
   std::vector<float> row(static_cast<std::size_t>(n_columns), 0.0f);
+  // The values as read, before they become the row's 4-byte reals (values a row leaves unread
+  // keep those of the row before, as in the row itself).
+  std::vector<double> values(row.size(), 0.0);
   textio::write(textio::kConsole, "(1X,'The data will be read in FREE FORM format')");
 
   for (;;) {  // one pass over both files, from the top
@@ -103,8 +128,9 @@ void untabber_main() {
 
     for (;;) {
       // A line that no row format can mend (an empty cell, a decimal comma) ends the run.
-      const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<float>(row));
+      const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<double>(values));
       if (r.ok()) {
+        to_reals(values, row, input_name.trimmed());
         if (integer_first) {
           const std::int32_t first = truncate_to_integer(row[0]);
           textio::write(kOutput, fmt, first, std::span<const float>(row).subspan(1));

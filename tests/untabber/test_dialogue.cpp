@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <string>
@@ -175,10 +174,10 @@ TEST(UntabberFiles, InputThatDoesNotOpenIsAskedAgainWithItsReason) {
     harness::RunResult r =
         run.answer({c.name, "in.txt", "out.txt", "m", "n", "2", "(2F4.0)", "n", ""});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(contains(r.transcript,
-                         asked("File name (/ to exit)", c.name) +
-                             "\n *** FILE CANNOT BE OPENED. TRY AGAIN OR BAILOUT ***\n *** " +
-                             c.reason + " ***\n" + asked("File name (/ to exit)", "in.txt")))
+    EXPECT_TRUE(
+        contains(r.transcript, asked("File name (/ to exit)", c.name) +
+                                   "\n *** FILE CANNOT BE OPENED. TRY AGAIN OR BAILOUT ***\n *** " +
+                                   c.reason + " ***\n" + asked("File name (/ to exit)", "in.txt")))
         << r.transcript;
     EXPECT_EQ(run.read_file("out.txt"), "  1.  2.\n");
   }
@@ -283,11 +282,11 @@ TEST(UntabberWriteErrors, OutputOnAFullDeviceIsReportedInsteadOfTheSuccess) {
   ASSERT_EQ(::symlink("/dev/full", (run.dir() / "out.txt").c_str()), 0);
   harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "2", "(I5,F7.2)", "y", ""});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(contains(r.transcript,
-                       asked("Is the first data column INTEGER? Y/N", "y") +
-                           " *** Fatal I/O error in CLOSE on unit 11 (file 'out.txt'): write failed "
-                           "on 'out.txt': No space left on device\n" +
-                           kPressReturn))
+  EXPECT_TRUE(contains(
+      r.transcript, asked("Is the first data column INTEGER? Y/N", "y") +
+                        " *** Fatal I/O error in CLOSE on unit 11 (file 'out.txt'): write failed "
+                        "on 'out.txt': No space left on device\n" +
+                        kPressReturn))
       << r.transcript;
   EXPECT_FALSE(contains(r.transcript, "has been detabbed"));
 }

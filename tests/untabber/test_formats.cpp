@@ -168,6 +168,9 @@ TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
       {"decimal commas", "year\ta\tb\tc\n1901\t1,5\t2,5\t3,5\n",
        "table.txt, line 2, column 7: '1,5' has a decimal comma; write numbers with a decimal "
        "point"},
+      {"a number beyond 4-byte reals",
+       "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\n1902\t1.6\t-1e39\t3.6\n",
+       "table.txt, line 3, value 3 of the row: -1.000E+39 is beyond the range of 4-byte reals"},
   };
   for (const auto& c : cases) {
     for (const char* tabsize : {"8", "0"}) {
