@@ -76,15 +76,26 @@ void check_row(std::string_view file, int unit, std::int64_t start, std::span<co
   }
 }
 
+// The records a row of the table was read from: after record `start`, up to record `end`.
+struct RowRecords {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+};
+
 // Refuses a row whose year does not follow the row before: the table holds one record a year,
 // consecutive and increasing. A year left out or repeated, a table listed newest year first,
 // or a row with fewer numbers than columns (the next line's year is then read as its last
 // value, and the next row begins with a value) would otherwise put values under other years.
+// Where the row before ran over several lines, the message names them too: a short row takes
+// its missing numbers from the next line, and the fault then lies there, not where the year
+// does not follow.
 void check_year_follows(std::string_view file, int unit, std::int64_t start,
                         std::span<const double> cells, std::int32_t expected,
-                        const textio::CellCheck& check) {
+                        const textio::CellCheck& check, RowRecords before) {
   const double year = cells[0];
   if (year_of(year) == expected) return;
+  const std::int32_t before_first = record_of_cell(unit, before.start, 0, check);
+  const std::int32_t before_last = record_number(before.end);
   textio::Text found(16);
   if (year == std::trunc(year)) {
     textio::write_buffer(found, "(i0)", year_of(year));
@@ -97,6 +108,12 @@ void check_year_follows(std::string_view file, int unit, std::int64_t start,
                 "i0,' numbers ***')",
                 file, record_of_cell(unit, start, 0, check), expected, found.trimmed(),
                 static_cast<std::int32_t>(cells.size()));
+  if (before_last > before_first) {
+    textio::write(textio::kConsole,
+                  "(1x,'*** the row of ',i0,' ran from record ',i0,' on to record ',i0,"
+                  "': a row with fewer numbers takes them from the next line ***')",
+                  expected - 1, before_first, before_last);
+  }
   textio::stop_failed(" ");
 }
 
@@ -152,6 +169,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   std::vector<double> rows;  // row-major while reading
   std::vector<double> record(width);
   std::int32_t n_rows = 0;
+  RowRecords last_row;
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
     const std::int64_t start = textio::records_before(unit);
@@ -165,11 +183,13 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
     }
     check_row(file, unit, start, record, table.flag, names, cells);
     if (n_rows > 0) {
-      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1, cells);
+      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1, cells,
+                         last_row);
     }
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
     rows_end = textio::records_before(unit);
+    last_row = {start, rows_end};
   }
   check_table_end(file, unit, rows_end, width);
   if (n_rows == 0) {

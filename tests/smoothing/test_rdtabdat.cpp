@@ -307,12 +307,15 @@ TEST_F(Rdtabdat, FlagOfInfinityFillValueFlagAndLargeYearsAreKept) {
 // The table holds one record a year, consecutive and increasing. A year left out, a repeated
 // year, a table listed newest year first, and a row with fewer numbers than columns (it takes
 // the next line's year as its last value; at the end of the file it would be dropped) stop the
-// run early on its data, naming the file, the record and the years expected and found.
+// run early on its data, naming the file, the record and the years expected and found. Where
+// the row before ran over several lines, the message names its records too (a short row's
+// fault lies there, not in the record where the year does not follow).
 TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
   struct Case {
     const char* what;
     std::string rows;
-    std::string message;  // its first line
+    std::string message;          // its first line
+    std::string row_before = "";  // the line on the row before, where it ran over several
   };
   const std::string years =
       " ***\n *** the table needs one record a year, in increasing order, "
@@ -328,10 +331,14 @@ TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
       {"a year with a fraction", "1901 1 2\n1903.5 3 4\n",
        "record 3: year 1902 expected, 1903.500 found" + years},
       {"a short row", "1901 1.5 2\n1902 3.25\n1903 5 6\n1904 7 8\n",
-       "record 5: year 1903 expected, 1904 found" + years},
+       "record 5: year 1903 expected, 1904 found" + years,
+       " *** the row of 1902 ran from record 3 on to record 4: a row with fewer numbers takes "
+       "them from the next line ***\n"},
       {"B ends in 1902, rows over two lines",
        "1901 1\n2\n1902 3 4\n1903 5\n1904 6\n1905 7\n1906 8\n",
-       "record 7: year 1904 expected, 1905 found" + years},
+       "record 7: year 1904 expected, 1905 found" + years,
+       " *** the row of 1903 ran from record 5 on to record 6: a row with fewer numbers takes "
+       "them from the next line ***\n"},
       {"a short last row", "1901 1 2\n1902 3 4\n1903 5\n\n",
        "record 4: the file ends inside this record" + end},
       {"a short only row", "\n1901 1\n", "record 3: the file ends inside this record" + end},
@@ -342,9 +349,13 @@ TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
       ADD_FAILURE() << c.what << ": no stop";
     } catch (const textio::ProgramStop& stop) {
       EXPECT_EQ(stop.kind, textio::StopKind::Failed) << c.what;
-      EXPECT_NE(transcript_.find("\n *** table.txt, " + c.message), std::string::npos)
+      EXPECT_NE(transcript_.find("\n *** table.txt, " + c.message + c.row_before),
+                std::string::npos)
           << c.what << "\n"
           << transcript_;
+      if (c.row_before.empty()) {
+        EXPECT_EQ(transcript_.find("ran from record"), std::string::npos) << c.what;
+      }
     }
   }
 }
