@@ -100,60 +100,64 @@ void untabber_main() {
   std::vector<double> values(row.size(), 0.0);
   textio::write(textio::kConsole, "(1X,'The data will be read in FREE FORM format')");
 
-  for (;;) {  // one pass over both files, from the top
-    textio::write(textio::kConsole,
-                  "(/1X,'What format shall the data be saved in? You know'/"
-                  "1X,'a nice FORTRAN format like (10F7.3). Presently,'/"
-                  "1X,'you can save the first column of data in INTEGER'/"
-                  "1X,'format (say if you have years in column 1). However,'/"
-                  "1X,'the other columns MUST be saved in floating point'/"
-                  "1X,'format, in whatever form you want. Groovy, huh?')");
-    tavik::blank(row_format);
-    // A format longer than 40 characters is refused and asked again.
-    textio::ask_fitting("(/1X,'Enter your groovy format now',T45,'==> ',$)", row_format);
-    tavik::blank(integer_answer);
-    textio::write(textio::kConsole, "(1X,'Is the first data column INTEGER? Y/N',T45,'==> ',$)");
-    textio::read_answer(integer_answer);
-    const bool integer_first = is_yes(integer_answer);
-    const std::string_view fmt = row_format.trimmed();
+  textio::write(textio::kConsole,
+                "(/1X,'What format shall the data be saved in? You know'/"
+                "1X,'a nice FORTRAN format like (10F7.3). Presently,'/"
+                "1X,'you can save the first column of data in INTEGER'/"
+                "1X,'format (say if you have years in column 1). However,'/"
+                "1X,'the other columns MUST be saved in floating point'/"
+                "1X,'format, in whatever form you want. Groovy, huh?')");
+  tavik::blank(row_format);
+  // A format longer than 40 characters is refused and asked again.
+  textio::ask_fitting("(/1X,'Enter your groovy format now',T45,'==> ',$)", row_format);
+  tavik::blank(integer_answer);
+  textio::write(textio::kConsole, "(1X,'Is the first data column INTEGER? Y/N',T45,'==> ',$)");
+  textio::read_answer(integer_answer);
+  const bool integer_first = is_yes(integer_answer);
+  const std::string_view fmt = row_format.trimmed();
 
-    std::int32_t n_rows = 0;
-    if (is_yes(title_answer)) {
-      for (std::int32_t i = 0; i < n_titles; ++i) {
-        tavik::blank(title);
-        textio::read(kInput, "(A)", title);
-        textio::write(kOutput, "(A)", title);
-      }
+  std::int32_t n_rows = 0;
+  if (is_yes(title_answer)) {
+    for (std::int32_t i = 0; i < n_titles; ++i) {
+      tavik::blank(title);
+      textio::read(kInput, "(A)", title);
+      textio::write(kOutput, "(A)", title);
     }
+  }
 
-    for (;;) {
-      // A line that no row format can mend (an empty cell, a decimal comma) ends the run.
-      const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<double>(values));
-      if (r.ok()) {
-        to_reals(values, row, input_name.trimmed());
-        if (integer_first) {
-          const std::int32_t first = truncate_to_integer(row[0]);
-          textio::write(kOutput, fmt, first, std::span<const float>(row).subspan(1));
-        } else {
-          textio::write(kOutput, fmt, std::span<const float>(row));
-        }
-        ++n_rows;
-      } else if (r.status == textio::IoStatus::End) {
-        // Closed first: a write that fails at the close is reported instead of the success.
-        textio::close(kInput);
-        textio::close(kOutput);
-        textio::write(textio::kConsole,
-                      "(/1X,'Data file with ',I3,' columns and ',I4,"
-                      "' rows has been detabbed'/)",
-                      n_columns, n_rows);
-        textio::stop(" ");
+  for (;;) {
+    // A line that breaks the cells of a table (an empty cell, a decimal comma) ends the run.
+    const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<double>(values));
+    if (r.ok()) {
+      to_reals(values, row, input_name.trimmed());
+      if (integer_first) {
+        const std::int32_t first = truncate_to_integer(row[0]);
+        textio::write(kOutput, fmt, first, std::span<const float>(row).subspan(1));
       } else {
-        textio::write(textio::kConsole, "(/1X,'An error has been encountered reading line: ',I4)",
-                      n_rows);
-        textio::rewind(kInput);
-        textio::rewind(kOutput);
-        break;  // a new row format, and a new pass from the top of both files
+        textio::write(kOutput, fmt, std::span<const float>(row));
       }
+      ++n_rows;
+    } else if (r.status == textio::IoStatus::End) {
+      // Closed first: a write that fails at the close is reported instead of the success.
+      textio::close(kInput);
+      textio::close(kOutput);
+      textio::write(textio::kConsole,
+                    "(/1X,'Data file with ',I3,' columns and ',I4,"
+                    "' rows has been detabbed'/)",
+                    n_columns, n_rows);
+      textio::stop(" ");
+    } else {
+      // The rows are read free form whatever the row format, so no other format could read
+      // this row: the run ends on its data (a title line not declared, a word among the
+      // numbers) instead of asking for formats without end.
+      textio::write(textio::kConsole, "(/1X,'An error has been encountered reading line: ',I4)",
+                    n_rows);
+      textio::write(textio::kConsole,
+                    "(1X,'*** ',A,', line ',I0,': ',A,'; no row format can mend this line: ',"
+                    "'correct the file, or declare its title lines ***')",
+                    input_name.trimmed(), static_cast<std::int32_t>(textio::records_before(kInput)),
+                    r.message);
+      textio::stop_failed(" ");
     }
   }
 }

@@ -261,17 +261,17 @@ TEST(UntabberCounts, FifteenThousandColumnsAreAccepted) {
   EXPECT_EQ(count_of(run.read_file("out.txt"), "1.\n"), 15000);
 }
 
-// Fault mended: a table whose title line was not declared fails at its first row on every
-// pass; under a script, end of console input must end the run instead of looping.
-TEST(UntabberCounts, EndOfConsoleInputEndsTheRun) {
+// Fault mended: a table whose title line was not declared failed at its first row on every
+// pass, asking for row formats without end; the run now ends at once on its data.
+TEST(UntabberCounts, UndeclaredTitleLineEndsTheRun) {
   Session run;
   run.write_file("in.txt", "Year Width\n1901 1.5\n");
-  harness::RunResult r =
-      run.answer({"in.txt", "out.txt", "m", "n", "2", "(I5,F6.2)", "y", "(2F8.2)", "n"});
+  harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "2", "(I5,F6.2)", "y", ""});
   EXPECT_FALSE(r.timed_out);
-  EXPECT_NE(r.exit_code, 0);
-  EXPECT_EQ(count_of(r.transcript, "\n An error has been encountered reading line:    0\n"), 2);
-  EXPECT_EQ(count_of(r.transcript, prompt("Enter your groovy format now")), 3);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(count_of(r.transcript, "\n An error has been encountered reading line:    0\n"), 1);
+  EXPECT_TRUE(contains(r.transcript, " *** in.txt, line 1: cannot read 'Year'")) << r.transcript;
+  EXPECT_EQ(count_of(r.transcript, prompt("Enter your groovy format now")), 1);
 }
 
 // Fault mended: output on a full device printed the success text, then the error at the

@@ -132,20 +132,25 @@ TEST(UntabberTitles, FewerTitleLinesThanStatedIsFatal) {
   EXPECT_FALSE(contains(r.transcript, "has been detabbed"));
 }
 
-// A row that does not read sends the user back to the row format; both files start again
-// from the top, so the output holds only the last pass (titles once, narrower records).
-TEST(UntabberRestart, ErrorPassRewindsBothFilesAndTheNewPassReplacesTheOutput) {
+// Fault mended: a row that does not read sent the user back to the row format, again and
+// again, though the rows are read free form whatever the format. The run now ends on its data
+// (exit 3), naming the file and the line, and the rows read before it stay written.
+TEST(UntabberRows, RowThatDoesNotReadEndsTheRun) {
   Session run;
   run.write_file("table.txt", "Title\n1901 1.5\n1902 2.5\n1903 x\n1904 4.5\n");
-  harness::RunResult r = run.answer(
-      {"table.txt", "out.txt", "m", "y", "1", "2", "(I10,F20.3)", "y", "(I4,F5.1)", "y"});
+  harness::RunResult r =
+      run.answer({"table.txt", "out.txt", "m", "y", "1", "2", "(I10,F20.3)", "y", ""});
   EXPECT_FALSE(r.timed_out);
-  EXPECT_NE(r.exit_code, 0) << "the script ends while the program asks for a format";
-  EXPECT_EQ(count_of(r.transcript, "\n An error has been encountered reading line:    2\n"), 2)
+  EXPECT_EQ(r.exit_code, 3) << r.transcript;
+  EXPECT_TRUE(contains(r.transcript,
+                       "\n An error has been encountered reading line:    2\n *** table.txt, "
+                       "line 4: cannot read 'x' as a real number (item 2); no row format can "
+                       "mend this line: correct the file, or declare its title lines ***\n"))
       << r.transcript;
-  EXPECT_EQ(count_of(r.transcript, " Groovy, huh?\n"), 3);
-  EXPECT_EQ(run.read_file("out.txt"),
-            "Title" + std::string(4800, ' ') + "\n1901  1.5\n1902  2.5\n");
+  EXPECT_EQ(count_of(r.transcript, " Groovy, huh?\n"), 1);
+  EXPECT_EQ(run.read_file("out.txt"), "Title" + std::string(4800, ' ') +
+                                          "\n      1901               1.500\n"
+                                          "      1902               2.500\n");
 }
 
 // Fault mended: spreadsheet shapes were read into other cells with exit 0 (an empty cell took
