@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -25,6 +26,21 @@ namespace {
   textio::stop_failed(" ");
 }
 
+// A coordinate the arithmetic cannot take (NaN, an infinity, a fill value such as 9.96921e36)
+// stops the run, naming the file, the record and the grid point: a NaN was never inside a box,
+// and the region's mean longitude of fill values overflowed to Infinity.
+void refuse_unusable_coordinates(int unit, std::int32_t point, float lon, float lat) {
+  for (const float value : {lon, lat}) {
+    if (textio::within_data_limit(value)) continue;
+    const std::string file = textio::file_name_of(unit);
+    const std::string where = "grid point " + std::to_string(point);
+    const smoothing::ValuePlace place{file, static_cast<std::int32_t>(textio::records_before(unit)),
+                                      where};
+    if (!std::isfinite(value)) smoothing::refuse_not_finite(place, value);
+    smoothing::refuse_out_of_range(place, value);
+  }
+}
+
 }  // namespace
 
 void read_atlas_coordinates(int unit, Atlas& atlas) {
@@ -42,6 +58,7 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
                     kMaxGridPoints);
       textio::stop_failed(" ");
     }
+    refuse_unusable_coordinates(unit, atlas.n_points() + 1, lon, lat);
     if (lat < -90.0f || lat > 90.0f) refuse_latitude(unit, lat);
     atlas.lon.push_back(lon);
     atlas.lat.push_back(lat);

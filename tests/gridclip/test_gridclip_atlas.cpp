@@ -333,6 +333,28 @@ TEST(GridclipAtlas, FillValueStopsTheRun) {
   }
 }
 
+// Fault mended: a grid point whose longitude or latitude was NaN, an infinity or a fill value
+// was taken: NaN was silently inside no box, and fill-value longitudes made the region's mean
+// longitude Infinity in every region file, with exit status 0. Such a coordinate is refused
+// like a value of the reconstructions.
+TEST(GridclipAtlas, UnusableCoordinatesStopTheRun) {
+  struct Case {
+    std::string point;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"3.0 NaN", "NaN is not a finite number"},
+      {"-Inf 4.0", "-Infinity is not a finite number"},
+      {"9.96921e36 4.0", "9.969E+36 is out of range"},
+      {"3.0 -1e20", "-1.000E+20 is out of range"},
+  };
+  for (const Case& c : cases) {
+    expect_refused("     LON      LAT\n1.0 2.0\n" + c.point + "\n",
+                   "title\n 1900   1.000   2.000\n",
+                   "Dummy_XY_Coordinates.txt, record 3, grid point 2: " + c.message);
+  }
+}
+
 // Fault mended: a value field left blank, or beyond the end of a short row, read as 0.000, and
 // the region's mean counted it (1.015 for a row whose 3 real points give 2.030). A blank field
 // is the missing value; a line without anything on it is no row; the mean counts the real
