@@ -150,6 +150,11 @@ void untabber_main() {
       } else {
         textio::write(textio::kConsole, "(/1X,'An error has been encountered reading line: ',I4)",
                       n_rows);
+        // That count is of the rows written, not a line of the file: the file, the line that
+        // failed and the reason follow, so that the user can mend the file before the next pass.
+        textio::write(textio::kConsole, "(1X,'*** ',A,', line ',I0,': ',A,' ***')",
+                      input_name.trimmed(),
+                      static_cast<std::int32_t>(textio::records_before(kInput)), r.message);
         textio::rewind(kInput);
         textio::rewind(kOutput);
         break;  // a new row format, and a new pass from the top of both files

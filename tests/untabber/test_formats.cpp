@@ -133,7 +133,9 @@ TEST(UntabberTitles, FewerTitleLinesThanStatedIsFatal) {
 }
 
 // A row that does not read sends the user back to the row format; both files start again
-// from the top, so the output holds only the last pass (titles once, narrower records).
+// from the top, so the output holds only the last pass (titles once, narrower records). Fault
+// mended: the error named only the count of rows written; the file, its line and the value
+// that does not read now follow it.
 TEST(UntabberRestart, ErrorPassRewindsBothFilesAndTheNewPassReplacesTheOutput) {
   Session run;
   run.write_file("table.txt", "Title\n1901 1.5\n1902 2.5\n1903 x\n1904 4.5\n");
@@ -142,6 +144,12 @@ TEST(UntabberRestart, ErrorPassRewindsBothFilesAndTheNewPassReplacesTheOutput) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_NE(r.exit_code, 0) << "the script ends while the program asks for a format";
   EXPECT_EQ(count_of(r.transcript, "\n An error has been encountered reading line:    2\n"), 2)
+      << r.transcript;
+  EXPECT_EQ(count_of(r.transcript,
+                     "\n An error has been encountered reading line:    2\n *** "
+                     "table.txt, line 4: cannot read 'x' as a real number (item 2) "
+                     "***\n"),
+            2)
       << r.transcript;
   EXPECT_EQ(count_of(r.transcript, " Groovy, huh?\n"), 3);
   EXPECT_EQ(run.read_file("out.txt"),
