@@ -117,8 +117,12 @@ void refuse_unusable_values(std::string_view file, std::int32_t record,
 }
 
 // An atlas without a year, or whose lines hold values for fewer grid points than the
-// coordinates file has, stops the run with a message.
-void refuse_incomplete_atlas(std::string_view file, const Atlas& atlas) {
+// coordinates file has, stops the run with a message. So does one whose every line holds
+// values for more grid points than the coordinates file has (`fewest_fields` is the fewest
+// value fields of a line): a coordinates line skipped as a heading (a typing error such as
+// 36.0O) gave each later point the values of the column after its own.
+void refuse_incomplete_atlas(std::string_view file, const Atlas& atlas,
+                             std::int32_t fewest_fields) {
   if (atlas.n_years == 0) {
     textio::write(textio::kConsole,
                   "(/1x,'*** ',a,': no line reads as a year of the atlas, the year in columns "
@@ -131,6 +135,13 @@ void refuse_incomplete_atlas(std::string_view file, const Atlas& atlas) {
                   "(/1x,'*** ',a,': its lines hold values for ',i0,' grid points, the XY "
                   "coordinate file has ',i0,' ***')",
                   file, atlas.n_columns, atlas.n_points());
+    textio::stop_failed(" ");
+  }
+  if (fewest_fields > atlas.n_points()) {
+    textio::write(textio::kConsole,
+                  "(/1x,'*** ',a,': every line holds values for ',i0,' or more grid points, "
+                  "the XY coordinate file has ',i0,' ***')",
+                  file, fewest_fields, atlas.n_points());
     textio::stop_failed(" ");
   }
 }
@@ -147,6 +158,7 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
   atlas.values.clear();
   atlas.n_years = 0;
   atlas.n_columns = 0;
+  std::int32_t fewest_fields = 0;
   textio::Text year_field(5);
   std::string line;
   // Line 1 is record 1; each read below takes one record, data or not. The line is read whole
@@ -169,7 +181,9 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     if (!textio::read_buffer(year_field.view(), "(i5)", year).ok()) continue;
     blank_fields_missing(line, row);
     refuse_unusable_values(file, record, row);
-    atlas.n_columns = std::max(atlas.n_columns, fields_in(line));
+    const std::int32_t fields = fields_in(line);
+    atlas.n_columns = std::max(atlas.n_columns, fields);
+    fewest_fields = atlas.n_years == 0 ? fields : std::min(fewest_fields, fields);
     if (atlas.n_years == 0) {
       atlas.first_year = year;
     } else if (!year_field.is_blank()) {
@@ -187,7 +201,7 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     }
     add_row(atlas, row);
   }
-  refuse_incomplete_atlas(file, atlas);
+  refuse_incomplete_atlas(file, atlas, fewest_fields);
 }
 
 }  // namespace gridclip

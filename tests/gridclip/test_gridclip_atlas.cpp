@@ -386,7 +386,9 @@ TEST(GridclipAtlas, BlankValueFieldsAreMissing) {
 // beyond the values of every line got 0.000 in every year and were averaged in; a
 // reconstruction file without a year wrote region files of headers only; a latitude beyond a
 // pole (longitude and latitude swapped) was taken; an empty coordinates file asked for boxes
-// without end. Each stops the run at the start, before the first box.
+// without end; a coordinates line with a typing error was skipped as a heading, and every
+// later point took the values of the column after its own. Each stops the run at the start,
+// before the first box.
 TEST(GridclipAtlas, AtlasThatTheCoordinatesDoNotFitStopsTheRun) {
   const std::string xy3 = "     LON      LAT\n1.0 2.0\n3.0 4.0\n5.0 6.0\n";
   const std::string recons3 = "title\n 1900   1.000   2.000   3.000\n";
@@ -410,6 +412,9 @@ TEST(GridclipAtlas, AtlasThatTheCoordinatesDoNotFitStopsTheRun) {
        "comes first, then latitude)"},
       {"", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
       {"     LON      LAT\n", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
+      {"     LON      LAT\n1.0 2.0\n3.O 4.0\n5.0 6.0\n", recons3,
+       "Dummy_Reconstructions.txt: every line holds values for 3 or more grid points, the XY "
+       "coordinate file has 2"},
   };
   for (const Case& c : cases) expect_refused(c.xy, c.recons, c.message);
 }
