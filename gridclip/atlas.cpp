@@ -49,7 +49,9 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
   for (;;) {
     float lon = 0.0f;
     float lat = 0.0f;
-    const textio::IoResult r = textio::try_read_free(unit, lon, lat);
+    // Spreadsheet cells (TABs) hold one value each: an empty cell or a decimal comma (36,5)
+    // stops the run instead of reading as other values.
+    const textio::IoResult r = textio::try_read_free_cells(unit, {}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;  // a heading: the next line is read
     if (atlas.n_points() == kMaxGridPoints) {

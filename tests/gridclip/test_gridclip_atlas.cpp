@@ -355,6 +355,19 @@ TEST(GridclipAtlas, UnusableCoordinatesStopTheRun) {
   }
 }
 
+// Fault mended: a coordinates file with decimal commas between TABs read each point as other
+// values (-10,00<TAB>36,00 as -10, 0). Such a cell, or an empty one, stops the run with the
+// file, line and column.
+TEST(GridclipAtlas, SpreadsheetCoordinateCellsStopTheRun) {
+  const std::string recons = "title\n 1900   1.000   2.000\n";
+  expect_refused("LON\tLAT\n1,0\t2,0\n3,0\t4,0\n", recons,
+                 "Dummy_XY_Coordinates.txt, line 2, column 2: '1,0' has a decimal comma; write "
+                 "numbers with a decimal point");
+  expect_refused("LON\tLAT\n1.0\t2.0\n\t4.0\n", recons,
+                 "Dummy_XY_Coordinates.txt, line 3, column 1: cell 1 is empty; every cell "
+                 "between TABs must hold a value");
+}
+
 // Fault mended: a value field left blank, or beyond the end of a short row, read as 0.000, and
 // the region's mean counted it (1.015 for a row whose 3 real points give 2.030). A blank field
 // is the missing value; a line without anything on it is no row; the mean counts the real
