@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -25,6 +26,21 @@ namespace {
   textio::stop_failed(" ");
 }
 
+// A coordinate the arithmetic cannot take (NaN, an infinity, a fill value such as 9.96921e36)
+// stops the run, naming the file, the record and the grid point: a NaN was never inside a box,
+// and the region's mean longitude of fill values overflowed to Infinity.
+void refuse_unusable_coordinates(int unit, std::int32_t point, float lon, float lat) {
+  for (const float value : {lon, lat}) {
+    if (textio::within_data_limit(value)) continue;
+    const std::string file = textio::file_name_of(unit);
+    const std::string where = "grid point " + std::to_string(point);
+    const smoothing::ValuePlace place{file, static_cast<std::int32_t>(textio::records_before(unit)),
+                                      where};
+    if (!std::isfinite(value)) smoothing::refuse_not_finite(place, value);
+    smoothing::refuse_out_of_range(place, value);
+  }
+}
+
 }  // namespace
 
 void read_atlas_coordinates(int unit, Atlas& atlas) {
@@ -33,7 +49,9 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
   for (;;) {
     float lon = 0.0f;
     float lat = 0.0f;
-    const textio::IoResult r = textio::try_read_free(unit, lon, lat);
+    // Spreadsheet cells (TABs) hold one value each: an empty cell or a decimal comma (36,5)
+    // stops the run instead of reading as other values.
+    const textio::IoResult r = textio::try_read_free_cells(unit, {}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;  // a heading: the next line is read
     if (atlas.n_points() == kMaxGridPoints) {
@@ -42,6 +60,7 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
                     kMaxGridPoints);
       textio::stop_failed(" ");
     }
+    refuse_unusable_coordinates(unit, atlas.n_points() + 1, lon, lat);
     if (lat < -90.0f || lat > 90.0f) refuse_latitude(unit, lat);
     atlas.lon.push_back(lon);
     atlas.lat.push_back(lat);
@@ -100,8 +119,12 @@ void refuse_unusable_values(std::string_view file, std::int32_t record,
 }
 
 // An atlas without a year, or whose lines hold values for fewer grid points than the
-// coordinates file has, stops the run with a message.
-void refuse_incomplete_atlas(std::string_view file, const Atlas& atlas) {
+// coordinates file has, stops the run with a message. So does one whose every line holds
+// values for more grid points than the coordinates file has (`fewest_fields` is the fewest
+// value fields of a line): a coordinates line skipped as a heading (a typing error such as
+// 36.0O) gave each later point the values of the column after its own.
+void refuse_incomplete_atlas(std::string_view file, const Atlas& atlas,
+                             std::int32_t fewest_fields) {
   if (atlas.n_years == 0) {
     textio::write(textio::kConsole,
                   "(/1x,'*** ',a,': no line reads as a year of the atlas, the year in columns "
@@ -114,6 +137,13 @@ void refuse_incomplete_atlas(std::string_view file, const Atlas& atlas) {
                   "(/1x,'*** ',a,': its lines hold values for ',i0,' grid points, the XY "
                   "coordinate file has ',i0,' ***')",
                   file, atlas.n_columns, atlas.n_points());
+    textio::stop_failed(" ");
+  }
+  if (fewest_fields > atlas.n_points()) {
+    textio::write(textio::kConsole,
+                  "(/1x,'*** ',a,': every line holds values for ',i0,' or more grid points, "
+                  "the XY coordinate file has ',i0,' ***')",
+                  file, fewest_fields, atlas.n_points());
     textio::stop_failed(" ");
   }
 }
@@ -130,6 +160,7 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
   atlas.values.clear();
   atlas.n_years = 0;
   atlas.n_columns = 0;
+  std::int32_t fewest_fields = 0;
   textio::Text year_field(5);
   std::string line;
   // Line 1 is record 1; each read below takes one record, data or not. The line is read whole
@@ -152,7 +183,9 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     if (!textio::read_buffer(year_field.view(), "(i5)", year).ok()) continue;
     blank_fields_missing(line, row);
     refuse_unusable_values(file, record, row);
-    atlas.n_columns = std::max(atlas.n_columns, fields_in(line));
+    const std::int32_t fields = fields_in(line);
+    atlas.n_columns = std::max(atlas.n_columns, fields);
+    fewest_fields = atlas.n_years == 0 ? fields : std::min(fewest_fields, fields);
     if (atlas.n_years == 0) {
       atlas.first_year = year;
     } else if (!year_field.is_blank()) {
@@ -170,7 +203,7 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     }
     add_row(atlas, row);
   }
-  refuse_incomplete_atlas(file, atlas);
+  refuse_incomplete_atlas(file, atlas, fewest_fields);
 }
 
 }  // namespace gridclip

@@ -333,6 +333,41 @@ TEST(GridclipAtlas, FillValueStopsTheRun) {
   }
 }
 
+// Fault mended: a grid point whose longitude or latitude was NaN, an infinity or a fill value
+// was taken: NaN was silently inside no box, and fill-value longitudes made the region's mean
+// longitude Infinity in every region file, with exit status 0. Such a coordinate is refused
+// like a value of the reconstructions.
+TEST(GridclipAtlas, UnusableCoordinatesStopTheRun) {
+  struct Case {
+    std::string point;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"3.0 NaN", "NaN is not a finite number"},
+      {"-Inf 4.0", "-Infinity is not a finite number"},
+      {"9.96921e36 4.0", "9.969E+36 is out of range"},
+      {"3.0 -1e20", "-1.000E+20 is out of range"},
+  };
+  for (const Case& c : cases) {
+    expect_refused("     LON      LAT\n1.0 2.0\n" + c.point + "\n",
+                   "title\n 1900   1.000   2.000\n",
+                   "Dummy_XY_Coordinates.txt, record 3, grid point 2: " + c.message);
+  }
+}
+
+// Fault mended: a coordinates file with decimal commas between TABs read each point as other
+// values (-10,00<TAB>36,00 as -10, 0). Such a cell, or an empty one, stops the run with the
+// file, line and column.
+TEST(GridclipAtlas, SpreadsheetCoordinateCellsStopTheRun) {
+  const std::string recons = "title\n 1900   1.000   2.000\n";
+  expect_refused("LON\tLAT\n1,0\t2,0\n3,0\t4,0\n", recons,
+                 "Dummy_XY_Coordinates.txt, line 2, column 2: '1,0' has a decimal comma; write "
+                 "numbers with a decimal point");
+  expect_refused("LON\tLAT\n1.0\t2.0\n\t4.0\n", recons,
+                 "Dummy_XY_Coordinates.txt, line 3, column 1: cell 1 is empty; every cell "
+                 "between TABs must hold a value");
+}
+
 // Fault mended: a value field left blank, or beyond the end of a short row, read as 0.000, and
 // the region's mean counted it (1.015 for a row whose 3 real points give 2.030). A blank field
 // is the missing value; a line without anything on it is no row; the mean counts the real
@@ -364,7 +399,9 @@ TEST(GridclipAtlas, BlankValueFieldsAreMissing) {
 // beyond the values of every line got 0.000 in every year and were averaged in; a
 // reconstruction file without a year wrote region files of headers only; a latitude beyond a
 // pole (longitude and latitude swapped) was taken; an empty coordinates file asked for boxes
-// without end. Each stops the run at the start, before the first box.
+// without end; a coordinates line with a typing error was skipped as a heading, and every
+// later point took the values of the column after its own. Each stops the run at the start,
+// before the first box.
 TEST(GridclipAtlas, AtlasThatTheCoordinatesDoNotFitStopsTheRun) {
   const std::string xy3 = "     LON      LAT\n1.0 2.0\n3.0 4.0\n5.0 6.0\n";
   const std::string recons3 = "title\n 1900   1.000   2.000   3.000\n";
@@ -388,6 +425,9 @@ TEST(GridclipAtlas, AtlasThatTheCoordinatesDoNotFitStopsTheRun) {
        "comes first, then latitude)"},
       {"", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
       {"     LON      LAT\n", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
+      {"     LON      LAT\n1.0 2.0\n3.O 4.0\n5.0 6.0\n", recons3,
+       "Dummy_Reconstructions.txt: every line holds values for 3 or more grid points, the XY "
+       "coordinate file has 2"},
   };
   for (const Case& c : cases) expect_refused(c.xy, c.recons, c.message);
 }

@@ -2,6 +2,7 @@
 // answer lines, listing lines and replay.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,31 @@ TEST_F(Coords, PointsThatCannotBeRightAreRefused) {
         << c.file << o.console;
     EXPECT_NE(read_file("listing.txt").find("         *** " + std::string(c.message)),
               std::string::npos);
+  }
+}
+
+// Fault mended: a free-form coordinates file written by a spreadsheet read its cells as other
+// values (-70.25<TAB>12,5 gave the point -70.25, 12 and dropped the 5). An empty cell or a
+// decimal comma between TABs stops the run with the file, line and column, with TABs expanded
+// or kept.
+TEST_F(Coords, SpreadsheetCellsAreRefused) {
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"-70.25\t12,5\n", "pts.txt, line 1, column 10: '12,5' has a decimal comma"},
+      {"-70.25\t12.5\n-71.0\t\t13.0\n", "pts.txt, line 2, column 7: cell 2 is empty"},
+  };
+  for (const auto& c : cases) {
+    for (const char* tabsize : {"8", "0"}) {
+      ::setenv("TABSIZE", tabsize, 1);
+      write_file("pts.txt", c.file);
+      const Outcome o = call(seriescoords, "1\npts.txt\n\n", false);
+      ::unsetenv("TABSIZE");
+      EXPECT_TRUE(o.stopped && o.stop_kind == textio::StopKind::Failed) << c.file << o.console;
+      EXPECT_NE(o.console.find(" *** " + std::string(c.message)), std::string::npos)
+          << c.file << ", TABSIZE " << tabsize << o.console;
+    }
   }
 }
 
