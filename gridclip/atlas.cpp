@@ -20,7 +20,7 @@ namespace {
   textio::write(textio::kConsole,
                 "(/1x,'*** ',a,', record ',i0,': latitude ',f0.2,' lies outside -90 to 90 "
                 "(longitude comes first, then latitude) ***')",
-                textio::file_name_of(unit), static_cast<std::int32_t>(textio::records_before(unit)),
+                textio::file_name_of(unit), textio::shown_record(textio::records_before(unit)),
                 lat);
   textio::stop_failed(" ");
 }

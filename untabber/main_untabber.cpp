@@ -53,7 +53,7 @@ void to_reals(std::span<const double> values, std::span<float> row, std::string_
       textio::write(textio::kConsole,
                     "(/1X,'*** ',A,', line ',I0,', value ',I0,' of the row: ',A,"
                     "' is beyond the range of 4-byte reals ***')",
-                    file, static_cast<std::int32_t>(textio::records_before(kInput)),
+                    file, textio::shown_record(textio::records_before(kInput)),
                     static_cast<std::int32_t>(i + 1),
                     number.view().substr(number.view().find_first_not_of(' ')));
       textio::stop_failed(" ");

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "textio/io.h"
@@ -14,9 +13,7 @@ namespace tavik {
 void refuse_record(int unit, std::int64_t record, std::string_view what, std::string_view why,
                    int list_unit) {
   const std::string file = textio::file_name_of(unit);
-  const auto number = static_cast<std::int32_t>(record < std::numeric_limits<std::int32_t>::max()
-                                                    ? record
-                                                    : std::numeric_limits<std::int32_t>::max());
+  const std::int32_t number = textio::shown_record(record);
   textio::write(textio::kConsole, "(/1x,'*** ',a,', record ',i0,', ',a,': ',a,' ***')", file,
                 number, what, why);
   if (list_unit > 0)
