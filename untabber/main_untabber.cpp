@@ -8,6 +8,7 @@
 
 #include "tavik/input/blank.h"
 #include "textio/io.h"
+#include "textio/number_text.h"
 #include "untabber/openit.h"
 #include "untabber/snoop.h"
 
@@ -48,14 +49,11 @@ void to_reals(std::span<const double> values, std::span<float> row, std::string_
     const double v = values[i];
     row[i] = static_cast<float>(v);
     if (std::isinf(row[i]) && std::isfinite(v)) {
-      textio::Text number(12);
-      textio::write_buffer(number, "(1PE12.3)", v);
       textio::write(textio::kConsole,
                     "(/1X,'*** ',A,', line ',I0,', value ',I0,' of the row: ',A,"
                     "' is beyond the range of 4-byte reals ***')",
                     file, textio::shown_record(textio::records_before(kInput)),
-                    static_cast<std::int32_t>(i + 1),
-                    number.view().substr(number.view().find_first_not_of(' ')));
+                    static_cast<std::int32_t>(i + 1), textio::number_text(v, "(1PE12.3)"));
       textio::stop_failed(" ");
     }
   }
