@@ -316,9 +316,7 @@ IoResult try_open(int unit, std::string_view file, OpenStatus status) {
   if (status != OpenStatus::Scratch) {
     if (path.empty()) return {IoStatus::Error, "no file name given"};
     struct stat st {};
-    // A stat that waits (a network mount that does not answer) is woken by an interrupt.
-    if (detail::interruptible_call([&] { return static_cast<long>(::stat(path.c_str(), &st)); }) ==
-        0) {
+    if (detail::stat_path(path, st) == 0) {
       for (const auto& [other, f] : detail::table()) {
         if (f->device() != st.st_dev || f->inode() != st.st_ino) continue;
         // The same file on the same unit: already connected, nothing changes.
