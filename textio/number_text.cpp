@@ -14,7 +14,7 @@ template <class Real>
 std::string edited(Real value, std::string_view fmt) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  Text field(32);
+  Text field(64);
   write_buffer(field, fmt, value);
   const std::string_view text = field.trimmed();
   const std::size_t first = text.find_first_not_of(' ');
