@@ -21,7 +21,7 @@ namespace {
   textio::write(textio::kConsole,
                 "(/1x,'*** ',a,', record ',i0,': latitude ',f0.2,' lies outside -90 to 90 "
                 "(longitude comes first, then latitude) ***')",
-                textio::file_name_of(unit), static_cast<std::int32_t>(textio::records_before(unit)),
+                textio::file_name_of(unit), textio::shown_record(textio::records_before(unit)),
                 lat);
   textio::stop_failed(" ");
 }
@@ -93,17 +93,10 @@ std::int32_t fields_in(std::string_view line) {
 }
 
 // A value field left wholly blank, or beyond the end of a short line, holds no value: the
-// grid point is missing that year (it would read as 0.0).
-void blank_fields_missing(std::string_view line, std::span<float> row) {
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    const std::size_t start = kYearWidth + i * kFieldWidth;
-    if (start >= line.size()) {
-      std::fill(row.begin() + static_cast<std::ptrdiff_t>(i), row.end(), kAtlasMissing);
-      return;
-    }
-    const std::string_view field = line.substr(start, kFieldWidth);
-    if (field.find_first_not_of(' ') == std::string_view::npos) row[i] = kAtlasMissing;
-  }
+// grid point is missing that year (the read took it as 0.0). The read's values are the year
+// field and then the row.
+void blank_fields_missing(const textio::ReadNotes& notes, std::span<float> row) {
+  for (const textio::BlankField& b : notes.blank_fields) row[b.value - 1] = kAtlasMissing;
 }
 
 // A value the arithmetic cannot take (NaN, an infinity, a fill value such as 1e30) stops the
@@ -174,14 +167,15 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     if (!got.ok()) textio::detail::fatal("READ", unit, got);  // the file itself, not a heading
     // A line without a year and without a value takes no row.
     if (textio::trim_blanks(line).empty()) continue;
-    const textio::IoResult r =
-        textio::read_buffer(line, "(a5,12000f8.3)", year_field, std::span<float>(row));
+    textio::ReadNotes notes;
+    const textio::IoResult r = textio::read_buffer_noting(line, "(a5,12000f8.3)", notes, year_field,
+                                                          std::span<float>(row));
     if (!r.ok()) continue;  // a heading or title among the rows
     // The year field as "(i5)" reads it: a line whose year does not convert is no data line
     // either; a blank field reads as 0 in the first row and has no year of its own after it.
     std::int32_t year = 0;
     if (!textio::read_buffer(year_field.view(), "(i5)", year).ok()) continue;
-    blank_fields_missing(line, row);
+    blank_fields_missing(notes, row);
     refuse_unusable_values(file, record, row);
     const std::int32_t fields = fields_in(line);
     atlas.n_columns = std::max(atlas.n_columns, fields);

@@ -25,12 +25,6 @@ constexpr double kYearLimit = 1.0e9;
 // The year of a row: the 8-byte value truncated toward zero (checked by check_row).
 std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
 
-// A record number as the messages show it.
-std::int32_t record_number(std::int64_t record) {
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(record, std::numeric_limits<std::int32_t>::max()));
-}
-
 // The record of the file that holds cell `cell` (0: the year) of the table row whose read
 // began after record `start`: a row may run over several lines and blank lines are passed
 // over, so the row is read again from its start up to that cell.
@@ -41,7 +35,7 @@ std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell,
   for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
   std::vector<double> again(cell + 1);
   textio::read_free_cells(unit, cells, std::span<double>(again));
-  return record_number(textio::records_before(unit));
+  return textio::shown_record(textio::records_before(unit));
 }
 
 // True when a table value is the missing value flag, compared in 8 bytes as the reader does or
@@ -95,7 +89,7 @@ void check_year_follows(std::string_view file, int unit, std::int64_t start,
   const double year = cells[0];
   if (year_of(year) == expected) return;
   const std::int32_t before_first = record_of_cell(unit, before.start, 0, check);
-  const std::int32_t before_last = record_number(before.end);
+  const std::int32_t before_last = textio::shown_record(before.end);
   textio::Text found(16);
   if (year == std::trunc(year)) {
     textio::write_buffer(found, "(i0)", year_of(year));
@@ -129,7 +123,7 @@ void check_table_end(std::string_view file, int unit, std::int64_t rows_end, std
     textio::write(textio::kConsole,
                   "(/1x,'*** ',a,', record ',i0,': the file ends inside this record; each record '"
                   ",'needs ',i0,' numbers ***')",
-                  file, record_number(r), static_cast<std::int32_t>(ncol));
+                  file, textio::shown_record(r), static_cast<std::int32_t>(ncol));
     textio::stop_failed(" ");
   }
 }

@@ -44,11 +44,7 @@ int open_file(const std::string& path, int flags, mode_t mode = 0) {
       interruptible_call([&] { return static_cast<long>(::open(path.c_str(), flags, mode)); }));
 }
 
-// The system's stat and fstat, woken by an interrupt while they wait.
-int stat_path(const std::string& path, struct stat& st) {
-  return static_cast<int>(
-      interruptible_call([&] { return static_cast<long>(::stat(path.c_str(), &st)); }));
-}
+// The system's fstat, woken by an interrupt while it waits.
 int stat_open(int fd, struct stat& st) {
   return static_cast<int>(interruptible_call([&] { return static_cast<long>(::fstat(fd, &st)); }));
 }
@@ -77,6 +73,11 @@ std::string scratch_folder() {
 }
 
 }  // namespace
+
+int stat_path(const std::string& path, struct stat& st) {
+  return static_cast<int>(
+      interruptible_call([&] { return static_cast<long>(::stat(path.c_str(), &st)); }));
+}
 
 std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus status,
                                          int tab_width, std::string& error) {

@@ -1,6 +1,7 @@
 // A file connected to a unit: sequential records with read, write, rewind and backspace.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -13,6 +14,10 @@
 #include "textio/io.h"
 
 namespace textio::detail {
+
+// The system's stat of `path`, woken by an interrupt while it waits (a network mount that does
+// not answer); the caller holds the unit lock.
+int stat_path(const std::string& path, struct stat& st);
 
 // One connected file. Records are read through a growable buffer (it holds at least the
 // longest record met, never the file) and written through an output buffer; the file position

@@ -6,10 +6,12 @@
 //   if (textio::try_read(10, "(i4)", year).status != textio::IoStatus::Ok) ...
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -79,6 +81,12 @@ bool is_open(int unit);
 // number of the record a read has just taken (0 when none).
 std::string file_name_of(int unit);
 std::int64_t records_before(int unit);
+// A record number as a message shows it (i0 of a 4-byte integer): `record` (records_before, or
+// a number counted from it) held to the largest 4-byte integer.
+inline std::int32_t shown_record(std::int64_t record) {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(record, std::numeric_limits<std::int32_t>::max()));
+}
 // Every record written on `unit` from now on reaches its file at once (an answer log: a run
 // that is killed or crashes still leaves every line written so far).
 void set_write_through(int unit);

@@ -3,6 +3,8 @@
 // They are created, renamed and removed under the unit lock, and the interrupt watcher removes
 // them holding that lock: an interrupt finds each of them either recorded (not yet whole, or
 // whole but not yet in place) and removes it, or already renamed into place, never halfway.
+// The create, rename and remove are interruptible calls (io_lock.h), so that a folder on a
+// network mount that does not answer keeps neither the lock nor the run from the interrupt.
 #include "textio/temporary_file.h"
 
 #include <fcntl.h>
@@ -37,26 +39,35 @@ int create_temporary_beside(const std::string& target, mode_t mode, std::string&
   const std::string stem = target + "." + std::to_string(::getpid());
   for (int n = 1;; ++n) {
     temporary = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      recorded().push_back(temporary);
-      return fd;
-    }
+    // Recorded within the call, so that an interrupt that ends the call finds it recorded.
+    const int fd = static_cast<int>(detail::interruptible_call([&] {
+      const int made = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (made >= 0) recorded().push_back(temporary);
+      return static_cast<long>(made);
+    }));
+    if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
   }
 }
 
 bool rename_temporary(const std::string& temporary, const std::string& target) {
   const detail::IoLock lock(detail::io_mutex());
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
+  if (detail::interruptible_call(
+          [&] { return static_cast<long>(::rename(temporary.c_str(), target.c_str())); }) != 0)
+    return false;
   forget(temporary);
   return true;
 }
 
 bool remove_temporary(const std::string& temporary) {
   const detail::IoLock lock(detail::io_mutex());
+  // Forgotten only after the call: an interrupt that ends it leaves the file to the watcher.
+  const bool removed = detail::interruptible_call(
+                           [&] { return static_cast<long>(::unlink(temporary.c_str())); }) == 0;
+  const int error = errno;
   forget(temporary);
-  return ::unlink(temporary.c_str()) == 0;
+  errno = error;
+  return removed;
 }
 
 namespace detail {

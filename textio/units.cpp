@@ -2,9 +2,7 @@
 // formatted and free-form transfers on units.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -166,12 +164,9 @@ class CheckedRecords final : public RecordSource {
 
  private:
   [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
-    auto as_int = [](auto v) {
-      return static_cast<std::int32_t>(std::min<std::int64_t>(
-          static_cast<std::int64_t>(v), std::numeric_limits<std::int32_t>::max()));
-    };
+    // A column lies within a record (kMaxRecordLength characters at most).
     write(kConsole, "(/1x,'*** ',a,', line ',i0,', column ',i0,': ',a,' ***')", file_.path(),
-          as_int(line), as_int(fault.column), fault.what);
+          shown_record(line), static_cast<std::int32_t>(fault.column), fault.what);
     stop_failed(" ");
   }
 
@@ -321,9 +316,7 @@ IoResult try_open(int unit, std::string_view file, OpenStatus status) {
   if (status != OpenStatus::Scratch) {
     if (path.empty()) return {IoStatus::Error, "no file name given"};
     struct stat st {};
-    // A stat that waits (a network mount that does not answer) is woken by an interrupt.
-    if (detail::interruptible_call([&] { return static_cast<long>(::stat(path.c_str(), &st)); }) ==
-        0) {
+    if (detail::stat_path(path, st) == 0) {
       for (const auto& [other, f] : detail::table()) {
         if (f->device() != st.st_dev || f->inode() != st.st_ino) continue;
         // The same file on the same unit: already connected, nothing changes.

@@ -1,5 +1,6 @@
 // untabber: rewrites a tab-delimited numeric table in fixed-width columns under a typed
 // row format, after a preview of the table and a copy of its title lines.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 
 #include "tavik/input/blank.h"
 #include "textio/io.h"
+#include "textio/number_text.h"
 #include "untabber/openit.h"
 #include "untabber/snoop.h"
 
@@ -41,21 +43,27 @@ std::int32_t truncate_to_integer(float v) {
   return INT32_MIN;
 }
 
-// The row's values as 4-byte reals. A finite number beyond their range (1e39) would become an
-// infinity in the detabbed file: it is refused, naming the file and the line that ends the row.
-void to_reals(std::span<const double> values, std::span<float> row, std::string_view file) {
+// A finite number beyond the range of 4-byte reals (1e39) reads as an infinity and would be
+// written as one: it is refused, naming the file and the line that ends the row. Only a row
+// that holds an infinity is read again, in 8 bytes, to tell such a number from an infinity
+// written as such; the row's read began after record `start`. (The row itself is read in 4
+// bytes: a value read in 8 and rounded again to 4 may come out one unit off.)
+void refuse_beyond_reals(std::span<const float> row, std::int64_t start, std::string_view file) {
+  if (std::none_of(row.begin(), row.end(), [](float v) { return std::isinf(v); })) return;
+  textio::rewind(kInput);
+  textio::Text skipped(1);
+  for (std::int64_t r = 0; r < start; ++r) textio::read(kInput, "(A)", skipped);
+  // Values a row leaves unread keep those of the row before, as in the row itself.
+  std::vector<double> values(row.begin(), row.end());
+  textio::read_free_cells(kInput, {}, std::span<double>(values));
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
-    row[i] = static_cast<float>(v);
     if (std::isinf(row[i]) && std::isfinite(v)) {
-      textio::Text number(12);
-      textio::write_buffer(number, "(1PE12.3)", v);
       textio::write(textio::kConsole,
                     "(/1X,'*** ',A,', line ',I0,', value ',I0,' of the row: ',A,"
                     "' is beyond the range of 4-byte reals ***')",
-                    file, static_cast<std::int32_t>(textio::records_before(kInput)),
-                    static_cast<std::int32_t>(i + 1),
-                    number.view().substr(number.view().find_first_not_of(' ')));
+                    file, textio::shown_record(textio::records_before(kInput)),
+                    static_cast<std::int32_t>(i + 1), textio::number_text(v, "(1PE12.3)"));
       textio::stop_failed(" ");
     }
   }
@@ -95,9 +103,6 @@ void untabber_main() {
                   "(/1X,'*** THE NUMBER OF COLUMNS MUST BE FROM 1 TO ',I5,' ***')", kMaxColumns);
   }
   std::vector<float> row(static_cast<std::size_t>(n_columns), 0.0f);
-  // The values as read, before they become the row's 4-byte reals (values a row leaves unread
-  // keep those of the row before, as in the row itself).
-  std::vector<double> values(row.size(), 0.0);
   textio::write(textio::kConsole, "(1X,'The data will be read in FREE FORM format')");
 
   textio::write(textio::kConsole,
@@ -127,9 +132,10 @@ void untabber_main() {
 
   for (;;) {
     // A line that breaks the cells of a table (an empty cell, a decimal comma) ends the run.
-    const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<double>(values));
+    const std::int64_t start = textio::records_before(kInput);
+    const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<float>(row));
     if (r.ok()) {
-      to_reals(values, row, input_name.trimmed());
+      refuse_beyond_reals(row, start, input_name.trimmed());
       if (integer_first) {
         const std::int32_t first = truncate_to_integer(row[0]);
         textio::write(kOutput, fmt, first, std::span<const float>(row).subspan(1));
@@ -155,7 +161,7 @@ void untabber_main() {
       textio::write(textio::kConsole,
                     "(1X,'*** ',A,', line ',I0,': ',A,'; no row format can mend this line: ',"
                     "'correct the file, or declare its title lines ***')",
-                    input_name.trimmed(), static_cast<std::int32_t>(textio::records_before(kInput)),
+                    input_name.trimmed(), textio::shown_record(textio::records_before(kInput)),
                     r.message);
       textio::stop_failed(" ");
     }

@@ -13,6 +13,7 @@
 #include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
+#include "textio/number_text.h"
 
 namespace tavik {
 namespace {
@@ -205,10 +206,9 @@ void check_latitude(int unit, std::int64_t record, std::string_view what, float 
                     std::string_view hint, int list_unit) {
   // NaN is left to the checks of usable values.
   if (std::isnan(latitude) || std::fabs(latitude) <= kMaxLatitude) return;
-  textio::Text shown(kNameLength);
-  textio::write_buffer(shown, "(f0.2)", latitude);
   refuse_record(unit, record, what,
-                std::string(shown.trimmed()) + " is not within -90..90 (" + std::string(hint) + ")",
+                textio::number_text(latitude, "(f0.2)") + " is not within -90..90 (" +
+                    std::string(hint) + ")",
                 list_unit);
 }
 

@@ -1,12 +1,11 @@
 // Values in tavik's input files that cannot be taken as data: found and refused.
 #include "tavik/input/non_finite.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "textio/io.h"
+#include "textio/number_text.h"
 #include "textio/value_limit.h"
 
 namespace tavik {
@@ -14,9 +13,7 @@ namespace tavik {
 void refuse_record(int unit, std::int64_t record, std::string_view what, std::string_view why,
                    int list_unit) {
   const std::string file = textio::file_name_of(unit);
-  const auto number = static_cast<std::int32_t>(record < std::numeric_limits<std::int32_t>::max()
-                                                    ? record
-                                                    : std::numeric_limits<std::int32_t>::max());
+  const std::int32_t number = textio::shown_record(record);
   textio::write(textio::kConsole, "(/1x,'*** ',a,', record ',i0,', ',a,': ',a,' ***')", file,
                 number, what, why);
   if (list_unit > 0)
@@ -29,22 +26,15 @@ bool usable_value(float value) { return textio::within_data_limit(value); }
 
 void refuse_non_finite(int unit, std::int64_t record, std::string_view series, float value,
                        int list_unit) {
+  const std::string shown = textio::number_text(value, "(1pe11.4)");
   if (std::isfinite(value)) {
     // A fill value of gridded products (1e30, 9.96921e36) read where data stand.
-    textio::Text shown(11);
-    textio::Text limit(7);
-    textio::write_buffer(shown, "(1pe11.4)", value);
-    textio::write_buffer(limit, "(1pe7.1)", textio::kLargestDataMagnitude);
-    const auto text = [](const textio::Text& t) {
-      const std::string_view v = t.trimmed();
-      return std::string(v.substr(std::min(v.size(), v.find_first_not_of(' '))));
-    };
     refuse_record(unit, record, series,
-                  text(shown) + " is too large a value (largest magnitude " + text(limit) + ")",
+                  shown + " is too large a value (largest magnitude " +
+                      textio::number_text(textio::kLargestDataMagnitude, "(1pe7.1)") + ")",
                   list_unit);
   }
-  const std::string_view shown = std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
-  refuse_record(unit, record, series, std::string(shown) + " is not a finite number", list_unit);
+  refuse_record(unit, record, series, shown + " is not a finite number", list_unit);
 }
 
 void check_read_values(int unit, std::int64_t start, std::string_view format,

@@ -164,13 +164,15 @@ bool SeasonReader::read_dataset() {
     int year = 0;
     float months[12];
     const ClimateLine kind = convert_line(format_, line, year, months);
-    if (kind == ClimateLine::NoYear && n_monthly > 0) {
+    // A line after the first of a dataset must hold the year after the line before it.
+    const auto refuse_year = [&](const std::string& found) {
+      const int expected = first_data_year + n_monthly;
       refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
-                    "the year field is blank where " + std::to_string(first_data_year + n_monthly) +
-                        " was expected (after " + std::to_string(first_data_year + n_monthly - 1) +
-                        ")",
+                    found + " where " + std::to_string(expected) + " was expected (after " +
+                        std::to_string(expected - 1) + ")",
                     list_unit_);
-    }
+    };
+    if (kind == ClimateLine::NoYear && n_monthly > 0) refuse_year("the year field is blank");
     if (kind == ClimateLine::Data) {
       if (headers == 0) {
         // Without its header line a dataset could not be told from the one before it.
@@ -188,13 +190,8 @@ bool SeasonReader::read_dataset() {
       }
       // Each line holds the year after the line before it: a year left out, repeated or out
       // of order would put every later line's values under another year.
-      if (n_monthly > 0 && year != first_data_year + n_monthly) {
-        refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
-                      "year " + std::to_string(year) + " found where " +
-                          std::to_string(first_data_year + n_monthly) + " was expected (after " +
-                          std::to_string(first_data_year + n_monthly - 1) + ")",
-                      list_unit_);
-      }
+      if (n_monthly > 0 && year != first_data_year + n_monthly)
+        refuse_year("year " + std::to_string(year) + " found");
       if (n_monthly == 0) first_data_year = year;
       ++n_monthly;
       monthly_.insert(monthly_.end(), months, months + 12);

@@ -1,9 +1,7 @@
 // trrw and datar: reading one tree-ring series in the decade format or the compact format.
 #include "tavik/input/trrw.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 
@@ -40,9 +38,7 @@ constexpr std::int32_t kThousandthsEndMarker = -9999;
 [[noreturn]] void refuse_line(int data_unit, int list_unit, const std::string& what,
                               std::string_view hint) {
   const std::string file = textio::file_name_of(data_unit);
-  const std::int64_t record = textio::records_before(data_unit);
-  const auto line = static_cast<std::int32_t>(
-      std::min<std::int64_t>(record, std::numeric_limits<std::int32_t>::max()));
+  const std::int32_t line = textio::shown_record(textio::records_before(data_unit));
   textio::write(kConsole, "(/1x,'*** ',a,', line ',i0,a,' ***'/1x,'*** ',a,' ***')", file, line,
                 what, hint);
   if (list_unit > 0)

@@ -53,6 +53,14 @@ const std::vector<FormatCase> kCases = {
     {"CarriageReturnLineEnds", "1901\t1.5\r1902\t1.6\r\n1903\t1.7\r", "2", "(I5,F5.1)", "y",
      " 1901  1.5\n 1902  1.6\n 1903  1.7\n"},
     {"PartialLastRowIsNotWritten", "1 2 3\n4 5\n", "3", "(3F4.1)", "n", " 1.0 2.0 3.0\n"},
+    // A value of many digits rounds once to 4 bytes, as gfortran reads it: through 8 bytes it
+    // rounded twice and came out one unit higher (3.7494692E-07).
+    {"ManyDigitsRoundOnceToFourBytes", "3.749469073e-07\n", "1", "(1PE15.7)", "n",
+     "  3.7494689E-07\n"},
+    // An infinity written as such is a value, not a number beyond range: the row that holds
+    // it is read again to tell the two apart, and the rows after it follow in order.
+    {"InfinityWrittenAsSuchIsKept", "1\tInf\n2\t3\n", "2", "(2F9.1)", "n",
+     "      1.0 Infinity\n      2.0      3.0\n"},
 };
 
 // A case shows as its name, in failure messages and in the test names ctest lists.
