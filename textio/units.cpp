@@ -69,9 +69,25 @@ void check_read(std::string_view statement, int unit, FileUnit* file) {
   }
 }
 
+// The stop of a run on a line of a data file that cannot be read: the console line
+// " *** <file>, line <n>, column <c>: <what is wrong> ***", then exit status 3.
+[[noreturn]] void refuse_line(const std::string& path, std::int64_t line, std::size_t column,
+                              std::string_view what) {
+  // A column lies within a record (kMaxRecordLength characters at most).
+  write(kConsole, "(/1x,'*** ',a,', line ',i0,', column ',i0,': ',a,' ***')", path,
+        shown_record(line), static_cast<std::int32_t>(column), what);
+  stop_failed(" ");
+}
+
 // A record too long to deliver is fatal even to a guarded read: a reader that takes unreadable
-// lines as titles would pass over it without a word. So is a read that failed (check_read).
+// lines as titles would pass over it without a word. So is a read that failed (check_read). A
+// record that holds a character the reader cannot deliver stops the run.
 IoResult after_read(int unit, FileUnit* file, IoResult r) {
+  if (file != nullptr && !file->unreadable().what.empty()) {
+    const UnreadableCharacter fault = file->unreadable();
+    file->clear_errors();
+    refuse_line(file->path(), file->record_number(), fault.column, fault.what);
+  }
   if (file != nullptr && !file->too_long().empty()) {
     IoResult fault{IoStatus::Error, file->too_long()};
     file->clear_errors();
@@ -164,10 +180,7 @@ class CheckedRecords final : public RecordSource {
 
  private:
   [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
-    // A column lies within a record (kMaxRecordLength characters at most).
-    write(kConsole, "(/1x,'*** ',a,', line ',i0,', column ',i0,': ',a,' ***')", file_.path(),
-          shown_record(line), static_cast<std::int32_t>(fault.column), fault.what);
-    stop_failed(" ");
+    refuse_line(file_.path(), line, fault.column, fault.what);
   }
 
   FileUnit& file_;
