@@ -10,17 +10,13 @@
 #include <string>
 
 #include "smoothing/series_label.h"
-#include "smoothing/unusable_value.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 #include "textio/value_limit.h"
 
 namespace smoothing {
 
 namespace {
-
-// Years are refused beyond this size, so that a year plus or minus a count of table rows (the
-// years of a series, its trimming, its listing) stays within 32-bit integers.
-constexpr double kYearLimit = 1.0e9;
 
 // The year of a row: the 8-byte value truncated toward zero (checked by check_row).
 std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
@@ -29,12 +25,12 @@ std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
 // began after record `start`: a row may run over several lines and blank lines are passed
 // over, so the row is read again from its start up to that cell.
 std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell,
-                            const textio::CellCheck& cells) {
+                            const textio::ReadOptions& cells) {
   textio::rewind(unit);
   textio::Text skipped(1);
   for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
   std::vector<double> again(cell + 1);
-  textio::read_free_cells(unit, cells, std::span<double>(again));
+  textio::read_free(unit, cells, std::span<double>(again));
   return textio::shown_record(textio::records_before(unit));
 }
 
@@ -47,26 +43,28 @@ bool is_flag(double v, float flag) {
 }
 
 // Refuses a row of the table that the programs cannot use: a year or a value that is not a
-// finite number (NaN and Inf read as numbers), a year beyond kYearLimit, or a value beyond the
-// data limit (the fill values of gridded products such as 1e30: their squares overflow the
-// programs' 4-byte arithmetic). A value equal to the missing value flag is missing, whatever
-// it is. The row was read from `unit` after record `start`; the message names the record of
-// the file that holds the cell.
+// finite number (NaN and Inf read as numbers), a year beyond textio::kLargestYear (a year plus
+// or minus a count of table rows, the years of a series, its trimming, its listing, stays
+// within 32-bit integers), or a value beyond the data limit (the fill values of gridded
+// products such as 1e30: their squares overflow the programs' 4-byte arithmetic). A value
+// equal to the missing value flag is missing, whatever it is. The row was read from `unit`
+// after record `start`; the message names the line of the file that holds the cell.
 void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
-               float flag, const std::vector<textio::Text>& names, const textio::CellCheck& check) {
+               float flag, const std::vector<textio::Text>& names,
+               const textio::ReadOptions& check) {
   const double year = cells[0];
-  if (!std::isfinite(year) || !(std::fabs(year) < kYearLimit)) {
-    const ValuePlace place{file, record_of_cell(unit, start, 0, check), "year column"};
-    if (!std::isfinite(year)) refuse_not_finite(place, year);
-    refuse_out_of_range(place, year);
+  if (!textio::year_within_limit(year)) {
+    const textio::LinePlace place{std::string(file), record_of_cell(unit, start, 0, check),
+                                  "year column"};
+    textio::refuse_line(place, std::isfinite(year) ? textio::year_beyond_text(year)
+                                                   : textio::unusable_value_text(year));
   }
   for (std::size_t c = 1; c < cells.size(); ++c) {
     const double v = cells[c];
     if (textio::within_data_limit(v) || is_flag(v, flag)) continue;
-    const std::string series = series_label(static_cast<std::int32_t>(c), names[c]);
-    const ValuePlace place{file, record_of_cell(unit, start, c, check), series};
-    if (!std::isfinite(v)) refuse_not_finite(place, v);
-    refuse_out_of_range(place, v);
+    textio::refuse_line({std::string(file), record_of_cell(unit, start, c, check),
+                         series_label(static_cast<std::int32_t>(c), names[c])},
+                        textio::unusable_value_text(v));
   }
 }
 
@@ -85,7 +83,7 @@ struct RowRecords {
 // does not follow.
 void check_year_follows(std::string_view file, int unit, std::int64_t start,
                         std::span<const double> cells, std::int32_t expected,
-                        const textio::CellCheck& check, RowRecords before) {
+                        const textio::ReadOptions& check, RowRecords before) {
   const double year = cells[0];
   if (year_of(year) == expected) return;
   const std::int32_t before_first = record_of_cell(unit, before.start, 0, check);
@@ -96,19 +94,19 @@ void check_year_follows(std::string_view file, int unit, std::int64_t start,
   } else {
     textio::write_buffer(found, "(f0.3)", year);
   }
-  textio::write(textio::kConsole,
-                "(/1x,'*** ',a,', record ',i0,': year ',i0,' expected, ',a,' found ***'"
-                "/1x,'*** the table needs one record a year, in increasing order, each with ',"
-                "i0,' numbers ***')",
-                file, record_of_cell(unit, start, 0, check), expected, found.trimmed(),
-                static_cast<std::int32_t>(cells.size()));
+  const std::string numbers = "the table needs one line a year, in increasing order, each with " +
+                              std::to_string(cells.size()) + " numbers";
+  const textio::LinePlace place{std::string(file), record_of_cell(unit, start, 0, check)};
+  const std::string why = textio::year_not_following_text(
+      "year " + std::string(found.trimmed()) + " found", expected);
   if (before_last > before_first) {
-    textio::write(textio::kConsole,
-                  "(1x,'*** the row of ',i0,' ran from record ',i0,' on to record ',i0,"
-                  "': a row with fewer numbers takes them from the next line ***')",
-                  expected - 1, before_first, before_last);
+    textio::refuse_line(place, why,
+                        {numbers, "the row of " + std::to_string(expected - 1) + " ran from line " +
+                                      std::to_string(before_first) + " on to line " +
+                                      std::to_string(before_last) +
+                                      ": a row with fewer numbers takes them from the next line"});
   }
-  textio::stop_failed(" ");
+  textio::refuse_line(place, why, {numbers});
 }
 
 // Refuses a table whose file ends inside a record: after the last whole record only blank
@@ -120,11 +118,8 @@ void check_table_end(std::string_view file, int unit, std::int64_t rows_end, std
   for (std::int64_t r = 0; r < rows_end; ++r) textio::try_read_record(unit, line);
   for (std::int64_t r = rows_end + 1; textio::try_read_record(unit, line).ok(); ++r) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    textio::write(textio::kConsole,
-                  "(/1x,'*** ',a,', record ',i0,': the file ends inside this record; each record '"
-                  ",'needs ',i0,' numbers ***')",
-                  file, textio::shown_record(r), static_cast<std::int32_t>(ncol));
-    textio::stop_failed(" ");
+    textio::refuse_line({std::string(file), r}, "the file ends inside this row; each row needs " +
+                                                    std::to_string(ncol) + " numbers");
   }
 }
 
@@ -149,13 +144,14 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
 
   // A spreadsheet's empty cell is a blank name, or a missing value (the flag).
   std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
-  textio::read_free_cells(unit, {.rule = textio::CellRule::Names, .empty_cell = "' '"},
-                          std::span<textio::Text>(names));
+  textio::read_free(unit, {.cells = textio::CellRule::Names, .empty_cell = "' '"},
+                    std::span<textio::Text>(names));
   std::int64_t rows_end = textio::records_before(unit);  // the records up to the last whole row
   std::array<char, 32> flag_text{};
   const char* flag_end =
       std::to_chars(flag_text.begin(), flag_text.end(), static_cast<double>(table.flag)).ptr;
-  const textio::CellCheck cells{.empty_cell = std::string_view(flag_text.data(), flag_end)};
+  const textio::ReadOptions cells{.cells = textio::CellRule::Values,
+                                  .empty_cell = std::string_view(flag_text.data(), flag_end)};
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a
   // "/" or a null value) read as 0.
@@ -167,7 +163,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
     const std::int64_t start = textio::records_before(unit);
-    const textio::IoResult r = textio::try_read_free_cells(unit, cells, std::span<double>(record));
+    const textio::IoResult r = textio::try_read_free(unit, cells, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
     if (!r.ok()) textio::detail::fatal("READ", unit, r);
     if (n_rows == max_rows) {

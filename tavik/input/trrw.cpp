@@ -8,6 +8,7 @@
 #include "tavik/input/decade_line.h"
 #include "tavik/input/non_finite.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 
 namespace tavik {
 namespace {
@@ -33,18 +34,12 @@ bool is_end_marker(std::int32_t v, TreeRingMode mode) {
 constexpr std::int32_t kThousandthsEndMarker = -9999;
 
 // Ends the run early on its data (exit status 3): the console and the listing (when
-// `list_unit` is above 0) name the file open on `data_unit`, the line just read and what is
-// wrong with it (`what`, from ", series ..." or ": ..."), then say what to change (`hint`).
+// `list_unit` is above 0) name the file open on `data_unit`, the line just read, what it holds
+// (`what`, empty for nothing) and what is wrong with it (`why`), then say what to change
+// (`hint`).
 [[noreturn]] void refuse_line(int data_unit, int list_unit, const std::string& what,
-                              std::string_view hint) {
-  const std::string file = textio::file_name_of(data_unit);
-  const std::int32_t line = textio::shown_record(textio::records_before(data_unit));
-  textio::write(kConsole, "(/1x,'*** ',a,', line ',i0,a,' ***'/1x,'*** ',a,' ***')", file, line,
-                what, hint);
-  if (list_unit > 0)
-    textio::write(list_unit, "(/t10,'*** ',a,', line ',i0,a,' ***'/t10,'*** ',a,' ***')", file,
-                  line, what, hint);
-  textio::stop_failed(" ");
+                              std::string_view why, std::string_view hint) {
+  textio::refuse_line(textio::line_read(data_unit, what), why, {hint}, list_unit);
 }
 
 // A data line that is not the next decade of series `id` (the ID of the next series after a
@@ -52,15 +47,16 @@ constexpr std::int32_t kThousandthsEndMarker = -9999;
 [[noreturn]] void refuse_not_following(int data_unit, int list_unit, TreeRingMode mode,
                                        const Text& id, int expected_year, const DataLine& d) {
   const bool same_id = d.id == id;
-  std::string what = ", series " + std::string(id.trimmed()) + ": year " +
-                     std::to_string(expected_year) + " expected, ";
-  if (!same_id) what += "series " + std::string(d.id.trimmed()) + " ";
-  what += "year " + std::to_string(d.year) + " found";
+  std::string found;
+  if (!same_id) found = "series " + std::string(d.id.trimmed()) + ", ";
+  found += "year " + std::to_string(d.year) + " found";
+  const std::string what = "series " + std::string(id.trimmed());
+  const std::string why = textio::year_not_following_text(found, expected_year);
   if (same_id)
-    refuse_line(data_unit, list_unit, what,
+    refuse_line(data_unit, list_unit, what, why,
                 "Each data line must hold the next decade of its series: a line is missing or "
                 "out of order");
-  refuse_line(data_unit, list_unit, what,
+  refuse_line(data_unit, list_unit, what, why,
               mode == TreeRingMode::RingWidths
                   ? "Each series must end with its end marker (999) before the next one begins"
                   : "Each series must end with its end marker (9990) before the next one begins");
@@ -118,7 +114,7 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
     }
     const LineKind kind = read_decade_line(line, mode, d);
     if (kind == LineKind::NoYearField)
-      refuse_line(data_unit, list_unit, ": no year field found before its values",
+      refuse_line(data_unit, list_unit, "", "no year field found before its values",
                   "Write the year right-aligned in columns 9-12 (before -999: in columns 8-12)");
     if (kind == LineKind::Text) {
       ++text_lines;
