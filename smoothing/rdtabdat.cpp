@@ -10,17 +10,13 @@
 #include <string>
 
 #include "smoothing/series_label.h"
-#include "smoothing/unusable_value.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 #include "textio/value_limit.h"
 
 namespace smoothing {
 
 namespace {
-
-// Years are refused beyond this size, so that a year plus or minus a count of table rows (the
-// years of a series, its trimming, its listing) stays within 32-bit integers.
-constexpr double kYearLimit = 1.0e9;
 
 // The year of a row: the 8-byte value truncated toward zero (checked by check_row).
 std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
@@ -47,26 +43,27 @@ bool is_flag(double v, float flag) {
 }
 
 // Refuses a row of the table that the programs cannot use: a year or a value that is not a
-// finite number (NaN and Inf read as numbers), a year beyond kYearLimit, or a value beyond the
-// data limit (the fill values of gridded products such as 1e30: their squares overflow the
-// programs' 4-byte arithmetic). A value equal to the missing value flag is missing, whatever
-// it is. The row was read from `unit` after record `start`; the message names the record of
-// the file that holds the cell.
+// finite number (NaN and Inf read as numbers), a year beyond textio::kLargestYear (a year plus
+// or minus a count of table rows, the years of a series, its trimming, its listing, stays
+// within 32-bit integers), or a value beyond the data limit (the fill values of gridded
+// products such as 1e30: their squares overflow the programs' 4-byte arithmetic). A value
+// equal to the missing value flag is missing, whatever it is. The row was read from `unit`
+// after record `start`; the message names the line of the file that holds the cell.
 void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
                float flag, const std::vector<textio::Text>& names, const textio::CellCheck& check) {
   const double year = cells[0];
-  if (!std::isfinite(year) || !(std::fabs(year) < kYearLimit)) {
-    const ValuePlace place{file, record_of_cell(unit, start, 0, check), "year column"};
-    if (!std::isfinite(year)) refuse_not_finite(place, year);
-    refuse_out_of_range(place, year);
+  if (!textio::year_within_limit(year)) {
+    const textio::LinePlace place{std::string(file), record_of_cell(unit, start, 0, check),
+                                  "year column"};
+    textio::refuse_line(place, std::isfinite(year) ? textio::year_beyond_text(year)
+                                                   : textio::unusable_value_text(year));
   }
   for (std::size_t c = 1; c < cells.size(); ++c) {
     const double v = cells[c];
     if (textio::within_data_limit(v) || is_flag(v, flag)) continue;
-    const std::string series = series_label(static_cast<std::int32_t>(c), names[c]);
-    const ValuePlace place{file, record_of_cell(unit, start, c, check), series};
-    if (!std::isfinite(v)) refuse_not_finite(place, v);
-    refuse_out_of_range(place, v);
+    textio::refuse_line({std::string(file), record_of_cell(unit, start, c, check),
+                         series_label(static_cast<std::int32_t>(c), names[c])},
+                        textio::unusable_value_text(v));
   }
 }
 
@@ -96,19 +93,19 @@ void check_year_follows(std::string_view file, int unit, std::int64_t start,
   } else {
     textio::write_buffer(found, "(f0.3)", year);
   }
-  textio::write(textio::kConsole,
-                "(/1x,'*** ',a,', record ',i0,': year ',i0,' expected, ',a,' found ***'"
-                "/1x,'*** the table needs one record a year, in increasing order, each with ',"
-                "i0,' numbers ***')",
-                file, record_of_cell(unit, start, 0, check), expected, found.trimmed(),
-                static_cast<std::int32_t>(cells.size()));
+  const std::string numbers = "the table needs one line a year, in increasing order, each with " +
+                              std::to_string(cells.size()) + " numbers";
+  const textio::LinePlace place{std::string(file), record_of_cell(unit, start, 0, check)};
+  const std::string why = textio::year_not_following_text(
+      "year " + std::string(found.trimmed()) + " found", expected);
   if (before_last > before_first) {
-    textio::write(textio::kConsole,
-                  "(1x,'*** the row of ',i0,' ran from record ',i0,' on to record ',i0,"
-                  "': a row with fewer numbers takes them from the next line ***')",
-                  expected - 1, before_first, before_last);
+    textio::refuse_line(place, why,
+                        {numbers, "the row of " + std::to_string(expected - 1) + " ran from line " +
+                                      std::to_string(before_first) + " on to line " +
+                                      std::to_string(before_last) +
+                                      ": a row with fewer numbers takes them from the next line"});
   }
-  textio::stop_failed(" ");
+  textio::refuse_line(place, why, {numbers});
 }
 
 // Refuses a table whose file ends inside a record: after the last whole record only blank
@@ -120,11 +117,8 @@ void check_table_end(std::string_view file, int unit, std::int64_t rows_end, std
   for (std::int64_t r = 0; r < rows_end; ++r) textio::try_read_record(unit, line);
   for (std::int64_t r = rows_end + 1; textio::try_read_record(unit, line).ok(); ++r) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    textio::write(textio::kConsole,
-                  "(/1x,'*** ',a,', record ',i0,': the file ends inside this record; each record '"
-                  ",'needs ',i0,' numbers ***')",
-                  file, textio::shown_record(r), static_cast<std::int32_t>(ncol));
-    textio::stop_failed(" ");
+    textio::refuse_line({std::string(file), r}, "the file ends inside this row; each row needs " +
+                                                    std::to_string(ncol) + " numbers");
   }
 }
 

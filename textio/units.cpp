@@ -16,6 +16,7 @@
 #include "textio/io.h"
 #include "textio/io_lock.h"
 #include "textio/record_text.h"
+#include "textio/refusal.h"
 
 namespace textio {
 namespace detail {
@@ -164,10 +165,7 @@ class CheckedRecords final : public RecordSource {
 
  private:
   [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
-    // A column lies within a record (kMaxRecordLength characters at most).
-    write(kConsole, "(/1x,'*** ',a,', line ',i0,', column ',i0,': ',a,' ***')", file_.path(),
-          shown_record(line), static_cast<std::int32_t>(fault.column), fault.what);
-    stop_failed(" ");
+    refuse_line({file_.path(), line, {}, fault.column}, fault.what);
   }
 
   FileUnit& file_;
@@ -203,7 +201,7 @@ void fatal(std::string_view statement, int unit, const IoResult& r) {
   std::string msg = " *** Fatal I/O error in " + std::string(statement) + " on " + unit_name(unit);
   if (FileUnit* f = find(unit)) {
     msg += " (file '" + f->path() + "'";
-    if (statement == "READ") msg += ", record " + std::to_string(f->record_number());
+    if (statement == "READ") msg += ", line " + std::to_string(f->record_number());
     msg += ")";
   }
   std::string why = r.message;

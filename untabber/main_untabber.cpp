@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "tavik/input/blank.h"
 #include "textio/io.h"
-#include "textio/number_text.h"
+#include "textio/refusal.h"
 #include "untabber/openit.h"
 #include "untabber/snoop.h"
 
@@ -59,12 +61,10 @@ void refuse_beyond_reals(std::span<const float> row, std::int64_t start, std::st
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
     if (std::isinf(row[i]) && std::isfinite(v)) {
-      textio::write(textio::kConsole,
-                    "(/1X,'*** ',A,', line ',I0,', value ',I0,' of the row: ',A,"
-                    "' is beyond the range of 4-byte reals ***')",
-                    file, textio::shown_record(textio::records_before(kInput)),
-                    static_cast<std::int32_t>(i + 1), textio::number_text(v, "(1PE12.3)"));
-      textio::stop_failed(" ");
+      textio::refuse_line(
+          {std::string(file), textio::records_before(kInput),
+           "value " + std::to_string(i + 1) + " of the row"},
+          textio::unusable_value_text(v, std::numeric_limits<float>::max()));
     }
   }
 }

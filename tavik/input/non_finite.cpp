@@ -5,36 +5,22 @@
 #include <vector>
 
 #include "textio/io.h"
-#include "textio/number_text.h"
+#include "textio/refusal.h"
 #include "textio/value_limit.h"
 
 namespace tavik {
 
 void refuse_record(int unit, std::int64_t record, std::string_view what, std::string_view why,
                    int list_unit) {
-  const std::string file = textio::file_name_of(unit);
-  const std::int32_t number = textio::shown_record(record);
-  textio::write(textio::kConsole, "(/1x,'*** ',a,', record ',i0,', ',a,': ',a,' ***')", file,
-                number, what, why);
-  if (list_unit > 0)
-    textio::write(list_unit, "(/t10,'*** ',a,', record ',i0,', ',a,': ',a,' ***')", file, number,
-                  what, why);
-  textio::stop_failed(" ");
+  textio::refuse_line({textio::file_name_of(unit), record, std::string(what)}, why, {},
+                      list_unit);
 }
 
 bool usable_value(float value) { return textio::within_data_limit(value); }
 
 void refuse_non_finite(int unit, std::int64_t record, std::string_view series, float value,
                        int list_unit) {
-  const std::string shown = textio::number_text(value, "(1pe11.4)");
-  if (std::isfinite(value)) {
-    // A fill value of gridded products (1e30, 9.96921e36) read where data stand.
-    refuse_record(unit, record, series,
-                  shown + " is too large a value (largest magnitude " +
-                      textio::number_text(textio::kLargestDataMagnitude, "(1pe7.1)") + ")",
-                  list_unit);
-  }
-  refuse_record(unit, record, series, shown + " is not a finite number", list_unit);
+  refuse_record(unit, record, series, textio::unusable_value_text(value), list_unit);
 }
 
 void check_read_values(int unit, std::int64_t start, std::string_view format,

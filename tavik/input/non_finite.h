@@ -15,9 +15,10 @@
 namespace tavik {
 
 // Ends the run early on its data (exit status 3) after the console line
-// " *** <file>, record <n>, <what>: <why> ***" and the same text from column 10 of the listing
-// on `list_unit` (none when it is 0 or less; tavik's listing is unit 6). <file> is the file
-// open on `unit`; `what` names what the record holds ("series 3", "point 12").
+// " *** <file>, line <n>, <what>: <why> ***" and the same text from column 10 of the listing
+// on `list_unit` (none when it is 0 or less; tavik's listing is unit 6): textio::refuse_line.
+// <file> is the file open on `unit`, <n> its record `record`; `what` names what the line
+// holds ("series 3", "point 12").
 [[noreturn]] void refuse_record(int unit, std::int64_t record, std::string_view what,
                                 std::string_view why, int list_unit);
 
@@ -25,8 +26,9 @@ namespace tavik {
 // allows (textio::kLargestDataMagnitude).
 bool usable_value(float value);
 
-// Refuses (refuse_record) a value that is not usable: "NaN is not a finite number" (Infinity,
-// -Infinity), or "1.0000E+30 is too large a value (largest magnitude 1.0E+15)".
+// Refuses (refuse_record) a value that is not usable with textio::unusable_value_text: "NaN is
+// not a finite number" (Infinity, -Infinity), or "1.0000E+30 is too large a value (largest
+// magnitude 1.0E+15)".
 [[noreturn]] void refuse_non_finite(int unit, std::int64_t record, std::string_view series,
                                     float value, int list_unit);
 

@@ -14,6 +14,7 @@
 #include "tavik/input/variable_set.h"
 #include "tavik/input/year_checks.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 
 namespace tavik {
 namespace {
@@ -166,10 +167,8 @@ bool SeasonReader::read_dataset() {
     const ClimateLine kind = convert_line(format_, line, year, months);
     // A line after the first of a dataset must hold the year after the line before it.
     const auto refuse_year = [&](const std::string& found) {
-      const int expected = first_data_year + n_monthly;
       refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
-                    found + " where " + std::to_string(expected) + " was expected (after " +
-                        std::to_string(expected - 1) + ")",
+                    textio::year_not_following_text(found, first_data_year + n_monthly),
                     list_unit_);
     };
     if (kind == ClimateLine::NoYear && n_monthly > 0) refuse_year("the year field is blank");

@@ -9,6 +9,7 @@
 #include "tavik/input/decade_line.h"
 #include "tavik/input/non_finite.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 
 namespace tavik {
 namespace {
@@ -34,29 +35,17 @@ bool is_end_marker(std::int32_t v, TreeRingMode mode) {
 constexpr std::int32_t kThousandthsEndMarker = -9999;
 
 // Ends the run early on its data (exit status 3): the console and the listing (when
-// `list_unit` is above 0) name the file open on `data_unit`, its line `line` and what is wrong
-// with it (`what`, from ", series ..." or ": ..."), then say what to change (`hint`). A
-// `stop_text` other than a blank follows as the last console line.
-[[noreturn]] void refuse_line_number(int data_unit, int list_unit, std::int64_t line,
-                                     const std::string& what, std::string_view hint,
-                                     std::string_view stop_text = " ") {
-  const std::string file = textio::file_name_of(data_unit);
-  const std::int32_t shown = textio::shown_record(line);
-  textio::write(kConsole, "(/1x,'*** ',a,', line ',i0,a,' ***'/1x,'*** ',a,' ***')", file, shown,
-                what, hint);
-  if (list_unit > 0)
-    textio::write(list_unit, "(/t10,'*** ',a,', line ',i0,a,' ***'/t10,'*** ',a,' ***')", file,
-                  shown, what, hint);
-  textio::stop_failed(stop_text);
-}
-
-// refuse_line_number for the line just read.
+// `list_unit` is above 0) name the file open on `data_unit`, the line just read, what it holds
+// (`what`, empty for nothing) and what is wrong with it (`why`), then say what to change
+// (`hint`).
 [[noreturn]] void refuse_line(int data_unit, int list_unit, const std::string& what,
-                              std::string_view hint) {
-  refuse_line_number(data_unit, list_unit, textio::records_before(data_unit), what, hint);
+                              std::string_view why, std::string_view hint) {
+  textio::refuse_line(textio::line_read(data_unit, what), why, {hint}, list_unit);
 }
 
-std::string_view end_marker_text(TreeRingMode mode) {
+std::string series_name(const Text& id) { return "series " + std::string(id.trimmed()); }
+
+std::string end_marker_text(TreeRingMode mode) {
   return mode == TreeRingMode::RingWidths ? "999" : "9990";
 }
 
@@ -65,44 +54,46 @@ std::string_view end_marker_text(TreeRingMode mode) {
 [[noreturn]] void refuse_not_following(int data_unit, int list_unit, TreeRingMode mode,
                                        const Text& id, int expected_year, const DataLine& d) {
   const bool same_id = d.id == id;
-  std::string what = ", series " + std::string(id.trimmed()) + ": year " +
-                     std::to_string(expected_year) + " expected, ";
-  if (!same_id) what += "series " + std::string(d.id.trimmed()) + " ";
-  what += "year " + std::to_string(d.year) + " found";
+  std::string found;
+  if (!same_id) found = series_name(d.id) + ", ";
+  found += "year " + std::to_string(d.year) + " found";
+  const std::string why = textio::year_not_following_text(found, expected_year);
   if (same_id)
-    refuse_line(data_unit, list_unit, what,
+    refuse_line(data_unit, list_unit, series_name(id), why,
                 "Each data line must hold the next decade of its series: a line is missing or "
                 "out of order");
-  refuse_line(data_unit, list_unit, what,
-              "Each series must end with its end marker (" + std::string(end_marker_text(mode)) +
+  refuse_line(data_unit, list_unit, series_name(id), why,
+              "Each series must end with its end marker (" + end_marker_text(mode) +
                   ") before the next one begins");
 }
 
 // A line whose numbers stand in no column layout of the decade format ends the run.
 [[noreturn]] void refuse_misplaced(int data_unit, int list_unit, TreeRingMode mode,
                                    const MisplacedField& m) {
-  refuse_line(data_unit, list_unit,
-              ", column " + std::to_string(m.first) + ": the field of columns " +
-                  std::to_string(m.first) + "-" + std::to_string(m.last) + " holds '" + m.text +
-                  "', not one number right-aligned in it",
-              mode == TreeRingMode::RingWidths
-                  ? "Each ring width stands right-aligned in its 6 columns from column 13 (from "
-                    "column 12 after a year in columns 8-11)"
-                  : "Each index stands right-aligned in its 4 columns and its sample depth in "
-                    "the next 3, from column 11");
+  textio::LinePlace place = textio::line_read(data_unit);
+  place.column = m.first;
+  textio::refuse_line(place,
+                      "the field of columns " + std::to_string(m.first) + "-" +
+                          std::to_string(m.last) + " holds '" + m.text +
+                          "', not one number right-aligned in it",
+                      {mode == TreeRingMode::RingWidths
+                           ? "Each ring width stands right-aligned in its 6 columns from column "
+                             "13 (from column 12 after a year in columns 8-11)"
+                           : "Each index stands right-aligned in its 4 columns and its sample "
+                             "depth in the next 3, from column 11"},
+                      list_unit);
 }
 
 // A blank value field of series `id` (year `year`, column `column` of line `line`) ends the
 // run: a blank is no ring of 0 mm.
 [[noreturn]] void refuse_blank(int data_unit, int list_unit, TreeRingMode mode, std::int64_t line,
                                std::size_t column, const Text& id, int year) {
-  refuse_line_number(data_unit, list_unit, line,
-                     ", column " + std::to_string(column) + ", series " +
-                         std::string(id.trimmed()) + ": the value of year " +
-                         std::to_string(year) + " is blank",
-                     "Decade files have no missing-ring code: every year of a series up to its "
-                     "end marker (" +
-                         std::string(end_marker_text(mode)) + ") needs its value");
+  const textio::LinePlace place{textio::file_name_of(data_unit), line, series_name(id), column};
+  const std::string hint = "Decade files have no missing-ring code: every year of a series up to "
+                           "its end marker (" +
+                           end_marker_text(mode) + ") needs its value";
+  textio::refuse_line(place, "the value of year " + std::to_string(year) + " is blank", {hint},
+                      list_unit);
 }
 
 // Position of a year within its decade, 0 to 9 (year -3 is position 7 of the decade -10..-1).
@@ -168,7 +159,7 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
     const LineKind kind = read_decade_line(line, mode, d, misplaced);
     if (kind == LineKind::Misplaced) refuse_misplaced(data_unit, list_unit, mode, misplaced);
     if (kind == LineKind::NoYearField)
-      refuse_line(data_unit, list_unit, ": no year field found before its values",
+      refuse_line(data_unit, list_unit, "", "no year field found before its values",
                   ring_widths
                       ? "Write the year right-aligned in columns 9-12 (before -999: in columns "
                         "8-12)"
@@ -178,25 +169,24 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
       // Title lines stand in front of a series: within one, a line that does not read as data
       // is a corrupt data line or the next series' header after a missing end marker.
       if (!first_data_line)
-        refuse_line(data_unit, list_unit,
-                    ", series " + std::string(id.trimmed()) +
-                        ": a line that is not a data line stands before the series' end marker",
+        refuse_line(data_unit, list_unit, series_name(id),
+                    "a line that is not a data line stands before the series' end marker",
                     "Mend the line, or end the series before it with its end marker (" +
-                        std::string(end_marker_text(mode)) + ")");
+                        end_marker_text(mode) + ")");
       ++text_lines;
       if (text_lines == title_line) {
         title = line.view();
         n.title_record = textio::records_before(data_unit);
       }
       if (text_lines > kMaxTextLines)
-        refuse_line_number(
-            data_unit, list_unit, textio::records_before(data_unit),
-            ": over 25 lines in front of a series do not read as data lines of the decade format",
-            ring_widths ? "A ring-width data line holds the series ID in columns 1-8, the year in "
-                          "columns 9-12 and the widths from column 13"
-                        : "An index data line holds the series ID in columns 1-6, the year in "
-                          "columns 7-10 and the indices from column 11",
-            "Sbr TRRW:  Over 25 text lines");
+        textio::refuse_line(
+            textio::line_read(data_unit),
+            "over 25 lines in front of a series do not read as data lines of the decade format",
+            {ring_widths ? "A ring-width data line holds the series ID in columns 1-8, the year "
+                           "in columns 9-12 and the widths from column 13"
+                         : "An index data line holds the series ID in columns 1-6, the year in "
+                           "columns 7-10 and the indices from column 11"},
+            list_unit, "Sbr TRRW:  Over 25 text lines");
       continue;
     }
     // The first data line gives the ID and first year and holds only the years from the

@@ -92,18 +92,18 @@ TEST_F(TavikInputFaults, CoordinateMenuAnswerThatIsNotADigit) {
 }
 
 // A NaN among the predictor values (which the text layer reads as a value) ends the run before
-// any statistic is computed from it, naming the file, the record and the series.
+// any statistic is computed from it, naming the file, the line and the series.
 TEST_F(TavikInputFaults, NotANumberInTheData) {
   std::vector<std::string> lines = lines_of(data_file("Predictor", 3, 1901, 60, predictor));
   ASSERT_EQ(lines[7], "Predictor 2");
-  lines[9].replace(12, 6, "   NaN");  // record 10: the third value of series 2's second line
+  lines[9].replace(12, 6, "   NaN");  // line 10: the third value of series 2's second line
   std::string text;
   for (const auto& l : lines) text += l + "\n";
   box_.write_file("pred.txt", text);
   const RunResult r = box_.run(kStart + "pred.txt\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n" +
                                kPredictandsToTheEnd);
   EXPECT_EQ(r.exit_code, 3) << r.transcript;
-  const std::string message = "*** pred.txt, record 10, series 2: NaN is not a finite number ***";
+  const std::string message = "*** pred.txt, line 10, series 2: NaN is not a finite number ***";
   EXPECT_NE(r.transcript.find("\n " + message + "\n"), std::string::npos) << r.transcript;
   EXPECT_NE(box_.read_file("tavikOSX_out.txt").find("\n" + t10(message) + "\n"), std::string::npos);
 }
@@ -129,7 +129,7 @@ TEST_F(TavikInputFaults, AFileThatNeverEndsALine) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.transcript.ends_with(" *** Fatal I/O error in READ on unit " +
                                        std::to_string(c.unit) +
-                                       " (file 'zeros.txt', record 1): the record is longer than "
+                                       " (file 'zeros.txt', line 1): the line is longer than "
                                        "10000000 characters\n"))
         << r.transcript;
     EXPECT_NE(box.read_file("tavikOSX_out.txt").find("zeros.txt"), std::string::npos);
@@ -148,7 +148,7 @@ TEST_F(TavikInputFaults, CoordinatesFileThatCannotBeRead) {
   } cases[] = {
       {true, "\n *** cannot open 'xy.txt': it is a FIFO, and the program reads regular files "
              "only ***\n\n Series coordinates file name"},
-      {false, "\n *** Fatal I/O error in READ on unit 18 (file 'xy.txt', record 0): read failed on "
+      {false, "\n *** Fatal I/O error in READ on unit 18 (file 'xy.txt', line 0): read failed on "
               "'xy.txt': Input/output error\n"},
   };
   for (const auto& c : cases) {
@@ -233,7 +233,7 @@ TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) 
 TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
   std::vector<std::string> lines = lines_of(data_file("Predictor", 3, 1901, 60, predictor));
   ASSERT_EQ(lines[7], "Predictor 2");
-  lines.insert(lines.begin() + 9, "");  // record 10: a blank line after series 2's first line
+  lines.insert(lines.begin() + 9, "");  // line 10: a blank line after series 2's first line
   std::string blank_line;
   for (const auto& l : lines) blank_line += l + "\n";
   std::string climate = "Station\n";
@@ -255,10 +255,10 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
     std::string message;
   } cases[] = {
       {blank_line, "", "4\n" + series,
-       "*** pred.txt, record 10, series 2, year 1911: the field is blank where a value stands (a "
+       "*** pred.txt, line 10, series 2, year 1911: the field is blank where a value stands (a "
        "blank is not a zero) ***"},
       {climate, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
-       "*** pred.txt, record 31, climate dataset 1: year 1931 found where 1930 was expected "
+       "*** pred.txt, line 31, climate dataset 1: year 1931 found where 1930 was expected "
        "(after 1929) ***"},
       {data_file("Predictor", 3, 1901, 60, predictor), "-110.5 35.25\n-111.0 36.5\n",
        "4\n1\nxy.txt\n" + series,

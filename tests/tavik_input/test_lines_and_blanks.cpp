@@ -1,6 +1,6 @@
 // Lines that do not follow their years and fields left blank, in the monthly climate, series and
 // casewise readers: a line out of place or a blank where a value stands ends the run (exit
-// status 3) naming the file, the record and the series; a blank monthly value is missing.
+// status 3) naming the file, the line and the series; a blank monthly value is missing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -54,7 +54,7 @@ TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
     const char* what;
     std::string text;
     std::string input;
-    std::string message;  // after "*** data.txt, record "
+    std::string message;  // after "*** data.txt, line "
   } cases[] = {
       {"climate: a year left out", climate_years({1901, 1902, 1904, 1905}), kClimate,
        "4, climate dataset 1: year 1904 found where 1903 was expected (after 1902)"},
@@ -89,7 +89,7 @@ TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_file("data.txt", c.text);
-    expect_read_refused(c.input + "\n\n", "*** data.txt, record " + c.message);
+    expect_read_refused(c.input + "\n\n", "*** data.txt, line " + c.message);
   }
 }
 

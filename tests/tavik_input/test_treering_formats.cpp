@@ -227,25 +227,26 @@ TEST_F(TreeRingFormats, LinesThatDoNotFollowTheirSeriesStop) {
   expect_refused({
       {"no end marker", true,
        "First title\n" + decade_series(true, "ABC01", 1743, ramp_ints(100, 60), false) + abc002,
-       "line 9, series ABC01: year 1810 expected, series ABC002 year 1800 found",
+       "line 9, series ABC01: series ABC002, year 1800 found where 1810 was expected (after "
+       "1809)",
        "Each series must end with its end marker (999) before the next one begins"},
       {"index without end marker", false,
        decade_series(false, "IX01", 1743, ramp_ints(100, 60), false) +
            decade_series(false, "IX02", 1800, ramp_ints(200, 5)),
-       "line 8, series IX01: year 1810 expected, series IX02 year 1800 found",
+       "line 8, series IX01: series IX02, year 1800 found where 1810 was expected (after 1809)",
        "Each series must end with its end marker (9990) before the next one begins"},
       {"missing decade", true, missing,
-       "line 3, series ABC002: year 1820 expected, year 1830 found",
+       "line 3, series ABC002: year 1830 found where 1820 was expected (after 1819)",
        "Each data line must hold the next decade of its series: a line is missing or out of "
        "order"},
       {"swapped decades", true, swapped,
-       "line 3, series ABC002: year 1820 expected, year 1830 found",
+       "line 3, series ABC002: year 1830 found where 1820 was expected (after 1819)",
        "Each data line must hold the next decade of its series: a line is missing or out of "
        "order"},
       {"decade left blank", true,
        decade_series(true, "B1", 1900, ramp_ints(1, 10), false) + "\n" +
            decade_series(true, "B1", 1920, {7}),
-       "line 3, series B1: year 1910 expected, year 1920 found",
+       "line 3, series B1: year 1920 found where 1910 was expected (after 1909)",
        "Each data line must hold the next decade of its series: a line is missing or out of "
        "order"},
       {"no year field", true, "ABCDEF1 2 3   100   101\n",

@@ -173,7 +173,7 @@ TEST_F(Console, AConsoleThatNeverEndsALineIsReadNoFurtherThanTheBound) {
   textio::set_console(endless, out_, true);
   Text a(10);
   const std::string m = textio_test::fatal_message([&] { textio::read_answer(a); });
-  EXPECT_NE(m.find("READ on the console: the record is longer than 10000000 characters"),
+  EXPECT_NE(m.find("READ on the console: the line is longer than 10000000 characters"),
             std::string::npos)
       << m;
   EXPECT_LT(zeros.given, 10010000u);

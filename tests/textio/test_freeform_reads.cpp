@@ -198,13 +198,13 @@ TEST_F(FreeFormUnits, EachReadStartsOnANewRecord) {
   EXPECT_THROW(textio::read_free(3, year), textio::FatalIoError);
 }
 
-TEST_F(FreeFormUnits, UnguardedConversionErrorIsFatalNamingTheRecord) {
+TEST_F(FreeFormUnits, UnguardedConversionErrorIsFatalNamingTheLine) {
   tmp.write("t.txt", "1\n2\nabc\n");
   textio::open(3, tmp.path("t.txt"), textio::OpenStatus::Old);
   std::int32_t a = 0, b = 0, c = 0;
   const std::string m = textio_test::fatal_message([&] { textio::read_free(3, a, b, c); });
   EXPECT_NE(m.find("READ on unit 3"), std::string::npos) << m;
-  EXPECT_NE(m.find("record 3"), std::string::npos) << m;
+  EXPECT_NE(m.find("line 3"), std::string::npos) << m;
   EXPECT_NE(m.find("'abc'"), std::string::npos) << m;
 }
 

@@ -149,7 +149,7 @@ TEST_F(Units, RecordLongerThanTheBoundAfterTabExpansionIsFatal) {
         (void)textio::try_read_free(3, v);
       }
     });
-    EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("tabs.txt") + "', record 3)"),
+    EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("tabs.txt") + "', line 3)"),
               std::string::npos)
         << m;
     EXPECT_NE(m.find("longer than 10000000 characters with its TABs expanded (tab width 1000)"),
@@ -167,7 +167,7 @@ TEST_F(Units, RecordLongerThanTheBoundIsFatalWithoutTabs) {
   textio::open(3, tmp.path("long.txt"), OpenStatus::Old);
   Text line(10);
   const std::string m = textio_test::fatal_message([&] { (void)textio::try_read(3, "(a)", line); });
-  EXPECT_NE(m.find("record 1): the record is longer than 10000000 characters"), std::string::npos)
+  EXPECT_NE(m.find("line 1): the line is longer than 10000000 characters"), std::string::npos)
       << m;
   EXPECT_EQ(m.find("TABs"), std::string::npos) << m;
 }
@@ -182,7 +182,7 @@ TEST_F(Units, AFileThatNeverEndsALineIsReadNoFurtherThanTheBound) {
   Text line(10);
   const std::string m = textio_test::fatal_message([&] { (void)textio::try_read(3, "(a)", line); });
   EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("zeros.txt") +
-                   "', record 1): the record is longer than 10000000 characters"),
+                   "', line 1): the line is longer than 10000000 characters"),
             std::string::npos)
       << m;
   tmp.write("crlf.txt", std::string(10000000, 'y') + "\r\nz\n");
@@ -404,7 +404,7 @@ TEST_F(Units, AReadThatFailsInTheSystemIsFatalEvenWhenGuarded) {
   for (const auto& read : reads) {
     textio::open(3, "/proc/self/mem", OpenStatus::Old);
     const std::string m = textio_test::fatal_message(read);
-    EXPECT_EQ(m, " *** Fatal I/O error in READ on unit 3 (file '/proc/self/mem', record 0): read "
+    EXPECT_EQ(m, " *** Fatal I/O error in READ on unit 3 (file '/proc/self/mem', line 0): read "
                  "failed on '/proc/self/mem': Input/output error");
     textio::close(3);
   }

@@ -183,7 +183,8 @@ TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
        "point"},
       {"a number beyond 4-byte reals",
        "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\n1902\t1.6\t-1e39\t3.6\n",
-       "table.txt, line 3, value 3 of the row: -1.000E+39 is beyond the range of 4-byte reals"},
+       "table.txt, line 3, value 3 of the row: -1.0000E+39 is too large a value (largest "
+       "magnitude 3.4E+38)"},
   };
   for (const auto& c : cases) {
     for (const char* tabsize : {"8", "0"}) {
