@@ -35,8 +35,8 @@ std::string line_fault(const LinePlace& place, std::string_view why);
 // `list_unit` when it is above 0. A `stop_text` other than a blank is the run's stop text, shown
 // as the last console line.
 [[noreturn]] void refuse_line(const LinePlace& place, std::string_view why,
-                              std::initializer_list<std::string_view> hints = {},
-                              int list_unit = 0, std::string_view stop_text = " ");
+                              std::initializer_list<std::string_view> hints = {}, int list_unit = 0,
+                              std::string_view stop_text = " ");
 
 // ---- The texts of the faults ----
 

@@ -33,10 +33,10 @@ struct MisplacedField {
 };
 
 enum class LineKind {
-  Data,          // `DataLine` filled
-  Text,          // a heading, a site name, a line whose year field is blank
-  NoYearField,   // the line reads as values, but no year field of a known layout holds its year
-  Misplaced,     // the line reads as numbers, but a field of it is not a right-aligned number
+  Data,         // `DataLine` filled
+  Text,         // a heading, a site name, a line whose year field is blank
+  NoYearField,  // the line reads as values, but no year field of a known layout holds its year
+  Misplaced,    // the line reads as numbers, but a field of it is not a right-aligned number
 };
 
 // Reads `line` (80 characters) as a data line of `mode`. The layout of a ring-width line is

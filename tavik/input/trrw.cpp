@@ -89,9 +89,10 @@ std::string end_marker_text(TreeRingMode mode) {
 [[noreturn]] void refuse_blank(int data_unit, int list_unit, TreeRingMode mode, std::int64_t line,
                                std::size_t column, const Text& id, int year) {
   const textio::LinePlace place{textio::file_name_of(data_unit), line, series_name(id), column};
-  const std::string hint = "Decade files have no missing-ring code: every year of a series up to "
-                           "its end marker (" +
-                           end_marker_text(mode) + ") needs its value";
+  const std::string hint =
+      "Decade files have no missing-ring code: every year of a series up to "
+      "its end marker (" +
+      end_marker_text(mode) + ") needs its value";
   textio::refuse_line(place, "the value of year " + std::to_string(year) + " is blank", {hint},
                       list_unit);
 }

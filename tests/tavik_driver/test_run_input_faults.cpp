@@ -246,8 +246,8 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
   const std::string series = "\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n";
   std::string tab_columns = "# Exported table\n# units: mm\nyear\tOakN\tPineS\n";
   for (int y = 1901; y <= 1960; ++y)
-    tab_columns += std::to_string(y) + "\t" + f62(predictor(1, y)) + "\t" + f62(predictor(2, y)) +
-                   "\n";
+    tab_columns +=
+        std::to_string(y) + "\t" + f62(predictor(1, y)) + "\t" + f62(predictor(2, y)) + "\n";
   const struct {
     std::string pred;
     std::string coords;  // the coordinates file's text, or none

@@ -269,10 +269,12 @@ TEST_F(TreeRingFormats, LinesThatDoNotReadRightStop) {
   const std::string blank_hint =
       "Decade files have no missing-ring code: every year of a series up to its end marker (999) "
       "needs its value";
-  const std::string inside_hint = "Mend the line, or end the series before it with its end "
-                                  "marker (999)";
-  const std::string el46 = "EL46SE  1840   200   201   202   203   204   205   206   207   208"
-                           "   209\n";
+  const std::string inside_hint =
+      "Mend the line, or end the series before it with its end "
+      "marker (999)";
+  const std::string el46 =
+      "EL46SE  1840   200   201   202   203   204   205   206   207   208"
+      "   209\n";
   const std::string abc = decade_series(true, "ABC01", 1743, ramp_ints(100, 7), false);
   const std::string ix = decade_series(false, "IX01", 1743, ramp_ints(100, 7), false);
   expect_refused({
@@ -300,11 +302,9 @@ TEST_F(TreeRingFormats, LinesThatDoNotReadRightStop) {
        inside_hint},
       {"blank field", true, abc + "ABC01   1750   101   102         104   999\n",
        "line 2, column 25, series ABC01: the value of year 1752 is blank", blank_hint},
-      {"line cut short", true,
-       abc + "ABC01   1750   101   102   103\nABC01   1760   104   999\n",
+      {"line cut short", true, abc + "ABC01   1750   101   102   103\nABC01   1760   104   999\n",
        "line 2, column 31, series ABC01: the value of year 1753 is blank", blank_hint},
-      {"first line cut short", true,
-       "ABC01   1743   100   101\nABC01   1750   101   999\n",
+      {"first line cut short", true, "ABC01   1743   100   101\nABC01   1750   101   999\n",
        "line 1, column 25, series ABC01: the value of year 1745 is blank", blank_hint},
       {"blank index", false, ix + "IX01  1750 982  1" + std::string(7, ' ') + "1034  1\n",
        "line 2, column 18, series IX01: the value of year 1751 is blank",
@@ -351,8 +351,12 @@ TEST_F(TreeRingFormats, DataBankLayouts) {
        "PFU01   1848   100   101\nPFU01   1850   102   999\n",
        true, "PFU01", 1848, ramp_ints(100, 3), "PFU    1 Some site name"},
       // Years before 1000 in columns 9-11, column 12 blank, the values from column 13.
-      {"CM100A  575   1481  1254   706   900   800\nCM100A  580   100   999\n", true, "CM100A",
-       575, {1481, 1254, 706, 900, 800, 100}, ""},
+      {"CM100A  575   1481  1254   706   900   800\nCM100A  580   100   999\n",
+       true,
+       "CM100A",
+       575,
+       {1481, 1254, 706, 900, 800, 100},
+       ""},
   };
   for (const auto& c : cases) {
     const auto got = read_all(c.data, c.rw ? kRw : kIx);
@@ -390,11 +394,12 @@ TEST_F(TreeRingFormats, TitleLineAndTextLineLimit) {
   EXPECT_EQ(outcome_.stop_kind, textio::StopKind::Failed);
   EXPECT_EQ(outcome_.stop_text, "Sbr TRRW:  Over 25 text lines");
   // The file and the line are named: a file that is no decade file at all ends here.
-  EXPECT_NE(outcome_.console.find(
-                "\n *** data.txt, line 26: over 25 lines in front of a series do not read as data "
-                "lines of the decade format ***\n *** A ring-width data line holds the series ID in "
-                "columns 1-8, the year in columns 9-12 and the widths from column 13 ***\n"),
-            std::string::npos)
+  EXPECT_NE(
+      outcome_.console.find(
+          "\n *** data.txt, line 26: over 25 lines in front of a series do not read as data "
+          "lines of the decade format ***\n *** A ring-width data line holds the series ID in "
+          "columns 1-8, the year in columns 9-12 and the widths from column 13 ***\n"),
+      std::string::npos)
       << outcome_.console;
 }
 
