@@ -40,7 +40,8 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
     float lat = 0.0f;
     // Spreadsheet cells (TABs) hold one value each: an empty cell or a decimal comma (36,5)
     // stops the run instead of reading as other values.
-    const textio::IoResult r = textio::try_read_free_cells(unit, {}, lon, lat);
+    const textio::IoResult r =
+        textio::try_read_free(unit, {.cells = textio::CellRule::Values}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;  // a heading: the next line is read
     if (atlas.n_points() == kMaxGridPoints) {
@@ -148,14 +149,14 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     // Values stand in fixed columns: a data line with TABs (they slide digits between the
     // columns) is refused, not read.
     const textio::IoResult got =
-        textio::try_read_record_cells(unit, {.rule = textio::CellRule::FixedColumns}, line);
+        textio::try_read_record(unit, {.cells = textio::CellRule::FixedColumns}, line);
     if (got.status == textio::IoStatus::End) break;
     if (!got.ok()) textio::detail::fatal("READ", unit, got);  // the file itself, not a heading
     // A line without a year and without a value takes no row.
     if (textio::trim_blanks(line).empty()) continue;
     textio::ReadNotes notes;
-    const textio::IoResult r = textio::read_buffer_noting(line, "(a5,12000f8.3)", notes, year_field,
-                                                          std::span<float>(row));
+    const textio::IoResult r = textio::read_buffer(line, "(a5,12000f8.3)", {.notes = &notes},
+                                                   year_field, std::span<float>(row));
     if (!r.ok()) continue;  // a heading or title among the rows
     // The year field as "(i5)" reads it: a line whose year does not convert is no data line
     // either; a blank field reads as 0 in the first row and has no year of its own after it.

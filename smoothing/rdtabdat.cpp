@@ -25,12 +25,12 @@ std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
 // began after record `start`: a row may run over several lines and blank lines are passed
 // over, so the row is read again from its start up to that cell.
 std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell,
-                            const textio::CellCheck& cells) {
+                            const textio::ReadOptions& cells) {
   textio::rewind(unit);
   textio::Text skipped(1);
   for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
   std::vector<double> again(cell + 1);
-  textio::read_free_cells(unit, cells, std::span<double>(again));
+  textio::read_free(unit, cells, std::span<double>(again));
   return textio::shown_record(textio::records_before(unit));
 }
 
@@ -50,7 +50,8 @@ bool is_flag(double v, float flag) {
 // equal to the missing value flag is missing, whatever it is. The row was read from `unit`
 // after record `start`; the message names the line of the file that holds the cell.
 void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
-               float flag, const std::vector<textio::Text>& names, const textio::CellCheck& check) {
+               float flag, const std::vector<textio::Text>& names,
+               const textio::ReadOptions& check) {
   const double year = cells[0];
   if (!textio::year_within_limit(year)) {
     const textio::LinePlace place{std::string(file), record_of_cell(unit, start, 0, check),
@@ -82,7 +83,7 @@ struct RowRecords {
 // does not follow.
 void check_year_follows(std::string_view file, int unit, std::int64_t start,
                         std::span<const double> cells, std::int32_t expected,
-                        const textio::CellCheck& check, RowRecords before) {
+                        const textio::ReadOptions& check, RowRecords before) {
   const double year = cells[0];
   if (year_of(year) == expected) return;
   const std::int32_t before_first = record_of_cell(unit, before.start, 0, check);
@@ -143,13 +144,14 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
 
   // A spreadsheet's empty cell is a blank name, or a missing value (the flag).
   std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
-  textio::read_free_cells(unit, {.rule = textio::CellRule::Names, .empty_cell = "' '"},
-                          std::span<textio::Text>(names));
+  textio::read_free(unit, {.cells = textio::CellRule::Names, .empty_cell = "' '"},
+                    std::span<textio::Text>(names));
   std::int64_t rows_end = textio::records_before(unit);  // the records up to the last whole row
   std::array<char, 32> flag_text{};
   const char* flag_end =
       std::to_chars(flag_text.begin(), flag_text.end(), static_cast<double>(table.flag)).ptr;
-  const textio::CellCheck cells{.empty_cell = std::string_view(flag_text.data(), flag_end)};
+  const textio::ReadOptions cells{.cells = textio::CellRule::Values,
+                                  .empty_cell = std::string_view(flag_text.data(), flag_end)};
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a
   // "/" or a null value) read as 0.
@@ -161,7 +163,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
     const std::int64_t start = textio::records_before(unit);
-    const textio::IoResult r = textio::try_read_free_cells(unit, cells, std::span<double>(record));
+    const textio::IoResult r = textio::try_read_free(unit, cells, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
     if (!r.ok()) textio::detail::fatal("READ", unit, r);
     if (n_rows == max_rows) {

@@ -411,7 +411,13 @@ IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSourc
   ItemWalk walk(items);
   if (walk.left() && !fmt.has_data) return no_data(fmt);
   InRecord rec(src);
-  if (!rec.next()) return {IoStatus::End, "End of file"};
+  // The next record, noted with the number of values read before it.
+  const auto next_record = [&] {
+    if (!rec.next()) return false;
+    if (notes) notes->values_before.push_back(walk.number() - 1);
+    return true;
+  };
+  if (!next_record()) return {IoStatus::End, "End of file"};
   EditModes modes;
   long idle = 0;
   FormatCursor cur(fmt);
@@ -434,7 +440,7 @@ IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSourc
     if (++idle > kMaxIdleSteps) return too_long(fmt);
     if (step == FormatCursor::Step::Reversion) {
       if (!fmt.reversion_has_data) return no_data(fmt);
-      if (!rec.next()) return {IoStatus::End, "End of file"};
+      if (!next_record()) return {IoStatus::End, "End of file"};
       continue;
     }
     switch (nd->op) {
@@ -450,7 +456,7 @@ IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSourc
         break;
       }
       case FmtOp::Slash:
-        if (!rec.next()) return {IoStatus::End, "End of file"};
+        if (!next_record()) return {IoStatus::End, "End of file"};
         break;
       case FmtOp::Scale: modes.scale = nd->n; break;
       case FmtOp::BN: modes.blank_zero = false; break;

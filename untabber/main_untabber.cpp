@@ -57,7 +57,7 @@ void refuse_beyond_reals(std::span<const float> row, std::int64_t start, std::st
   for (std::int64_t r = 0; r < start; ++r) textio::read(kInput, "(A)", skipped);
   // Values a row leaves unread keep those of the row before, as in the row itself.
   std::vector<double> values(row.begin(), row.end());
-  textio::read_free_cells(kInput, {}, std::span<double>(values));
+  textio::read_free(kInput, {.cells = textio::CellRule::Values}, std::span<double>(values));
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
     if (std::isinf(row[i]) && std::isfinite(v)) {
@@ -133,7 +133,8 @@ void untabber_main() {
   for (;;) {
     // A line that breaks the cells of a table (an empty cell, a decimal comma) ends the run.
     const std::int64_t start = textio::records_before(kInput);
-    const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<float>(row));
+    const textio::IoResult r =
+        textio::try_read_free(kInput, {.cells = textio::CellRule::Values}, std::span<float>(row));
     if (r.ok()) {
       refuse_beyond_reals(row, start, input_name.trimmed());
       if (integer_first) {

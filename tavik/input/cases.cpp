@@ -260,7 +260,8 @@ void CaseReader::cases_year_format() {
 // file stays after the line. A line of values with an empty cell or a decimal comma stops the
 // run (a formatted read would take the empty cell as 0).
 bool CaseReader::probe(std::span<float> values) {
-  const textio::IoResult r = textio::try_read_free_cells(data_unit_, {.one_line = true}, values);
+  const textio::IoResult r = textio::try_read_free(
+      data_unit_, {.cells = textio::CellRule::Values, .one_line = true}, values);
   if (r.status == textio::IoStatus::End) textio::detail::fatal("READ", data_unit_, r);
   if (!r.ok()) return false;
   textio::backspace(data_unit_);
@@ -324,7 +325,8 @@ void CaseReader::read_dataset() {
         const std::int64_t start = textio::records_before(data_unit_);
         textio::ReadNotes notes;
         const textio::IoResult r =
-            textio::try_read_cells_noting(data_unit_, format_.trimmed(), {}, notes, values);
+            textio::try_read(data_unit_, format_.trimmed(),
+                             {.cells = textio::CellRule::Values, .notes = &notes}, values);
         if (r.status == textio::IoStatus::End) end_of_file();
         if (r.ok()) {
           const auto name = [c](std::size_t k) {

@@ -116,8 +116,8 @@ std::string_view line_format(const ClimateFormat& format, const Text& line) {
 
 ClimateLine convert_line(const ClimateFormat& format, const Text& line, int& year, float* months) {
   textio::ReadNotes notes;
-  if (!textio::read_buffer_noting(line.view(), line_format(format, line), notes, year,
-                                  std::span<float>(months, 12))
+  if (!textio::read_buffer(line.view(), line_format(format, line), {.notes = &notes}, year,
+                           std::span<float>(months, 12))
            .ok())
     return ClimateLine::Header;
   // The notation reads a blank field as 0: a blank month is a value not there.

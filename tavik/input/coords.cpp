@@ -171,8 +171,8 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
     const std::int64_t start = textio::records_before(unit);
     textio::ReadNotes notes;
     const textio::IoResult r =
-        free ? textio::try_read_free_cells(unit, {}, lon, lat)
-             : textio::try_read_noting(unit, format.trimmed(), notes, lon, lat);
+        free ? textio::try_read_free(unit, {.cells = textio::CellRule::Values}, lon, lat)
+             : textio::try_read(unit, format.trimmed(), {.notes = &notes}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;
     const auto name = [count](std::size_t k) {

@@ -278,7 +278,8 @@ void SeriesReader::read_series(int i, SameYears same) {
     const std::int64_t start = textio::records_before(data_unit_);
     textio::ReadNotes notes;
     const textio::IoResult r =
-        textio::try_read_cells_noting(data_unit_, format_.trimmed(), {}, notes, values);
+        textio::try_read(data_unit_, format_.trimmed(),
+                         {.cells = textio::CellRule::Values, .notes = &notes}, values);
     if (r.status == textio::IoStatus::Ok) {
       check_read(i, start, values, notes);
       return;
@@ -334,7 +335,7 @@ void SeriesReader::refuse_values_after(int count) {
   textio::backspace(data_unit_);
   float value = 0.0f;
   textio::ReadNotes notes;
-  if (!textio::try_read_noting(data_unit_, format_.trimmed(), notes, value).ok() ||
+  if (!textio::try_read(data_unit_, format_.trimmed(), {.notes = &notes}, value).ok() ||
       !notes.blank_fields.empty())
     return;
   refuse_record(data_unit_, textio::records_before(data_unit_),
