@@ -229,7 +229,8 @@ TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) 
 // its line and what it holds on the console and in the listing: a blank line inside a series
 // (read as a line of zeros that moved every later value), a monthly climate file with a year
 // left out (every later line under the year before it), a coordinates file with a point
-// fewer than series (the last series at 0, 0).
+// fewer than series (the last series at 0, 0), a TAB table given as ring widths (once a stop
+// that named neither the file nor the line).
 TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
   std::vector<std::string> lines = lines_of(data_file("Predictor", 3, 1901, 60, predictor));
   ASSERT_EQ(lines[7], "Predictor 2");
@@ -244,6 +245,10 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
     climate += "\n";
   }
   const std::string series = "\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n";
+  std::string tab_columns = "# Exported table\n# units: mm\nyear\tOakN\tPineS\n";
+  for (int y = 1901; y <= 1960; ++y)
+    tab_columns +=
+        std::to_string(y) + "\t" + f62(predictor(1, y)) + "\t" + f62(predictor(2, y)) + "\n";
   const struct {
     std::string pred;
     std::string coords;  // the coordinates file's text, or none
@@ -260,6 +265,9 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
        "4\n1\nxy.txt\n" + series,
        "*** The coordinates file xy.txt holds 2 points for 3 series: it must hold one point for "
        "each ***"},
+      {tab_columns, "", "1\n0\n",
+       "*** pred.txt, line 26: over 25 lines in front of a series do not read as data lines of "
+       "the decade format ***"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
