@@ -85,8 +85,8 @@ std::string quoted_line(std::string_view text) {
   // A long line is quoted by its start.
   constexpr std::size_t kQuoted = 60;
   text = trim_blanks(text);
-  if (text.size() <= kQuoted) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kQuoted)) + "...'";
+  if (text.size() <= kQuoted) return quoted_text(text, '\'');
+  return quoted_text(std::string(text.substr(0, kQuoted)) + "...", '\'');
 }
 
 std::string skipped_line_text(const SkippedLine& skipped) {

@@ -64,7 +64,7 @@ inline constexpr std::string_view kLongitudeFirst =
     "each line must begin with a longitude, then a latitude";
 
 // A line's text for a message, between quotes: its trailing blanks dropped, a long line shown
-// by its start ("'1960   NA  12.5 ...'").
+// by its start ("'1960   NA  12.5 ...'"), control characters shown as escapes (quoted_text).
 std::string quoted_line(std::string_view text);
 
 // A line of a coordinates file that was skipped, quoted for the message of a file that read no

@@ -2,11 +2,12 @@
 // out of order, typed or replayed from an edited log, a coordinate menu answer that is not a
 // digit, a value that is not a finite number, a file that never ends a line; replays that must
 // read what the run replayed read (a logged data file that no longer opens, lines skipped in
-// the data preview).
+// the data preview); a monthly climate file whose lines end in CR CR LF.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,34 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
     EXPECT_NE(r.transcript.find(c.message + "\n"), std::string::npos) << r.transcript;
     EXPECT_NE(box.read_file("tavikOSX_out.txt").find(t10(c.message) + "\n"), std::string::npos);
   }
+}
+
+// A CR LF file converted once more ends its lines in CR CR LF. Each such line end once made a
+// record and an empty record, and the blank line after the first year ended the climate
+// dataset: 60 years were read as 1. The run gives the files of the same data with LF line ends.
+TEST_F(TavikInputFaults, ClimateFileWithCrCrLfLineEnds) {
+  std::string climate = "Station\n";
+  for (int y = 1901; y <= 1960; ++y) {
+    climate += std::to_string(y);
+    for (int m = 1; m <= 12; ++m) climate += f62(predictor(m, y)).substr(1);
+    climate += "\n";
+  }
+  std::string cr_cr_lf;
+  for (char c : climate) cr_cr_lf += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
+  const std::string answers = kStart + "pred.txt\n3\n\n1\n1\n000000100000\n\nn\nn\n" + kPredictandsToTheEnd;
+  std::map<std::string, std::string> files[2];
+  for (int i = 0; i < 2; ++i) {
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(box);
+    box.write_file("pred.txt", i == 0 ? climate : cr_cr_lf);
+    const RunResult r = box.run(answers);
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("Maximum coverage: 1901 1960   60 years"), std::string::npos)
+        << r.transcript;
+    files[i] = box.files();
+    files[i].erase("pred.txt");
+  }
+  EXPECT_EQ(files[1], files[0]);
 }
 
 }  // namespace
