@@ -25,7 +25,8 @@ std::string line_fault(const LinePlace& place, std::string_view why) {
 }
 
 void refuse_line(const LinePlace& place, std::string_view why,
-                 std::initializer_list<std::string_view> hints, int list_unit) {
+                 std::initializer_list<std::string_view> hints, int list_unit,
+                 std::string_view stop_text) {
   const std::string fault = line_fault(place, why);
   write(kConsole, "(/1x,'*** ',a,' ***')", fault);
   for (const std::string_view hint : hints) write(kConsole, "(1x,'*** ',a,' ***')", hint);
@@ -33,7 +34,7 @@ void refuse_line(const LinePlace& place, std::string_view why,
     write(list_unit, "(/t10,'*** ',a,' ***')", fault);
     for (const std::string_view hint : hints) write(list_unit, "(t10,'*** ',a,' ***')", hint);
   }
-  stop_failed(" ");
+  stop_failed(stop_text);
 }
 
 namespace {
@@ -87,8 +88,8 @@ std::string skipped_line_text(const SkippedLine& skipped) {
   const std::string quoted = text.size() > kQuoted
                                  ? std::string(text.substr(0, kQuoted)) + "..."
                                  : std::string(text);
-  return "line " + std::to_string(shown_record(skipped.line)) + " was skipped ('" + quoted +
-         "'): " + skipped.why;
+  return "line " + std::to_string(shown_record(skipped.line)) + " was skipped (" +
+         quoted_text(quoted, '\'') + "): " + skipped.why;
 }
 
 }  // namespace textio

@@ -32,10 +32,11 @@ std::string line_fault(const LinePlace& place, std::string_view why);
 // Ends the run early on its data (exit status 3) after the console line
 // " *** <line_fault> ***" (after an empty line) and a line " *** <hint> ***" for each hint
 // (what to change in the file), and the same lines from column 10 of the listing on
-// `list_unit` when it is above 0.
+// `list_unit` when it is above 0. A `stop_text` other than a blank is the run's stop text, shown
+// as the last console line.
 [[noreturn]] void refuse_line(const LinePlace& place, std::string_view why,
-                              std::initializer_list<std::string_view> hints = {},
-                              int list_unit = 0);
+                              std::initializer_list<std::string_view> hints = {}, int list_unit = 0,
+                              std::string_view stop_text = " ");
 
 // ---- The texts of the faults ----
 

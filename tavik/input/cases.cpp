@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/coords.h"
 #include "tavik/input/non_finite.h"
 #include "tavik/input/snoop.h"
 #include "tavik/input/typed_format.h"
@@ -32,8 +33,7 @@ bool is_no(const Text& t) { return t.size() > 0 && (t[0] == 'N' || t[0] == 'n');
 class CaseReader {
  public:
   CaseReader(Matrix<float>& x, Matrix<float>& work, std::vector<Text>& labels, int data_unit,
-             int list_unit, int max_years, int max_vars, char replay_flag,
-             const CoordinatePoints& points)
+             int list_unit, int max_years, int max_vars, char replay_flag)
       : x_(x),
         work_(work),
         labels_(labels),
@@ -41,10 +41,9 @@ class CaseReader {
         list_unit_(list_unit),
         max_years_(max_years),
         max_vars_(max_vars),
-        dlg_(replay_flag),
-        points_(points) {}
+        dlg_(replay_flag) {}
 
-  void run(int& n_years, int& n_vars, int& first_year);
+  int run(int& n_years, int& n_vars, int& first_year);
 
  private:
   int dataset_count();
@@ -79,7 +78,6 @@ class CaseReader {
   const int max_years_;
   const int max_vars_;
   const Dialogue dlg_;
-  const CoordinatePoints& points_;
 
   int n_vars_ = 0;
   int n_cases_ = 0;
@@ -403,7 +401,7 @@ void CaseReader::chosen_period(int& first, int& last) {
   group.commit();
 }
 
-void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
+int CaseReader::run(int& n_years, int& n_vars, int& first_year) {
   const int datasets = dataset_count();
   int common_first = -9999;
   int common_last = 9999;
@@ -411,7 +409,6 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
     textio::write(kConsole, "(/1X,'Casewise dataset ',I3,':')", d);
     textio::write(list_unit_, "(/T10,'Casewise dataset ',I3,':')", d);
     n_vars_ = variable_count();
-    check_point_count(points_, n_vars_, "variables", list_unit_);
     cases_year_format();
     ensure_labels(labels_, std::max(n_vars_, 1));
 
@@ -441,18 +438,18 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
     for (int r = 0; r < n_years; ++r) x_(r, v) = work_(offset + r, v);
   n_vars = kept;
   first_year = common_first;
+  return n_vars_;
 }
 
 }  // namespace
 
-void cases(Matrix<float>& x, Matrix<float>& work, int& n_years, int& n_vars, int& first_year,
-           std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
-           int max_years, int max_vars, char replay_flag, const CoordinatePoints& points) {
+int cases(Matrix<float>& x, Matrix<float>& work, int& n_years, int& n_vars, int& first_year,
+          std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
+          int max_years, int max_vars, char replay_flag) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("cases: only the column layout (orientation c) is built");
-  CaseReader reader(x, work, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag,
-                    points);
-  reader.run(n_years, n_vars, first_year);
+  CaseReader reader(x, work, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag);
+  return reader.run(n_years, n_vars, first_year);
 }
 
 }  // namespace tavik

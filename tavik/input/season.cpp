@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/coords.h"
 #include "tavik/input/climate_formats.h"
 #include "tavik/input/climate_mask.h"
 #include "tavik/input/non_finite.h"
@@ -31,8 +32,8 @@ bool is_no(const Text& t) { return t[0] == 'N' || t[0] == 'n'; }
 
 class SeasonReader {
  public:
-  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag, MatrixView<float> coords,
-               char coord_option, int max_vars, const CoordinatePoints& points)
+  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag,
+               MatrixView<const float> coords, char coord_option, int max_vars)
       : data_unit_(data_unit),
         list_unit_(list_unit),
         dlg_(replay_flag),
@@ -40,8 +41,7 @@ class SeasonReader {
         coord_option_(coord_option),
         max_vars_(max_vars),
         max_per_dataset_(std::min(max_vars, slots)),
-        slots_(slots),
-        points_(points) {}
+        slots_(slots) {}
 
   SeasonResult run(int n_asked, std::vector<Text>& var_labels);
 
@@ -65,12 +65,11 @@ class SeasonReader {
   const int data_unit_;
   const int list_unit_;
   const Dialogue dlg_;
-  MatrixView<float> coords_;
+  MatrixView<const float> coords_;
   const char coord_option_;
   const int max_vars_;
   const int max_per_dataset_;
   const int slots_;
-  const CoordinatePoints& points_;
 
   ClimateFormat format_;
   ClimateMask mask_;
@@ -322,7 +321,6 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
     }
     if (!read_dataset()) break;
   }
-  check_point_count(points_, static_cast<int>(datasets_.size()), "climate datasets", list_unit_);
 
   int first = -9999;
   int last = 9999;
@@ -347,25 +345,21 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
     textio::write(list_unit_, "(t10,'Common last year:',t42,i4)", last);
   }
 
+  const int n_read = static_cast<int>(datasets_.size());
   SeasonResult out = retain(first, last);
+  out.n_read = n_read;
   ensure_labels(var_labels, static_cast<int>(out.kept.size()));
-  for (std::size_t j = 0; j < out.kept.size(); ++j) {
-    var_labels[j] = out.kept[j].label.view();
-    if (static_cast<int>(j) < coords_.ld()) {
-      coords_(static_cast<int>(j), 0) = out.kept[j].longitude;
-      coords_(static_cast<int>(j), 1) = out.kept[j].latitude;
-    }
-  }
+  for (std::size_t j = 0; j < out.kept.size(); ++j) var_labels[j] = out.kept[j].label.view();
   return out;
 }
 
 }  // namespace
 
 SeasonResult season(std::vector<Text>& var_labels, int data_unit, int list_unit,
-                    int slots_per_dataset, int n_asked, char replay_flag, MatrixView<float> coords,
-                    char coord_option, int max_vars, const CoordinatePoints& points) {
+                    int slots_per_dataset, int n_asked, char replay_flag,
+                    MatrixView<const float> coords, char coord_option, int max_vars) {
   SeasonReader reader(data_unit, list_unit, slots_per_dataset, replay_flag, coords, coord_option,
-                      max_vars, points);
+                      max_vars);
   return reader.run(n_asked, var_labels);
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/coords.h"
 #include "tavik/input/blank.h"
 #include "tavik/input/non_finite.h"
 #include "tavik/input/series_period.h"
@@ -32,8 +33,7 @@ bool is_no(const Text& t) { return t.size() > 0 && (t[0] == 'N' || t[0] == 'n');
 class SeriesReader {
  public:
   SeriesReader(Matrix<float>& x, std::vector<Text>& labels, int data_unit, int list_unit,
-               int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-               const CoordinatePoints& points)
+               int max_years, int max_vars, char replay_flag, MatrixView<float> coords)
       : x_(x),
         labels_(labels),
         data_unit_(data_unit),
@@ -41,10 +41,9 @@ class SeriesReader {
         max_years_(max_years),
         max_vars_(max_vars),
         dlg_(replay_flag),
-        coords_(coords),
-        points_(points) {}
+        coords_(coords) {}
 
-  void run(int& n_years, int& n_vars, int& first_year);
+  int run(int& n_years, int& n_vars, int& first_year);
 
  private:
   enum class SameYears { Yes, No, Other };
@@ -75,7 +74,6 @@ class SeriesReader {
   const int max_vars_;
   const Dialogue dlg_;
   MatrixView<float> coords_;
-  const CoordinatePoints& points_;
 
   Text format_{kNameLength};
   int first_ = 0;  // years of the series being read (shared by all series after a Y)
@@ -415,9 +413,8 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
   return chosen;
 }
 
-void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
+int SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
   const int count = series_count();
-  check_point_count(points_, count, "series", list_unit_);
   const SameYears same = same_years(count);
   x_.resize(1, count > 0 ? count : 0);  // grows to the longest series as they are read
   ensure_labels(labels_, count);
@@ -472,19 +469,19 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
   n_vars = n_kept;
   n_years = chosen.n_years();
   first_year = chosen.first;
+  return count;
 }
 
 }  // namespace
 
-void series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
-            std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
-            int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-            const CoordinatePoints& points) {
+int series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
+           std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
+           int max_years, int max_vars, char replay_flag, MatrixView<float> coords) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("series: only the column layout (orientation c) is built");
-  SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag, coords,
-                      points);
-  reader.run(n_years, n_vars, first_year);
+  SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag,
+                      coords);
+  return reader.run(n_years, n_vars, first_year);
 }
 
 }  // namespace tavik

@@ -2,11 +2,12 @@
 // out of order, typed or replayed from an edited log, a coordinate menu answer that is not a
 // digit, a value that is not a finite number, a file that never ends a line; replays that must
 // read what the run replayed read (a logged data file that no longer opens, lines skipped in
-// the data preview).
+// the data preview); a monthly climate file whose lines end in CR CR LF.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -228,7 +229,8 @@ TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) 
 // its line and what it holds on the console and in the listing: a blank line inside a series
 // (read as a line of zeros that moved every later value), a monthly climate file with a year
 // left out (every later line under the year before it), a coordinates file with a point
-// fewer than series (the last series at 0, 0).
+// fewer than series (the last series at 0, 0), a TAB table given as ring widths (once a stop
+// that named neither the file nor the line).
 TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
   std::vector<std::string> lines = lines_of(data_file("Predictor", 3, 1901, 60, predictor));
   ASSERT_EQ(lines[7], "Predictor 2");
@@ -243,6 +245,10 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
     climate += "\n";
   }
   const std::string series = "\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n";
+  std::string tab_columns = "# Exported table\n# units: mm\nyear\tOakN\tPineS\n";
+  for (int y = 1901; y <= 1960; ++y)
+    tab_columns +=
+        std::to_string(y) + "\t" + f62(predictor(1, y)) + "\t" + f62(predictor(2, y)) + "\n";
   const struct {
     std::string pred;
     std::string coords;  // the coordinates file's text, or none
@@ -259,6 +265,9 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
        "4\n1\nxy.txt\n" + series,
        "*** The coordinates file xy.txt holds 2 points for 3 series: it must hold one point for "
        "each ***"},
+      {tab_columns, "", "1\n0\n",
+       "*** pred.txt, line 26: over 25 lines in front of a series do not read as data lines of "
+       "the decade format ***"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -271,6 +280,34 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
     EXPECT_NE(r.transcript.find(c.message + "\n"), std::string::npos) << r.transcript;
     EXPECT_NE(box.read_file("tavikOSX_out.txt").find(t10(c.message) + "\n"), std::string::npos);
   }
+}
+
+// A CR LF file converted once more ends its lines in CR CR LF. Each such line end once made a
+// record and an empty record, and the blank line after the first year ended the climate
+// dataset: 60 years were read as 1. The run gives the files of the same data with LF line ends.
+TEST_F(TavikInputFaults, ClimateFileWithCrCrLfLineEnds) {
+  std::string climate = "Station\n";
+  for (int y = 1901; y <= 1960; ++y) {
+    climate += std::to_string(y);
+    for (int m = 1; m <= 12; ++m) climate += f62(predictor(m, y)).substr(1);
+    climate += "\n";
+  }
+  std::string cr_cr_lf;
+  for (char c : climate) cr_cr_lf += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
+  const std::string answers = kStart + "pred.txt\n3\n\n1\n1\n000000100000\n\nn\nn\n" + kPredictandsToTheEnd;
+  std::map<std::string, std::string> files[2];
+  for (int i = 0; i < 2; ++i) {
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(box);
+    box.write_file("pred.txt", i == 0 ? climate : cr_cr_lf);
+    const RunResult r = box.run(answers);
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("Maximum coverage: 1901 1960   60 years"), std::string::npos)
+        << r.transcript;
+    files[i] = box.files();
+    files[i].erase("pred.txt");
+  }
+  EXPECT_EQ(files[1], files[0]);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ class ClimateTest : public InputTest {
       EXPECT_EQ(a.column(j), b.column(j)) << "variable " << j;
       EXPECT_EQ(a.label(j), b.label(j));
     }
-    for (int j = 0; j < a.record.n_climate_datasets && j < b.record.n_climate_datasets; ++j) {
+    for (int j = 0; j < a.record.n_vars && j < b.record.n_vars; ++j) {
       EXPECT_EQ(a.coords(j, 0), b.coords(j, 0));
       EXPECT_EQ(a.coords(j, 1), b.coords(j, 1));
     }
