@@ -71,6 +71,11 @@ std::size_t column_of(std::size_t at, std::span<const TabSpan> tabs) {
   return column;
 }
 
+// True when the record holds a TAB (expanded or kept) or a comma: a line of cells.
+bool has_separators(std::string_view r, std::span<const TabSpan> tabs) {
+  return !tabs.empty() || r.find_first_of("\t,") != std::string_view::npos;
+}
+
 // Digits alone, with a sign when `signed_ok`: the two sides of a decimal comma.
 bool digits_only(std::string_view w, bool signed_ok) {
   if (signed_ok && !w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
@@ -213,8 +218,85 @@ std::optional<CellFault> LineCheck::run() {
 
 std::optional<CellFault> find_cell_fault(std::string_view record, std::span<const TabSpan> tabs,
                                          CellRule rule, std::vector<std::size_t>* empty_cells) {
+  // A line without TABs or commas holds no cells to check: values alone pass.
+  if (rule != CellRule::Names && !has_separators(record, tabs)) return std::nullopt;
   if (rule == CellRule::None) return std::nullopt;
   return LineCheck(record, tabs, rule, empty_cells).run();
+}
+
+namespace {
+
+std::string quoted_cell(std::string_view record, const Element& e) {
+  return "'" + std::string(record.substr(e.at, e.end - e.at)) + "'";
+}
+
+// The fault of a field that takes no cell while the field after it takes `next`.
+CellFault empty_field(std::string_view record, std::span<const TabSpan> tabs, std::size_t at,
+                      const Element& next) {
+  return {column_of(at, tabs),
+          "a field of the format holds no value before the cell " + quoted_cell(record, next)};
+}
+
+}  // namespace
+
+std::optional<CellFault> find_field_fault(std::string_view record, std::span<const TabSpan> tabs,
+                                          std::span<const TakenField> fields, bool read_ok) {
+  if (!has_separators(record, tabs)) {
+    if (!read_ok) return std::nullopt;
+    // Fixed columns: a number with a blank inside joins parts of two numbers (1   62 as 162).
+    for (const TakenField& f : fields) {
+      if (!f.number_ignoring_blanks) continue;
+      // A blank after a character and before another.
+      bool seen = false;
+      bool gap = false;
+      bool joined = false;
+      for (std::size_t i = f.at; i < f.end && !joined; ++i) {
+        if (record[i] == ' ') {
+          gap = seen;
+        } else {
+          joined = gap;
+          seen = true;
+        }
+      }
+      if (!joined) continue;
+      const std::string_view text = record.substr(f.at, f.end - f.at);
+      return CellFault{f.at + 1, "the field of columns " + std::to_string(f.at + 1) + "-" +
+                                     std::to_string(f.end) + " holds '" + std::string(text) +
+                                     "', not one number"};
+    }
+    return std::nullopt;
+  }
+  thread_local std::vector<Element> e;
+  elements_of(record, tabs, e);
+  if (!read_ok) {
+    for (const Element& x : e)
+      if (x.kind == Kind::Word && !reads_as_number(record.substr(x.at, x.end - x.at)))
+        return std::nullopt;
+  }
+
+  // Cells: each must lie whole in one field, and the fields take them in turn.
+  std::optional<std::size_t> empty_at;  // a field before which no cell was taken
+  for (const TakenField& f : fields) {
+    const Element* taken = nullptr;
+    for (const Element& x : e) {
+      if (x.kind != Kind::Word || x.end <= f.at || x.at >= f.end) continue;
+      if (taken != nullptr)
+        return CellFault{column_of(x.at, tabs), "the cells " + quoted_cell(record, *taken) +
+                                                    " and " + quoted_cell(record, x) +
+                                                    " fall in one field of the format"};
+      taken = &x;
+    }
+    if (taken == nullptr) {
+      if (!empty_at) empty_at = f.at;
+      continue;
+    }
+    if (taken->at < f.at || taken->end > f.end)
+      return CellFault{column_of(taken->at, tabs), "the cell " + quoted_cell(record, *taken) +
+                                                       " does not lie whole in one field of the "
+                                                       "format"};
+    if (empty_at) return empty_field(record, tabs, *empty_at, *taken);
+  }
+  return std::nullopt;
 }
 
 std::string quote_tab_cells(std::string_view record, std::span<const TabSpan> tabs) {

@@ -32,6 +32,17 @@ std::optional<CellFault> find_cell_fault(std::string_view record, std::span<cons
                                          CellRule rule,
                                          std::vector<std::size_t>* empty_cells = nullptr);
 
+// Checks the fields that a formatted read took from `record` (`tabs` as for find_cell_fault;
+// `fields` in the order taken). In a line with TABs or commas each cell (a value between TABs,
+// commas or blanks) must lie whole in one field: a field that takes part of a cell or parts of
+// two, or that takes no cell while a later field takes one (a field that a comma ends before
+// its value), is a fault. In a line without them a numeric field read with its blanks ignored
+// must hold one number: a blank between two of its characters (parts of two numbers) is a
+// fault. When the read failed (`read_ok` false) the line is left to its reader (a title, a
+// header) unless it holds TABs or commas and nothing but numbers.
+std::optional<CellFault> find_field_fault(std::string_view record, std::span<const TabSpan> tabs,
+                                          std::span<const TakenField> fields, bool read_ok);
+
 // A line of names with TABs as a free-form read takes it: each cell between TABs, its blanks
 // at both ends dropped, as one quoted text (a quote in it doubled). Empty without TABs.
 std::string quote_tab_cells(std::string_view record, std::span<const TabSpan> tabs);

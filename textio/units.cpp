@@ -117,15 +117,21 @@ RecordSink& write_sink(int unit, FileUnit*& file) {
 // An empty last cell matters only to a free-form read that goes on past it for more values.
 class CheckedRecords final : public RecordSource {
  public:
-  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form)
-      : file_(file), check_(check), free_form_(free_form) {}
+  // `format`: the format of a formatted read, whose fields are checked too (see
+  // find_field_fault); empty for a free-form or a whole-record read.
+  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form, std::string_view format)
+      : file_(file), check_(check), free_form_(free_form), format_(format) {}
   bool next(std::string_view& record) override {
     if (empty_last_cell_) refuse(*empty_last_cell_, empty_last_cell_line_);
+    // Every field of the record left was read.
+    check_fields(true);
     if (check_.one_line && took_line_) {
       line_used_up_ = true;
       return false;
     }
     if (!file_.next(record)) return false;
+    record_ = record;
+    has_record_ = true;
     filled_ = false;
     if (check_.cells == CellRule::Names && free_form_) {
       filled_record_ = quote_tab_cells(record, file_.tab_spans());
@@ -156,12 +162,35 @@ class CheckedRecords final : public RecordSource {
   std::span<const TabSpan> tab_spans() const override {
     return filled_ ? std::span<const TabSpan>() : file_.tab_spans();
   }
+  bool watches_fields() const override { return !format_.empty(); }
+  void took_field(const TakenField& field) override { fields_.push_back(field); }
   // A one-line read needed more values than its line holds.
   bool line_used_up() const { return line_used_up_; }
+  // After the transfer: the fields of the last record it took, as far as it read them.
+  void finish(const IoResult& r) { check_fields(r.status != IoStatus::Error); }
 
  private:
   [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
     refuse_line({file_.path(), line, {}, fault.column}, fault.what);
+  }
+  // The fields taken from the record delivered last (see find_field_fault; `read_ok`: the read
+  // converted every one of them).
+  void check_fields(bool read_ok) {
+    if (!has_record_) return;
+    has_record_ = false;
+    const std::optional<CellFault> fault =
+        fields_.empty() ? std::nullopt
+                        : find_field_fault(record_, file_.tab_spans(), fields_, read_ok);
+    fields_.clear();
+    if (!fault) return;
+    const bool separators =
+        !file_.tab_spans().empty() || record_.find_first_of("\t,") != std::string_view::npos;
+    std::string hint =
+        "Each value must lie whole in one field of the format " + std::string(format_) +
+        (separators ? ": write the values in its columns, without TABs or commas" : "");
+    if (!check_.free_form.empty())
+      hint += ", or read the file free form (" + std::string(check_.free_form) + ")";
+    refuse_line({file_.path(), file_.record_number(), {}, fault->column}, fault->what, {hint});
   }
 
   FileUnit& file_;
@@ -173,6 +202,10 @@ class CheckedRecords final : public RecordSource {
   bool filled_ = false;                       // its empty cells hold check_.empty_cell
   std::string filled_record_;
   std::int64_t empty_last_cell_line_ = 0;
+  const std::string_view format_;
+  std::string_view record_;  // the record delivered last, while has_record_
+  bool has_record_ = false;
+  std::vector<TakenField> fields_;  // the fields taken from it
 };
 
 // True when a read under `options` takes its lines through CheckedRecords.
@@ -185,7 +218,8 @@ bool checks_lines(const ReadOptions& options) {
 // (its wait for a line holds no lock) and unchecked. The notes, which the transfer fills, are
 // told where the read began.
 template <class Transfer>
-IoResult read_with(int unit, const ReadOptions& options, bool free_form, const Transfer& transfer) {
+IoResult read_with(int unit, const ReadOptions& options, bool free_form, const Transfer& transfer,
+                   std::string_view format = {}) {
   if (unit == kConsole) return after_read(unit, nullptr, transfer(console()));
   const IoLock lock(io_mutex());
   FileUnit* file = find(unit);
@@ -193,8 +227,9 @@ IoResult read_with(int unit, const ReadOptions& options, bool free_form, const T
   const std::int64_t before = file->record_number();
   IoResult r;
   if (checks_lines(options)) {
-    CheckedRecords src(*file, options, free_form);
+    CheckedRecords src(*file, options, free_form, format);
     r = transfer(src);
+    src.finish(r);
     if (r.status == IoStatus::End && src.line_used_up())
       r = {IoStatus::Error, "the line holds fewer values than the read needs"};
   } else {
@@ -238,8 +273,9 @@ IoResult read_items(int unit, std::string_view fmt, const ReadOptions& options,
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
-  return read_with(unit, options, false,
-                   [&](RecordSource& src) { return format_read(*f, items, src, options.notes); });
+  return read_with(
+      unit, options, false,
+      [&](RecordSource& src) { return format_read(*f, items, src, options.notes); }, fmt);
 }
 
 IoResult read_free_items(int unit, const ReadOptions& options, std::span<const Item> items) {

@@ -114,12 +114,20 @@ std::string_view line_format(const ClimateFormat& format, const Text& line) {
   return format.typed.trimmed();
 }
 
-ClimateLine convert_line(const ClimateFormat& format, const Text& line, int& year, float* months) {
+ClimateLine read_line(int unit, const ClimateFormat& format, const Text& line, int& year,
+                      float* months) {
+  textio::backspace(unit);
+  const std::int64_t before = textio::records_before(unit);
   textio::ReadNotes notes;
-  if (!textio::read_buffer(line.view(), line_format(format, line), {.notes = &notes}, year,
-                           std::span<float>(months, 12))
-           .ok())
-    return ClimateLine::Header;
+  const textio::IoResult r = textio::try_read(unit, line_format(format, line),
+                                              {.cells = textio::CellRule::Values, .notes = &notes},
+                                              year, std::span<float>(months, 12));
+  // Back to the line after this one when the format read on (an end of file met counts as
+  // one more step back).
+  const std::int64_t taken = textio::records_before(unit) - before;
+  for (std::int64_t k = r.status == textio::IoStatus::End ? 0 : 1; k < taken; ++k)
+    textio::backspace(unit);
+  if (!r.ok() || taken > 1) return ClimateLine::Header;
   // The notation reads a blank field as 0: a blank month is a value not there.
   for (const textio::BlankField& b : notes.blank_fields) {
     if (b.value == 0) return ClimateLine::NoYear;

@@ -175,7 +175,7 @@ bool SeasonReader::read_dataset() {
     }
     int year = 0;
     float months[12];
-    const ClimateLine kind = convert_line(format_, line, year, months);
+    const ClimateLine kind = read_line(data_unit_, format_, line, year, months);
     // A line after the first of a dataset must hold the year after the line before it.
     const auto refuse_year = [&](const std::string& found) {
       refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),

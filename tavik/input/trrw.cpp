@@ -280,8 +280,9 @@ void datar(Text& title, int& count, std::vector<float>& values, int& first_year,
     // Values that a failing read does not reach stay 0 rather than undefined.
     values.assign(static_cast<std::size_t>(n), 0.0f);
     textio::ReadNotes notes;
-    const textio::IoResult r =
-        textio::try_read(data_unit, format.trimmed(), {.notes = &notes}, std::span<float>(values));
+    const textio::IoResult r = textio::try_read(
+        data_unit, format.trimmed(), {.cells = textio::CellRule::Values, .notes = &notes},
+        std::span<float>(values));
     const std::string id(title.sub(0, 7));
     check_read_values(
         data_unit, notes, values,
