@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/number_text.h"
 #include "textio/text.h"
 
 namespace textio::detail {
@@ -203,7 +204,8 @@ void* element(const Item& item, std::size_t e) {
 bool store(const Token& t, const Item& item, std::size_t e, std::size_t item_no,
            std::string& error) {
   auto fail = [&](const char* what) {
-    error = "cannot read '" + t.text + "' as " + what + " (item " + std::to_string(item_no) + ")";
+    error = "cannot read " + quoted_text(t.text, '\'') + " as " + what + " (item " +
+            std::to_string(item_no) + ")";
     return false;
   };
   switch (item.type) {

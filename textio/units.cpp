@@ -72,8 +72,14 @@ void check_read(std::string_view statement, int unit, FileUnit* file) {
 }
 
 // A record too long to deliver is fatal even to a guarded read: a reader that takes unreadable
-// lines as titles would pass over it without a word. So is a read that failed (check_read).
+// lines as titles would pass over it without a word. So is a read that failed (check_read). A
+// record that holds a character the reader cannot deliver stops the run.
 IoResult after_read(int unit, FileUnit* file, IoResult r) {
+  if (file != nullptr && !file->unreadable().what.empty()) {
+    const UnreadableCharacter fault = file->unreadable();
+    file->clear_errors();
+    refuse_line({file->path(), file->record_number(), {}, fault.column}, fault.what);
+  }
   if (file != nullptr && !file->too_long().empty()) {
     IoResult fault{IoStatus::Error, file->too_long()};
     file->clear_errors();
