@@ -193,7 +193,7 @@ void* watch(void* arg) {
     _exit(written ? detail::status_with_console(finished_status) : finished_status);
   }
   const std::string error = detail::close_every_unit();
-  detail::remove_temporary_files();  // saves cut short leave no partial file
+  detail::end_unfinished_saves();  // saves cut short leave no partial file
   last_console_output([&error, sig] {
     detail::Console& c = detail::console();
     c.start_line();
