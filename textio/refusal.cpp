@@ -81,15 +81,17 @@ std::string latitude_text(double latitude) {
   return "latitude " + number_text(latitude, "(f0.2)") + " is not within -90..90";
 }
 
-std::string skipped_line_text(const SkippedLine& skipped) {
+std::string quoted_line(std::string_view text) {
   // A long line is quoted by its start.
   constexpr std::size_t kQuoted = 60;
-  const std::string_view text = trim_blanks(skipped.text);
-  const std::string quoted = text.size() > kQuoted
-                                 ? std::string(text.substr(0, kQuoted)) + "..."
-                                 : std::string(text);
+  text = trim_blanks(text);
+  if (text.size() <= kQuoted) return quoted_text(text, '\'');
+  return quoted_text(std::string(text.substr(0, kQuoted)) + "...", '\'');
+}
+
+std::string skipped_line_text(const SkippedLine& skipped) {
   return "line " + std::to_string(shown_record(skipped.line)) + " was skipped (" +
-         quoted_text(quoted, '\'') + "): " + skipped.why;
+         quoted_line(skipped.text) + "): " + skipped.why;
 }
 
 }  // namespace textio

@@ -63,6 +63,10 @@ std::string latitude_text(double latitude);
 inline constexpr std::string_view kLongitudeFirst =
     "each line must begin with a longitude, then a latitude";
 
+// A line's text for a message, between quotes: its trailing blanks dropped, a long line shown
+// by its start ("'1960   NA  12.5 ...'"), control characters shown as escapes (quoted_text).
+std::string quoted_line(std::string_view text);
+
 // A line of a coordinates file that was skipped, quoted for the message of a file that read no
 // point: "line 1 was skipped ('ID1 -110.25 35.50'): cannot read 'ID1' as a real (item 1)".
 struct SkippedLine {

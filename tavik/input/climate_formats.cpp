@@ -128,6 +128,13 @@ ClimateLine convert_line(const ClimateFormat& format, const Text& line, int& yea
   return ClimateLine::Data;
 }
 
+bool line_year(const ClimateFormat& format, const Text& line, int& year) {
+  textio::ReadNotes notes;
+  return textio::read_buffer(line.view(), line_format(format, line), {.notes = &notes}, year)
+             .ok() &&
+         notes.blank_fields.empty();
+}
+
 bool header_coordinates(char coord_option, const Text& line, float& longitude, float& latitude) {
   switch (coord_option) {
     case '1':  // van der Schrier scPDSI

@@ -50,6 +50,7 @@ class SeasonReader {
   Text same_format(int n_asked);
   bool read_dataset();
   void start_dataset(const Text& line);
+  [[noreturn]] void refuse_values(const Text& line, int year) const;
   void finish_dataset(int first_data_year, int n_monthly);
   void common_interval(int lo, int hi, int& first, int& last);
   int new_year(std::string_view prompt, int lo, int hi, int current);
@@ -139,6 +140,17 @@ void SeasonReader::finish_dataset(int first_data_year, int n_monthly) {
   }
 }
 
+// A data line of `year` whose values do not read under the dataset's format ends the run.
+void SeasonReader::refuse_values(const Text& line, int year) const {
+  textio::refuse_line(textio::line_read(data_unit_, dataset_name()),
+                      "the line of year " + std::to_string(year) + " does not read under " +
+                          std::string(line_format(format_, line)) + ": " +
+                          textio::quoted_line(line.view()),
+                      {"Write a missing month as -99.9 or leave its field blank: a word such as "
+                       "NA or M is no value"},
+                      list_unit_);
+}
+
 // Reads one dataset: header lines, then data lines up to the first line that does not read
 // (left for the next dataset), a blank line or the end of the file. False when the file ended
 // before any data line of this dataset.
@@ -201,6 +213,10 @@ bool SeasonReader::read_dataset() {
       continue;
     }
     if (n_monthly > 0) {
+      // A line of the year that follows is a data line whose values do not read (a word such
+      // as NA or M for a missing month), not the end of the dataset.
+      if (int next = 0; line_year(format_, line, next) && next == first_data_year + n_monthly)
+        refuse_values(line, next);
       textio::backspace(data_unit_);
       break;
     }
