@@ -21,19 +21,6 @@ namespace {
 // The year of a row: the 8-byte value truncated toward zero (checked by check_row).
 std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
 
-// The record of the file that holds cell `cell` (0: the year) of the table row whose read
-// began after record `start`: a row may run over several lines and blank lines are passed
-// over, so the row is read again from its start up to that cell.
-std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell,
-                            const textio::ReadOptions& cells) {
-  textio::rewind(unit);
-  textio::Text skipped(1);
-  for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
-  std::vector<double> again(cell + 1);
-  textio::read_free(unit, cells, std::span<double>(again));
-  return textio::shown_record(textio::records_before(unit));
-}
-
 // True when a table value is the missing value flag, compared in 8 bytes as the reader does or
 // in 4 bytes as the main programs' trimming and filling do (a flag such as 1e30 or -99.9 that
 // 4 bytes cannot hold exactly).
@@ -47,30 +34,30 @@ bool is_flag(double v, float flag) {
 // or minus a count of table rows, the years of a series, its trimming, its listing, stays
 // within 32-bit integers), or a value beyond the data limit (the fill values of gridded
 // products such as 1e30: their squares overflow the programs' 4-byte arithmetic). A value
-// equal to the missing value flag is missing, whatever it is. The row was read from `unit`
-// after record `start`; the message names the line of the file that holds the cell.
-void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
-               float flag, const std::vector<textio::Text>& names,
-               const textio::ReadOptions& check) {
+// equal to the missing value flag is missing, whatever it is. The row was read with `notes`;
+// the message names the line of the file that holds the cell (a row may run over several lines,
+// blank lines passed over).
+void check_row(std::string_view file, const textio::ReadNotes& notes, std::span<const double> cells,
+               float flag, const std::vector<textio::Text>& names) {
   const double year = cells[0];
   if (!textio::year_within_limit(year)) {
-    const textio::LinePlace place{std::string(file), record_of_cell(unit, start, 0, check),
-                                  "year column"};
+    const textio::LinePlace place{std::string(file), notes.record_of(0), "year column"};
     textio::refuse_line(place, std::isfinite(year) ? textio::year_beyond_text(year)
                                                    : textio::unusable_value_text(year));
   }
   for (std::size_t c = 1; c < cells.size(); ++c) {
     const double v = cells[c];
     if (textio::within_data_limit(v) || is_flag(v, flag)) continue;
-    textio::refuse_line({std::string(file), record_of_cell(unit, start, c, check),
+    textio::refuse_line({std::string(file), notes.record_of(c),
                          series_label(static_cast<std::int32_t>(c), names[c])},
                         textio::unusable_value_text(v));
   }
 }
 
-// The records a row of the table was read from: after record `start`, up to record `end`.
+// The records a row of the table was read from: its year from record `first`, the row up to
+// record `end`.
 struct RowRecords {
-  std::int64_t start = 0;
+  std::int64_t first = 0;
   std::int64_t end = 0;
 };
 
@@ -81,12 +68,11 @@ struct RowRecords {
 // Where the row before ran over several lines, the message names them too: a short row takes
 // its missing numbers from the next line, and the fault then lies there, not where the year
 // does not follow.
-void check_year_follows(std::string_view file, int unit, std::int64_t start,
-                        std::span<const double> cells, std::int32_t expected,
-                        const textio::ReadOptions& check, RowRecords before) {
+void check_year_follows(std::string_view file, const textio::ReadNotes& notes,
+                        std::span<const double> cells, std::int32_t expected, RowRecords before) {
   const double year = cells[0];
   if (year_of(year) == expected) return;
-  const std::int32_t before_first = record_of_cell(unit, before.start, 0, check);
+  const std::int32_t before_first = textio::shown_record(before.first);
   const std::int32_t before_last = textio::shown_record(before.end);
   textio::Text found(16);
   if (year == std::trunc(year)) {
@@ -96,7 +82,7 @@ void check_year_follows(std::string_view file, int unit, std::int64_t start,
   }
   const std::string numbers = "the table needs one line a year, in increasing order, each with " +
                               std::to_string(cells.size()) + " numbers";
-  const textio::LinePlace place{std::string(file), record_of_cell(unit, start, 0, check)};
+  const textio::LinePlace place{std::string(file), notes.record_of(0)};
   const std::string why = textio::year_not_following_text(
       "year " + std::string(found.trimmed()) + " found", expected);
   if (before_last > before_first) {
@@ -150,8 +136,10 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   std::array<char, 32> flag_text{};
   const char* flag_end =
       std::to_chars(flag_text.begin(), flag_text.end(), static_cast<double>(table.flag)).ptr;
+  textio::ReadNotes notes;
   const textio::ReadOptions cells{.cells = textio::CellRule::Values,
-                                  .empty_cell = std::string_view(flag_text.data(), flag_end)};
+                                  .empty_cell = std::string_view(flag_text.data(), flag_end),
+                                  .notes = &notes};
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a
   // "/" or a null value) read as 0.
@@ -162,7 +150,6 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   RowRecords last_row;
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
-    const std::int64_t start = textio::records_before(unit);
     const textio::IoResult r = textio::try_read_free(unit, cells, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
     if (!r.ok()) textio::detail::fatal("READ", unit, r);
@@ -171,15 +158,13 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
       textio::stop_failed(" ");
     }
-    check_row(file, unit, start, record, table.flag, names, cells);
-    if (n_rows > 0) {
-      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1, cells,
-                         last_row);
-    }
+    check_row(file, notes, record, table.flag, names);
+    if (n_rows > 0)
+      check_year_follows(file, notes, record, year_of(rows[rows.size() - width]) + 1, last_row);
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
     rows_end = textio::records_before(unit);
-    last_row = {start, rows_end};
+    last_row = {notes.record_of(0), rows_end};
   }
   check_table_end(file, unit, rows_end, width);
   if (n_rows == 0) {

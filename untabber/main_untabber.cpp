@@ -48,13 +48,13 @@ std::int32_t truncate_to_integer(float v) {
 // A finite number beyond the range of 4-byte reals (1e39) reads as an infinity and would be
 // written as one: it is refused, naming the file and the line that ends the row. Only a row
 // that holds an infinity is read again, in 8 bytes, to tell such a number from an infinity
-// written as such; the row's read began after record `start`. (The row itself is read in 4
-// bytes: a value read in 8 and rounded again to 4 may come out one unit off.)
+// written as such; the row's read began after record `start`. The file steps back over the
+// row's own lines for it, so that the cost of a row does not grow with the lines before it.
+// (The row itself is read in 4 bytes: a value read in 8 and rounded again to 4 may come out
+// one unit off.)
 void refuse_beyond_reals(std::span<const float> row, std::int64_t start, std::string_view file) {
   if (std::none_of(row.begin(), row.end(), [](float v) { return std::isinf(v); })) return;
-  textio::rewind(kInput);
-  textio::Text skipped(1);
-  for (std::int64_t r = 0; r < start; ++r) textio::read(kInput, "(A)", skipped);
+  for (std::int64_t r = textio::records_before(kInput); r > start; --r) textio::backspace(kInput);
   // Values a row leaves unread keep those of the row before, as in the row itself.
   std::vector<double> values(row.begin(), row.end());
   textio::read_free(kInput, {.cells = textio::CellRule::Values}, std::span<double>(values));

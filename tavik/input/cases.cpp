@@ -322,7 +322,6 @@ void CaseReader::read_dataset() {
     bool probed = probe(values);
     for (;;) {
       if (probed) {
-        const std::int64_t start = textio::records_before(data_unit_);
         textio::ReadNotes notes;
         const textio::IoResult r =
             textio::try_read(data_unit_, format_.trimmed(),
@@ -333,8 +332,8 @@ void CaseReader::read_dataset() {
             return "variable " + std::to_string(k + 1) + " of case " + std::to_string(c);
           };
           // A blank field (a short line, a column left out) is no value: never a zero.
-          refuse_blank_fields(data_unit_, start, notes, name, list_unit_);
-          check_read_values(data_unit_, start, format_.trimmed(), values, name, list_unit_);
+          refuse_blank_fields(data_unit_, notes, name, list_unit_);
+          check_read_values(data_unit_, notes, values, name, list_unit_);
           break;
         }
       }

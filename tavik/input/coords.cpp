@@ -168,20 +168,19 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
   float lon = 0.0f;
   float lat = 0.0f;
   for (;;) {
-    const std::int64_t start = textio::records_before(unit);
     textio::ReadNotes notes;
     const textio::IoResult r =
-        free ? textio::try_read_free(unit, {.cells = textio::CellRule::Values}, lon, lat)
+        free ? textio::try_read_free(unit, {.cells = textio::CellRule::Values, .notes = &notes},
+                                     lon, lat)
              : textio::try_read(unit, format.trimmed(), {.notes = &notes}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;
     const auto name = [count](std::size_t k) {
       return "point " + std::to_string(count + 1) + (k == 0 ? " (longitude)" : " (latitude)");
     };
-    refuse_blank_fields(unit, start, notes, name, list_unit);
+    refuse_blank_fields(unit, notes, name, list_unit);
     const float point[2] = {lon, lat};
-    check_read_values(unit, start, free ? std::string_view() : format.trimmed(), point, name,
-                      list_unit);
+    check_read_values(unit, notes, point, name, list_unit);
     // Latitude and longitude swapped, or a column in front of the longitude (an ID), put a
     // value beyond the poles where the latitude stands.
     check_latitude(unit, textio::records_before(unit), "point " + std::to_string(count + 1), lat,

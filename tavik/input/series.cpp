@@ -60,8 +60,7 @@ class SeriesReader {
   void show_passed_over(int i, const Text& line);
   void show_read_error(int i, const Text& line);
   void show_bad_format(int i, const std::string& why);
-  void check_read(int i, std::int64_t start, std::span<const float> values,
-                  const textio::ReadNotes& notes);
+  void check_read(int i, std::span<const float> values, const textio::ReadNotes& notes);
   void refuse_values_after(int count);
   YearSpan chosen_period(YearSpan common);
   [[noreturn]] void end_of_file();
@@ -275,13 +274,12 @@ void SeriesReader::read_series(int i, SameYears same) {
     const int n = last_ - first_ + 1;
     ensure_rows(n);
     const std::span<float> values(x_.view().col(i), n > 0 ? static_cast<std::size_t>(n) : 0);
-    const std::int64_t start = textio::records_before(data_unit_);
     textio::ReadNotes notes;
     const textio::IoResult r =
         textio::try_read(data_unit_, format_.trimmed(),
                          {.cells = textio::CellRule::Values, .notes = &notes}, values);
     if (r.status == textio::IoStatus::Ok) {
-      check_read(i, start, values, notes);
+      check_read(i, values, notes);
       return;
     }
     if (r.status == textio::IoStatus::End) end_of_file();
@@ -301,22 +299,22 @@ void SeriesReader::read_series(int i, SameYears same) {
   }
 }
 
-// The values of series i, read from the record after `start`: a blank field is no value (the
+// The values of series i, read with `notes`: a blank field is no value (the
 // notation would read it as 0: a blank line inside a series would be a line of zeros and move
 // every later value), a value must be usable, and the series' last line must hold no value
 // beyond its last year (the values of a line are read in order: a line with more values than
 // the series has left means the lines do not follow the series' years).
-void SeriesReader::check_read(int i, std::int64_t start, std::span<const float> values,
+void SeriesReader::check_read(int i, std::span<const float> values,
                               const textio::ReadNotes& notes) {
   const std::string name = "series " + std::to_string(i + 1);
   refuse_blank_fields(
-      data_unit_, start, notes,
+      data_unit_, notes,
       [&](std::size_t k) {
         return name + ", year " + std::to_string(first_ + static_cast<int>(k));
       },
       list_unit_);
   check_read_values(
-      data_unit_, start, format_.trimmed(), values, [&](std::size_t) { return name; }, list_unit_);
+      data_unit_, notes, values, [&](std::size_t) { return name; }, list_unit_);
   if (notes.next_field.find_first_not_of(" \t") == std::string::npos) return;
   refuse_record(data_unit_, textio::records_before(data_unit_), name,
                 "the line holds a value after the series' last year " + std::to_string(last_),

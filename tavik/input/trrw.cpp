@@ -279,12 +279,12 @@ void datar(Text& title, int& count, std::vector<float>& values, int& first_year,
     if (static_cast<std::size_t>(n) > kMaxSeriesValues) too_long(Text(8, title.sub(0, 7)));
     // Values that a failing read does not reach stay 0 rather than undefined.
     values.assign(static_cast<std::size_t>(n), 0.0f);
-    const std::int64_t start = textio::records_before(data_unit);
+    textio::ReadNotes notes;
     const textio::IoResult r =
-        textio::try_read(data_unit, format.trimmed(), std::span<float>(values));
+        textio::try_read(data_unit, format.trimmed(), {.notes = &notes}, std::span<float>(values));
     const std::string id(title.sub(0, 7));
     check_read_values(
-        data_unit, start, format.trimmed(), values,
+        data_unit, notes, values,
         [&](std::size_t) { return "series " + id.substr(0, id.find_last_not_of(' ') + 1); },
         list_unit);
     if (r.status == IoStatus::End)

@@ -249,4 +249,24 @@ TEST_F(FreeFormUnits, UnguardedConversionErrorIsFatalNamingTheLine) {
   EXPECT_TRUE(nul.ends_with("line 1): cannot read '0\\0.5' as an integer (item 3)")) << nul;
 }
 
+// The notes of a read on a unit give the line of each value: blank lines passed over, a
+// repeat factor counted as its values, plain or with the cells checked.
+TEST_F(FreeFormUnits, NotesGiveTheLineOfEachValue) {
+  tmp.write("t.txt", "title\n\n1 2\n\n3*4\n5 6\n");
+  for (const textio::CellRule rule : {textio::CellRule::None, textio::CellRule::Values}) {
+    textio::open(3, tmp.path("t.txt"), textio::OpenStatus::Old);
+    Text title(5);
+    textio::read(3, "(a)", title);
+    float v[7] = {};
+    textio::ReadNotes notes;
+    textio::read_free(3, {.cells = rule, .notes = &notes}, std::span<float>(v));
+    std::string lines;
+    for (std::size_t k = 0; k < 7; ++k)
+      lines += (k == 0 ? "" : " ") + std::to_string(notes.record_of(k));
+    EXPECT_EQ(lines, "3 3 5 5 5 6 6");
+    EXPECT_EQ(notes.records_before, 1);
+    textio::close(3);
+  }
+}
+
 }  // namespace

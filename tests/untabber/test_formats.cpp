@@ -189,6 +189,10 @@ TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
        "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\n1902\t1.6\t-1e39\t3.6\n",
        "table.txt, line 3, value 3 of the row: -1.0000E+39 is too large a value (largest "
        "magnitude 3.4E+38)"},
+      {"such a number in a row over several lines",
+       "year a b c\n1901 1.5 2.5 3.5\n1902 1.6\n\n-1e39 3.6\n1903 1.7 2.7 3.7\n",
+       "table.txt, line 5, value 3 of the row: -1.0000E+39 is too large a value (largest "
+       "magnitude 3.4E+38)"},
   };
   for (const auto& c : cases) {
     for (const char* tabsize : {"8", "0"}) {
