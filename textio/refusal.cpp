@@ -40,7 +40,7 @@ void refuse_line(const LinePlace& place, std::string_view why,
 namespace {
 
 // A number beyond `largest` with as many digits as it takes to show it beyond: 1.000001e15
-// is "1.0000010E+15", not "1.0000E+15".
+// is "1.000001E+15", not "1.0000E+15".
 std::string beyond_text(double value, double largest) {
   std::string shown;
   for (int digits = 4; digits <= 16; ++digits) {
