@@ -56,6 +56,7 @@ const char* type_name(ItemType t) {
     case ItemType::Real8: return "a double precision real";
     case ItemType::Chars:
     case ItemType::TextObj: return "a text";
+    case ItemType::Absent: return "an absent value";
   }
   return "an item";
 }
@@ -122,6 +123,14 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
                    const EditModes& modes, bool& overflow, bool& bad_scale) {
   FmtOp op = nd.op;
   ItemType t = it.type;
+  if (t == ItemType::Absent) {
+    // Blanks as wide as the field (none for a width of 0, or an A without a width).
+    const std::size_t w = nd.w > 0 ? static_cast<std::size_t>(nd.w) : 0;
+    char* out = rec.field(w);
+    if (!out) return overflow = true;
+    std::memset(out, ' ', w);
+    return true;
+  }
   bool text = t == ItemType::Chars || t == ItemType::TextObj;
   bool real = t == ItemType::Real4 || t == ItemType::Real8;
   if (op == FmtOp::G && t == ItemType::Int32) op = FmtOp::I;

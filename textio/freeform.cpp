@@ -237,6 +237,8 @@ bool store(const Token& t, const Item& item, std::size_t e, std::size_t item_no,
     case ItemType::TextObj:
       *static_cast<Text*>(element(item, e)) = t.text;
       return true;
+    case ItemType::Absent:
+      break;
   }
   return fail("a value");
 }

@@ -190,6 +190,11 @@ bool SeasonReader::read_dataset() {
         fail("(/t5,'*** Climate dataset ',i4,' has no header line ***'/)",
              "(/t10,'*** Climate dataset ',i4,' has no header line ***'/)", number);
       }
+      // A year field of a typed format holds any year: one beyond the bound would overflow
+      // the year arithmetic (the next line's year, the dataset's span, the common interval).
+      if (!textio::year_within_limit(year))
+        refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
+                      textio::year_beyond_text(year), list_unit_);
       for (int m = 0; m < 12; ++m) {
         // A value at or below the missing flag is no data (fill values below it included).
         if (std::isfinite(months[m]) && is_missing_climate(months[m])) continue;
@@ -338,6 +343,8 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
     if (!read_dataset()) break;
   }
 
+  // The start values stand when no dataset has years; the first dataset with years replaces
+  // them, since a typed format reads years beyond them.
   int first = -9999;
   int last = 9999;
   int lo = 9999;
@@ -345,6 +352,10 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
   bool any_years = false;
   for (const ClimateDataset& d : datasets_) {
     if (d.n_years == 0) continue;
+    if (!any_years) {
+      first = lo = d.first_year;
+      last = hi = d.last_year();
+    }
     any_years = true;
     lo = std::min(lo, d.first_year);
     hi = std::max(hi, d.last_year());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -153,26 +154,16 @@ int screen_predictors(const ScreenArrays& a, const ScreenSettings& s, int i, boo
     a.corr_beta(n, 0) = r;
     ++n;
     const std::int32_t number = j + 1;
-    if (t_defined) {
-      if (detail)
-        textio::write(textio::kConsole,
-                      "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,"
-                      "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
-                      number, r, "*", t, p, label22(a.var_labels[j]));
-      textio::write(a.list_unit,
-                    "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,"
-                    "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
-                    number, r, "*", t, p, label22(a.var_labels[j]));
-      continue;
-    }
-    const textio::Text t_field(6);
+    const std::optional<float> t_listed = listed_statistic(t, t_defined);
     if (detail)
       textio::write(textio::kConsole,
-                    "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,2x,'t =',a,1x,' pct =',f6.3,2x,a)",
-                    number, r, "*", t_field.view(), p, label22(a.var_labels[j]));
+                    "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,"
+                    "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
+                    number, r, "*", t_listed, p, label22(a.var_labels[j]));
     textio::write(a.list_unit,
-                  "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,2x,'t =',a,1x,' pct =',f6.3,2x,a)",
-                  number, r, "*", t_field.view(), p, label22(a.var_labels[j]));
+                  "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,"
+                  "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
+                  number, r, "*", t_listed, p, label22(a.var_labels[j]));
   }
   return n;
 }
