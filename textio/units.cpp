@@ -115,48 +115,23 @@ RecordSink& write_sink(int unit, FileUnit*& file) {
 // The records of a file unit as a checked read takes them: each line is checked under its
 // rule before the read sees it, and a line that breaks it stops the run.
 // An empty last cell matters only to a free-form read that goes on past it for more values.
+// A free-form read of `needed` values has them counted line by line (FreeFormValues).
 class CheckedRecords final : public RecordSource {
  public:
   // `format`: the format of a formatted read, whose fields are checked too (see
   // find_field_fault); empty for a free-form or a whole-record read.
-  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form, std::string_view format)
-      : file_(file), check_(check), free_form_(free_form), format_(format) {}
+  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form, std::size_t needed,
+                 std::string_view format)
+      : file_(file), check_(check), free_form_(free_form), format_(format) {
+    values_.needed = values_.left = needed;
+    values_.rows = check.rows;
+  }
   bool next(std::string_view& record) override {
-    if (empty_last_cell_) refuse(*empty_last_cell_, empty_last_cell_line_);
     // Every field of the record left was read.
     check_fields(true);
-    if (check_.one_line && took_line_) {
-      line_used_up_ = true;
-      return false;
-    }
-    if (!file_.next(record)) return false;
+    if (!take(record)) return false;
     record_ = record;
     has_record_ = true;
-    filled_ = false;
-    if (check_.cells == CellRule::Names && free_form_) {
-      filled_record_ = quote_tab_cells(record, file_.tab_spans());
-      if (!filled_record_.empty()) {
-        record = filled_record_;
-        filled_ = true;
-        return true;
-      }
-    }
-    std::vector<std::size_t> empty_cells;
-    const bool fill = free_form_ && !check_.empty_cell.empty();
-    if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.cells,
-                                                         fill ? &empty_cells : nullptr)) {
-      if (!fault->last_cell) refuse(*fault, file_.record_number());
-      if (free_form_) {
-        empty_last_cell_ = std::move(fault);
-        empty_last_cell_line_ = file_.record_number();
-      }
-    }
-    if (!empty_cells.empty()) {
-      filled_record_ = fill_empty_cells(record, empty_cells, check_.empty_cell);
-      record = filled_record_;
-      filled_ = true;
-    }
-    took_line_ = record.find_first_not_of(" \t") != std::string_view::npos;
     return true;
   }
   std::span<const TabSpan> tab_spans() const override {
@@ -168,8 +143,81 @@ class CheckedRecords final : public RecordSource {
   bool line_used_up() const { return line_used_up_; }
   // After the transfer: the fields of the last record it took, as far as it read them.
   void finish(const IoResult& r) { check_fields(r.status != IoStatus::Error); }
+  // A free-form read that met the end of the file inside its values stops the run.
+  void check_end() const {
+    if (row_line_ == 0 || values_.left == 0) return;
+    refuse({0, "the file ends inside the row that begins on this line: it holds " +
+                   std::to_string(values_.needed - values_.left) + " of its " +
+                   std::to_string(values_.needed) + " values"},
+           row_line_);
+  }
 
  private:
+  // The next record, checked under the rule (and filled or blanked as the rule says).
+  bool take(std::string_view& record) {
+    if (empty_last_cell_) refuse(*empty_last_cell_, empty_last_cell_line_);
+    if (check_.one_line && took_line_) {
+      line_used_up_ = true;
+      return false;
+    }
+    if (!file_.next(record)) return false;
+    filled_ = false;
+    if ((check_.cells == CellRule::Values || check_.cells == CellRule::Names) &&
+        separators_only(record)) {
+      record = {};  // a blank line, whatever its separators
+      filled_ = true;
+      return true;
+    }
+    if (check_.cells == CellRule::Names && free_form_) return names(record);
+    std::vector<std::size_t> empty_cells;
+    const bool fill = free_form_ && !check_.empty_cell.empty();
+    const bool count = free_form_ && check_.cells == CellRule::Values;
+    const std::size_t left = values_.left;
+    if (std::optional<CellFault> fault =
+            find_cell_fault(record, file_.tab_spans(), check_.cells, fill ? &empty_cells : nullptr,
+                            count ? &values_ : nullptr)) {
+      if (!fault->last_cell) refuse(*fault, file_.record_number());
+      if (free_form_) {
+        empty_last_cell_ = std::move(fault);
+        empty_last_cell_line_ = file_.record_number();
+      }
+    }
+    if (left == values_.needed && values_.left < left) row_line_ = file_.record_number();
+    if (!empty_cells.empty()) {
+      filled_record_ = fill_empty_cells(record, empty_cells, check_.empty_cell);
+      record = filled_record_;
+      filled_ = true;
+    }
+    took_line_ = record.find_first_not_of(" \t") != std::string_view::npos;
+    return true;
+  }
+
+  // A line of names: it must hold a name for each value of the read, and not numbers alone.
+  bool names(std::string_view& record) {
+    NamesLine line = names_line(record, file_.tab_spans());
+    if (line.count == 0) {
+      record = {};
+      filled_ = true;
+      return true;
+    }
+    const std::string expected =
+        std::to_string(values_.needed) + " names are expected, one for each column";
+    if (line.numbers_only) {
+      refuse({0, "the line holds numbers only where " + expected +
+                     " (the table begins with a line of names)"},
+             file_.record_number());
+    }
+    if (line.count < values_.needed) {
+      refuse({0, "the line holds " + std::to_string(line.count) + " names where " + expected},
+             file_.record_number());
+    }
+    filled_record_ = std::move(line.text);
+    record = filled_record_;
+    filled_ = true;
+    took_line_ = true;
+    return true;
+  }
+
   [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
     refuse_line({file_.path(), line, {}, fault.column}, fault.what);
   }
@@ -178,16 +226,19 @@ class CheckedRecords final : public RecordSource {
   void check_fields(bool read_ok) {
     if (!has_record_) return;
     has_record_ = false;
+    // The record as the read took it (a line of separators alone is blank).
+    const std::string_view record = record_;
+    const std::span<const TabSpan> tabs = tab_spans();
     const std::optional<CellFault> fault =
-        fields_.empty() ? std::nullopt
-                        : find_field_fault(record_, file_.tab_spans(), fields_, read_ok);
+        fields_.empty() ? std::nullopt : find_field_fault(record, tabs, fields_, read_ok);
     fields_.clear();
     if (!fault) return;
     const bool separators =
-        !file_.tab_spans().empty() || record_.find_first_of("\t,") != std::string_view::npos;
-    std::string hint =
-        "Each value must lie whole in one field of the format " + std::string(format_) +
-        (separators ? ": write the values in its columns, without TABs or commas" : "");
+        !tabs.empty() || record.find_first_of("\t,") != std::string_view::npos;
+    std::string hint = "Each value must lie whole in one field of the format " +
+                       std::string(format_) +
+                       (separators ? ": write the values in its columns, without TABs or commas"
+                                   : "");
     if (!check_.free_form.empty())
       hint += ", or read the file free form (" + std::string(check_.free_form) + ")";
     refuse_line({file_.path(), file_.record_number(), {}, fault->column}, fault->what, {hint});
@@ -196,6 +247,8 @@ class CheckedRecords final : public RecordSource {
   FileUnit& file_;
   const ReadOptions& check_;
   const bool free_form_;
+  FreeFormValues values_;
+  std::int64_t row_line_ = 0;  // the line the free-form read took its first value from
   bool took_line_ = false;
   bool line_used_up_ = false;
   std::optional<CellFault> empty_last_cell_;  // of the line read last
@@ -208,6 +261,13 @@ class CheckedRecords final : public RecordSource {
   std::vector<TakenField> fields_;  // the fields taken from it
 };
 
+// The values a free-form read of `items` takes: one per element.
+std::size_t values_of(std::span<const Item> items) {
+  std::size_t n = 0;
+  for (const Item& item : items) n += item.count;
+  return n;
+}
+
 // True when a read under `options` takes its lines through CheckedRecords.
 bool checks_lines(const ReadOptions& options) {
   return options.cells != CellRule::None || options.one_line;
@@ -218,8 +278,8 @@ bool checks_lines(const ReadOptions& options) {
 // (its wait for a line holds no lock) and unchecked. The notes, which the transfer fills, are
 // told where the read began.
 template <class Transfer>
-IoResult read_with(int unit, const ReadOptions& options, bool free_form, const Transfer& transfer,
-                   std::string_view format = {}) {
+IoResult read_with(int unit, const ReadOptions& options, bool free_form, std::size_t needed,
+                   const Transfer& transfer, std::string_view format = {}) {
   if (unit == kConsole) return after_read(unit, nullptr, transfer(console()));
   const IoLock lock(io_mutex());
   FileUnit* file = find(unit);
@@ -227,11 +287,12 @@ IoResult read_with(int unit, const ReadOptions& options, bool free_form, const T
   const std::int64_t before = file->record_number();
   IoResult r;
   if (checks_lines(options)) {
-    CheckedRecords src(*file, options, free_form, format);
+    CheckedRecords src(*file, options, free_form, needed, format);
     r = transfer(src);
     src.finish(r);
     if (r.status == IoStatus::End && src.line_used_up())
       r = {IoStatus::Error, "the line holds fewer values than the read needs"};
+    if (r.status == IoStatus::End) src.check_end();
   } else {
     r = transfer(*file);
   }
@@ -240,6 +301,8 @@ IoResult read_with(int unit, const ReadOptions& options, bool free_form, const T
 }
 
 }  // namespace
+
+void refuse_unread(int unit, const IoResult& r) { refuse_line(line_read(unit), r.message); }
 
 void fatal(std::string_view statement, int unit, const IoResult& r) {
   const IoLock lock(io_mutex());
@@ -274,13 +337,13 @@ IoResult read_items(int unit, std::string_view fmt, const ReadOptions& options,
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
   return read_with(
-      unit, options, false,
+      unit, options, false, 0,
       [&](RecordSource& src) { return format_read(*f, items, src, options.notes); }, fmt);
 }
 
 IoResult read_free_items(int unit, const ReadOptions& options, std::span<const Item> items) {
   refuse_while_captured("a read");
-  return read_with(unit, options, true,
+  return read_with(unit, options, true, values_of(items),
                    [&](RecordSource& src) { return free_form_read(items, src, options.notes); });
 }
 
@@ -328,7 +391,7 @@ IoResult take_record(RecordSource& src, std::string& record) {
 
 IoResult try_read_record(int unit, const ReadOptions& options, std::string& record) {
   detail::refuse_while_captured("a read");
-  return detail::read_with(unit, options, false, [&](RecordSource& src) {
+  return detail::read_with(unit, options, false, 0, [&](RecordSource& src) {
     // The whole record is no value: the notes hold its record only.
     if (options.notes) *options.notes = {};
     IoResult r = take_record(src, record);
