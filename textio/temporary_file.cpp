@@ -5,6 +5,8 @@
 // whole but not yet in place) and removes it, or already renamed into place, never halfway.
 // The create, rename and remove are interruptible calls (io_lock.h), so that a folder on a
 // network mount that does not answer keeps neither the lock nor the run from the interrupt.
+// The record has a lock of its own besides: a watcher that ends the process without the unit
+// lock (its holder waits in such a call) still removes the files, while the call may record one.
 #include "textio/temporary_file.h"
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "textio/io_lock.h"
@@ -27,7 +30,19 @@ std::vector<std::string>& recorded() {
   return *files;
 }
 
+// The lock of recorded(), held for no system call but the watcher's removal.
+std::mutex& recorded_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+void record(const std::string& temporary) {
+  const std::lock_guard<std::mutex> hold(recorded_mutex());
+  recorded().push_back(temporary);
+}
+
 void forget(const std::string& temporary) {
+  const std::lock_guard<std::mutex> hold(recorded_mutex());
   std::vector<std::string>& files = recorded();
   files.erase(std::remove(files.begin(), files.end(), temporary), files.end());
 }
@@ -42,7 +57,7 @@ int create_temporary_beside(const std::string& target, mode_t mode, std::string&
     // Recorded within the call, so that an interrupt that ends the call finds it recorded.
     const int fd = static_cast<int>(detail::interruptible_call([&] {
       const int made = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (made >= 0) recorded().push_back(temporary);
+      if (made >= 0) record(temporary);
       return static_cast<long>(made);
     }));
     if (fd >= 0) return fd;
@@ -73,6 +88,7 @@ bool remove_temporary(const std::string& temporary) {
 namespace detail {
 
 void remove_temporary_files() {
+  const std::lock_guard<std::mutex> hold(recorded_mutex());
   for (const std::string& file : recorded()) ::unlink(file.c_str());
   recorded().clear();
 }

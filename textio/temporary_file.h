@@ -25,7 +25,7 @@ bool remove_temporary(const std::string& temporary);
 
 namespace detail {
 // Removes every temporary file still recorded (an interrupt ends the run). The caller holds the
-// unit lock.
+// unit lock, or the process ends without it (the record has a lock of its own).
 void remove_temporary_files();
 }  // namespace detail
 
