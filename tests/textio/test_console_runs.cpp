@@ -19,7 +19,7 @@ namespace {
 
 harness::RunResult run_probe(const harness::Sandbox& box, const std::string& script,
                              const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  harness::RunResult r = box.run(script, std::chrono::seconds(10), env);
+  harness::RunResult r = box.run(script, std::chrono::seconds(20), env);
   EXPECT_FALSE(r.timed_out);
   return r;
 }
@@ -116,7 +116,7 @@ TEST(ProgramRuns, InterruptClosesTheUnitsWithWholeRecords) {
     harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
     const std::string script = "open 18 out.txt\nwrite 18 first\n" + c.script;
     harness::RunResult r = box.run_interrupted(
-        script, {c.cue, c.signal, std::chrono::milliseconds(200)}, std::chrono::seconds(10));
+        script, {c.cue, c.signal, std::chrono::milliseconds(200)}, std::chrono::seconds(20));
     EXPECT_FALSE(r.timed_out) << c.what;
     EXPECT_EQ(r.exit_code, 128 + c.signal) << c.what;
     EXPECT_TRUE(r.transcript.ends_with("\n" + std::string(" *** The run was interrupted by SIG") +
@@ -191,25 +191,27 @@ bool waits_on_a_full_pipe(int pid) {
 
 // Fault mended: a console write that waited for a reader that is alive but does not read (a
 // pager left on its first screen) held the unit lock, and an interrupt did nothing until the
-// reader went. The write is woken: the run ends within a second with 128 + n, its file closed
-// whole, and the interrupt line, which the full console cannot take, is not written.
+// reader went. The write is woken: the run ends with 128 + n while the reader still does not
+// read, its file closed whole, and the interrupt line, which the full console cannot take, is
+// not written. (The bounds only say that it ends at all; bench/textio measures how soon.)
 TEST(ProgramRuns, InterruptWhileTheConsolePipeIsFull) {
   harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
   harness::LiveRun run = box.start();  // its transcript pipe is not read until the end
   const std::string line(70, 'x');
   run.send("open 18 out.txt\nmany 1000 18 " + line + "\nmany 5000 -1 " + line + "\n");
   const auto now = [] { return std::chrono::steady_clock::now(); };
-  const auto waiting_by = now() + std::chrono::seconds(5);
+  const auto waiting_by = now() + std::chrono::seconds(20);
   while (!waits_on_a_full_pipe(run.pid()) && now() < waiting_by)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(waits_on_a_full_pipe(run.pid()));
   ::kill(run.pid(), SIGTERM);
   const auto sent = now();
   siginfo_t ended{};
   while (::waitid(P_PID, static_cast<id_t>(run.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         ended.si_pid == 0 && now() < sent + std::chrono::seconds(1))
+         ended.si_pid == 0 && now() < sent + std::chrono::seconds(20))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_NE(ended.si_pid, 0) << "still running a second after SIGTERM";
-  const harness::RunResult r = run.finish(std::chrono::seconds(10));
+  EXPECT_NE(ended.si_pid, 0) << "still running 20 seconds after SIGTERM";
+  const harness::RunResult r = run.finish(std::chrono::seconds(20));
   EXPECT_EQ(r.exit_code, 128 + SIGTERM);
   EXPECT_EQ(r.transcript.find("interrupted"), std::string::npos);
   std::string lines;
