@@ -7,38 +7,27 @@
 #include <span>
 #include <string>
 
-#include "smoothing/unusable_value.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 #include "textio/value_limit.h"
 
 namespace gridclip {
 
 namespace {
 
-// A latitude beyond a pole: longitude and latitude swapped, or a column before them. The file
-// and the record that gave the latitude are named.
-[[noreturn]] void refuse_latitude(int unit, float lat) {
-  textio::write(textio::kConsole,
-                "(/1x,'*** ',a,', record ',i0,': latitude ',f0.2,' lies outside -90 to 90 "
-                "(longitude comes first, then latitude) ***')",
-                textio::file_name_of(unit), textio::shown_record(textio::records_before(unit)),
-                lat);
-  textio::stop_failed(" ");
-}
-
 // A coordinate the arithmetic cannot take (NaN, an infinity, a fill value such as 9.96921e36)
-// stops the run, naming the file, the record and the grid point: a NaN was never inside a box,
-// and the region's mean longitude of fill values overflowed to Infinity.
+// stops the run, naming the file, the line and the grid point: a NaN was never inside a box,
+// and the region's mean longitude of fill values overflowed to Infinity. So does a latitude
+// beyond a pole: longitude and latitude swapped, or a column before them.
 void refuse_unusable_coordinates(int unit, std::int32_t point, float lon, float lat) {
   for (const float value : {lon, lat}) {
     if (textio::within_data_limit(value)) continue;
-    const std::string file = textio::file_name_of(unit);
-    const std::string where = "grid point " + std::to_string(point);
-    const smoothing::ValuePlace place{file, static_cast<std::int32_t>(textio::records_before(unit)),
-                                      where};
-    if (!std::isfinite(value)) smoothing::refuse_not_finite(place, value);
-    smoothing::refuse_out_of_range(place, value);
+    textio::refuse_line(textio::line_read(unit, "grid point " + std::to_string(point)),
+                        textio::unusable_value_text(value));
   }
+  if (lat < -90.0f || lat > 90.0f)
+    textio::refuse_line(textio::line_read(unit, "grid point " + std::to_string(point)),
+                        textio::latitude_text(lat), {textio::kLongitudeFirst});
 }
 
 }  // namespace
@@ -51,7 +40,8 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
     float lat = 0.0f;
     // Spreadsheet cells (TABs) hold one value each: an empty cell or a decimal comma (36,5)
     // stops the run instead of reading as other values.
-    const textio::IoResult r = textio::try_read_free_cells(unit, {}, lon, lat);
+    const textio::IoResult r =
+        textio::try_read_free(unit, {.cells = textio::CellRule::Values}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;  // a heading: the next line is read
     if (atlas.n_points() == kMaxGridPoints) {
@@ -61,7 +51,6 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
       textio::stop_failed(" ");
     }
     refuse_unusable_coordinates(unit, atlas.n_points() + 1, lon, lat);
-    if (lat < -90.0f || lat > 90.0f) refuse_latitude(unit, lat);
     atlas.lon.push_back(lon);
     atlas.lat.push_back(lat);
   }
@@ -100,14 +89,12 @@ void blank_fields_missing(const textio::ReadNotes& notes, std::span<float> row) 
 }
 
 // A value the arithmetic cannot take (NaN, an infinity, a fill value such as 1e30) stops the
-// run, naming the file, the record and the grid point.
-void refuse_unusable_values(std::string_view file, std::int32_t record,
-                            std::span<const float> row) {
+// run, naming the file, the line and the grid point.
+void refuse_unusable_values(std::string_view file, std::int64_t line, std::span<const float> row) {
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (textio::within_data_limit(row[i])) continue;
-    const std::string point = "grid point " + std::to_string(i + 1);
-    if (!std::isfinite(row[i])) smoothing::refuse_not_finite({file, record, point}, row[i]);
-    smoothing::refuse_out_of_range({file, record, point}, row[i]);
+    textio::refuse_line({std::string(file), line, "grid point " + std::to_string(i + 1)},
+                        textio::unusable_value_text(row[i]));
   }
 }
 
@@ -156,26 +143,27 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
   std::int32_t fewest_fields = 0;
   textio::Text year_field(5);
   std::string line;
-  // Line 1 is record 1; each read below takes one record, data or not. The line is read whole
-  // first, so that its blank fields can be told from values.
-  for (std::int32_t record = 2;; ++record) {
+  // Each read below takes one line, data or not. The line is read whole first, so that its
+  // blank fields can be told from values.
+  for (;;) {
     // Values stand in fixed columns: a data line with TABs (they slide digits between the
     // columns) is refused, not read.
     const textio::IoResult got =
-        textio::try_read_record_cells(unit, {.rule = textio::CellRule::FixedColumns}, line);
+        textio::try_read_record(unit, {.cells = textio::CellRule::FixedColumns}, line);
     if (got.status == textio::IoStatus::End) break;
     if (!got.ok()) textio::detail::fatal("READ", unit, got);  // the file itself, not a heading
     // A line without a year and without a value takes no row.
     if (textio::trim_blanks(line).empty()) continue;
     textio::ReadNotes notes;
-    const textio::IoResult r = textio::read_buffer_noting(line, "(a5,12000f8.3)", notes, year_field,
-                                                          std::span<float>(row));
+    const textio::IoResult r = textio::read_buffer(line, "(a5,12000f8.3)", {.notes = &notes},
+                                                   year_field, std::span<float>(row));
     if (!r.ok()) continue;  // a heading or title among the rows
     // The year field as "(i5)" reads it: a line whose year does not convert is no data line
     // either; a blank field reads as 0 in the first row and has no year of its own after it.
     std::int32_t year = 0;
     if (!textio::read_buffer(year_field.view(), "(i5)", year).ok()) continue;
     blank_fields_missing(notes, row);
+    const std::int64_t record = textio::records_before(unit);
     refuse_unusable_values(file, record, row);
     const std::int32_t fields = fields_in(line);
     atlas.n_columns = std::max(atlas.n_columns, fields);
@@ -187,11 +175,9 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
       // file left out) become rows of missing values, so later rows keep their years.
       const std::int32_t next = atlas.first_year + atlas.n_years;
       if (year < next) {
-        textio::write(textio::kConsole,
-                      "(/1x,'*** ',a,', record ',i0,': year ',i0,' does not follow year ',i0,"
-                      "' ***')",
-                      file, record, year, next - 1);
-        textio::stop_failed(" ");
+        textio::refuse_line(
+            {std::string(file), record},
+            textio::year_not_following_text("year " + std::to_string(year) + " found", next, true));
       }
       for (std::int32_t absent = next; absent < year; ++absent) add_row(atlas, missing_row);
     }

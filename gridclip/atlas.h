@@ -40,7 +40,7 @@ struct Atlas {
 // Reads an atlas coordinates file on `unit`: one free-form read of longitude and latitude per
 // grid point. A read that fails (a heading) skips the rest of its line and adds no point; end
 // of file ends the list. More than kMaxGridPoints points, or a latitude outside -90..90 (the
-// record named), stop the run with a message.
+// line named), stop the run with a message.
 void read_atlas_coordinates(int unit, Atlas& atlas);
 
 // Reads the atlas reconstruction file `file` open on `unit`: line 1 is ignored, then each line
@@ -50,8 +50,8 @@ void read_atlas_coordinates(int unit, Atlas& atlas);
 // gives the first year; every later row with a year field stands for that year, years left out
 // before it becoming rows of missing values (a row with a blank year field follows the row
 // before it). These stop the run with a message: a year that does not follow the row before it
-// (the record and year named), a value that is not a finite number or lies beyond
-// textio::kLargestDataMagnitude (a fill value; the record and grid point named), more than
+// (the line and year named), a value that is not a finite number or lies beyond
+// textio::kLargestDataMagnitude (a fill value; the line and grid point named), more than
 // kMaxAtlasYears rows, no row at all, and lines that hold values for fewer grid points than
 // n_points (the widest line counts). A record that cannot be read is a fatal I/O error.
 void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas);

@@ -8,4 +8,7 @@ bash scripts/deps.sh
 mkdir -p build/.cmake/api/v1/query
 : >build/.cmake/api/v1/query/cmakeFiles-v1
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=ON >/dev/null
-cmake --build build -j "$(nproc)"
+# Every processor, unless CMAKE_BUILD_PARALLEL_LEVEL says how many jobs (cmake --build reads it).
+jobs=()
+[ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || jobs=(-j "$(nproc)")
+cmake --build build "${jobs[@]}"

@@ -48,7 +48,10 @@ progress() {
     cat >/dev/null
   fi
 }
-if ! cmake --build build -j "$(nproc)" --target "$@" 2>&1 | tee "$log" | progress; then
+# Every processor, unless CMAKE_BUILD_PARALLEL_LEVEL says how many jobs (cmake --build reads it).
+jobs=()
+[ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || jobs=(-j "$(nproc)")
+if ! cmake --build build "${jobs[@]}" --target "$@" 2>&1 | tee "$log" | progress; then
   cat "$log" >&2
   echo "The build failed (the compiler's output above)." >&2
   exit 1

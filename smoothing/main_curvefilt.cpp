@@ -10,9 +10,9 @@
 #include "smoothing/mnsd.h"
 #include "smoothing/period_question.h"
 #include "smoothing/rdtabdat.h"
-#include "smoothing/series_label.h"
 #include "smoothing/series_plot.h"
 #include "smoothing/spline.h"
+#include "smoothing/too_short.h"
 #include "smoothing/trim.h"
 #include "textio/io.h"
 
@@ -50,15 +50,8 @@ bool filter_series(SeriesTable& table, std::int32_t k, std::int32_t period, char
   const std::int32_t full_count = table.counts[uk];
   const std::int32_t full_first = table.first_years[uk];
   const smoothing::Trim trim = smoothing::trim_series(table, k);
+  if (smoothing::left_out_too_short(table, k)) return false;
   const std::int32_t n = table.counts[uk];
-  if (n < smoothing::kSplineMinimumLength) {
-    textio::write(textio::kConsole,
-                  "(/1x,'*** ',a,': ',i0,' years, too few to smooth (at least ',i0,"
-                  "'): left out ***')",
-                  smoothing::series_label(k + 1, table.names[uk]), n,
-                  smoothing::kSplineMinimumLength);
-    return false;
-  }
   const auto un = static_cast<std::size_t>(n);
 
   std::vector<float> data(un, 0.0f);
@@ -141,10 +134,7 @@ void curvefilt_main() {
     if (filter_series(table, k, period, normalise, full_range)) ++listed;
   }
   textio::close(kListingUnit);
-  if (listed == 0) {
-    textio::write(textio::kConsole, "(/1x,'*** no series could be smoothed ***')");
-    textio::stop_failed(" ");
-  }
+  if (listed == 0) smoothing::stop_none_smoothed();
 }
 
 }  // namespace

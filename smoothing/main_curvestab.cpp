@@ -10,6 +10,7 @@
 #include "smoothing/series_plot.h"
 #include "smoothing/spline.h"
 #include "smoothing/stabit.h"
+#include "smoothing/too_short.h"
 #include "smoothing/trim.h"
 #include "textio/io.h"
 
@@ -26,15 +27,18 @@ struct Periods {
   std::int32_t stabilising = 0;
 };
 
-void stabilise_series(SeriesTable& table, std::int32_t k, const Periods& periods) {
+// Plots series k at its three stages; returns false when the series is left out because it
+// has too few years for the spline (its too-short code would otherwise be plotted and then
+// stop the run in stabit).
+bool stabilise_series(SeriesTable& table, std::int32_t k, const Periods& periods) {
   const auto uk = static_cast<std::size_t>(k);
   const smoothing::Trim trim = smoothing::trim_series(table, k);
+  if (smoothing::left_out_too_short(table, k)) return false;
   const std::int32_t n = table.counts[uk];
   const auto un = static_cast<std::size_t>(n);
-  const std::size_t size = un > 0 ? un : 1;
   const std::int32_t first_year = table.first_years[uk];
 
-  std::vector<float> values(size, 0.0f);
+  std::vector<float> values(un, 0.0f);
   std::vector<float> valid;
   for (std::size_t i = 0; i < un; ++i) {
     values[i] = static_cast<float>(table.value(trim.lead + static_cast<std::int32_t>(i), k));
@@ -45,13 +49,13 @@ void stabilise_series(SeriesTable& table, std::int32_t k, const Periods& periods
   smoothing::mnsd(valid, static_cast<std::int32_t>(valid.size()), mean, sd);
 
   // Centred series; a missing value takes the series mean.
-  std::vector<float> data(size, 0.0f);
-  std::vector<float> line(size, mean);
+  std::vector<float> data(un, 0.0f);
+  std::vector<float> line(un, mean);
   for (std::size_t i = 0; i < un; ++i) {
     data[i] = values[i] != table.flag ? values[i] - mean : 0.0f;
   }
 
-  std::vector<float> ys(size, 0.0f);
+  std::vector<float> ys(un, 0.0f);
   float p = 0.0f;
   smoothing::spline(n, data, ys, p, periods.smoothing, smoothing::kSeriesSplineCapacity);
   line[0] = smoothing::kNoMeanLine;
@@ -61,7 +65,7 @@ void stabilise_series(SeriesTable& table, std::int32_t k, const Periods& periods
   smoothing::curvestab::plot1(data, ys, line, n, first_year, name, 'n');
 
   smoothing::spline(n, data, ys, p, periods.detrending, smoothing::kSeriesSplineCapacity);
-  std::vector<float> residual(size, 0.0f);
+  std::vector<float> residual(un, 0.0f);
   for (std::size_t i = 0; i < un; ++i) residual[i] = data[i] - ys[i];
   smoothing::curvestab::set_stage(name, " detrended");
   smoothing::curvestab::plot1(data, residual, line, n, first_year, name, 'n');
@@ -71,6 +75,7 @@ void stabilise_series(SeriesTable& table, std::int32_t k, const Periods& periods
   smoothing::stabit(data, ys, n, periods.stabilising, smoothing::kSeriesSplineCapacity, flag);
   smoothing::curvestab::set_stage(name, "stabilized");
   smoothing::curvestab::plot1(residual, data, line, n, first_year, name, 'n');
+  return true;
 }
 
 void curvestab_main() {
@@ -96,9 +101,11 @@ void curvestab_main() {
       smoothing::ask_period("(1x,'Enter the spline cutoff for stabilizing',t45,'==> ',$)");
   const smoothing::ColumnRange columns = smoothing::ask_column_range(table.ncol);
 
+  std::int32_t plotted = 0;
   for (std::int32_t k = columns.start - 1; k < columns.end; ++k) {
-    stabilise_series(table, k, periods);
+    if (stabilise_series(table, k, periods)) ++plotted;
   }
+  if (plotted == 0) smoothing::stop_none_smoothed();
 }
 
 }  // namespace

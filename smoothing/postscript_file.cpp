@@ -89,11 +89,11 @@ std::string remove_temporary(const std::string& temporary) {
 }
 
 // The file that a save under a temporary name replaces: `name` itself, or the file a symbolic
-// link `name` leads to, when that is a regular file (its permissions go to `replaced`) or does
-// not exist yet. Empty when the plot goes straight into the file named: a device, a FIFO, a
-// folder, a link that leads nowhere.
-std::string rename_target(const std::string& name, std::optional<mode_t>& replaced) {
-  replaced.reset();
+// link `name` leads to, when that is a regular file (its status goes to `earlier`) or does not
+// exist yet. Empty when the plot goes straight into the file named: a device, a FIFO, a folder,
+// a link that leads nowhere.
+std::string rename_target(const std::string& name, std::optional<struct stat>& earlier) {
+  earlier.reset();
   std::string target = name;
   struct stat st {};
   if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT ? target : "";
@@ -105,8 +105,23 @@ std::string rename_target(const std::string& name, std::optional<mode_t>& replac
     if (::stat(target.c_str(), &st) != 0) return "";
   }
   if (!S_ISREG(st.st_mode)) return "";
-  replaced = st.st_mode & 0777;
+  earlier = st;
   return target;
+}
+
+// The temporary file open on `fd` can take the place of the file `earlier`: it has the same
+// owner and group, and takes its permissions.
+bool takes_its_place(int fd, const struct stat& earlier) {
+  struct stat made {};
+  return ::fstat(fd, &made) == 0 && made.st_uid == earlier.st_uid &&
+         made.st_gid == earlier.st_gid && ::fchmod(fd, earlier.st_mode & 0777) == 0;
+}
+
+// The file `name` cannot be created, or written, for the reason `why`: says so.
+bool refused(const std::string& name, int why) {
+  report_plot_problem("*** The PostScript file " + name +
+                      " cannot be created: " + std::strerror(why) + " ***");
+  return false;
 }
 
 }  // namespace
@@ -122,14 +137,22 @@ bool PostScriptFile::create(const std::string& name) {
   name_ = name;
   // A regular file is written beside its place and renamed into it once whole, so that neither
   // a failure nor an interrupt leaves a partial plot, and a file of that name stays as it was
-  // until then. Where no file can be made beside it (a folder that takes no new file), and for
-  // a device or a FIFO, the plot goes into the file itself.
-  // The new file keeps the permissions of the one it replaces.
-  std::optional<mode_t> replaced;
-  target_ = rename_target(name, replaced);
+  // until then. The new file keeps the permissions of the one it replaces. An existing file is
+  // written in place where a rename would cut it from its other links or give it another owner,
+  // or where no file can be made beside it (a folder that takes no new file). For a device or
+  // a FIFO the plot goes into the file itself.
+  std::optional<struct stat> earlier;
+  target_ = rename_target(name, earlier);
   if (!target_.empty()) {
-    fd_ = textio::create_temporary_beside(target_, replaced ? 0600 : 0666, temporary_);
-    if (fd_ >= 0 && (!replaced || ::fchmod(fd_, *replaced) == 0)) {
+    if (earlier) {
+      // A file this user may not write is not replaced: refused as an open for writing is.
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return refused(name, errno);
+      ::close(fd);
+      if (earlier->st_nlink > 1) return open_in_place(target_);
+    }
+    fd_ = textio::create_temporary_beside(target_, earlier ? 0600 : 0666, temporary_);
+    if (fd_ >= 0 && (!earlier || takes_its_place(fd_, *earlier))) {
       stream_ = open_memory_stream(memory_);
       return true;
     }
@@ -139,13 +162,20 @@ bool PostScriptFile::create(const std::string& name) {
     }
     fd_ = -1;
     temporary_.clear();
+    if (earlier) return open_in_place(target_);
   }
   fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    report_plot_problem("*** The PostScript file " + name +
-                        " cannot be created: " + std::strerror(errno) + " ***");
-    return false;
-  }
+  if (fd_ < 0) return refused(name, errno);
+  stream_ = open_memory_stream(memory_);
+  return true;
+}
+
+// The existing regular file `file`, opened to be written in place: it is read first, to keep
+// its earlier bytes, so this user must be able to read it too.
+bool PostScriptFile::open_in_place(const std::string& file) {
+  fd_ = ::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return refused(name_, errno);
+  in_place_ = true;
   stream_ = open_memory_stream(memory_);
   return true;
 }
@@ -158,6 +188,7 @@ void PostScriptFile::close_stream() {
 bool PostScriptFile::finish(bool drawn) {
   close_stream();
   if (fd_ < 0) return false;
+  if (in_place_) return finish_in_place(drawn);
   struct stat opened {};
   const bool regular = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
   int error = 0;
@@ -182,6 +213,25 @@ bool PostScriptFile::finish(bool drawn) {
   }
   report_plot_problem("*** The PostScript file " + name_ + " could not be written: " + reason +
                       removed + " ***");
+  return false;
+}
+
+// A file written in place holds the plot, or its earlier bytes again.
+bool PostScriptFile::finish_in_place(bool drawn) {
+  textio::InPlaceWrite written;
+  if (drawn) written = textio::write_in_place(fd_, memory_.bytes);
+  // A close has nothing left to report: the plot, or the earlier bytes, are on the device.
+  ::close(fd_);
+  fd_ = -1;
+  in_place_ = false;
+  if (drawn && written.error == 0) return true;
+  const std::string reason = drawn ? std::strerror(written.error) : "the plot was not drawn";
+  const std::string kept = written.restore_error == 0
+                               ? std::string("; the file keeps its earlier contents")
+                               : std::string("; its earlier contents could not be put back: ") +
+                                     std::strerror(written.restore_error);
+  report_plot_problem("*** The PostScript file " + name_ + " could not be written: " + reason +
+                      kept + " ***");
   return false;
 }
 

@@ -10,33 +10,16 @@
 #include <string>
 
 #include "smoothing/series_label.h"
-#include "smoothing/unusable_value.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 #include "textio/value_limit.h"
 
 namespace smoothing {
 
 namespace {
 
-// Years are refused beyond this size, so that a year plus or minus a count of table rows (the
-// years of a series, its trimming, its listing) stays within 32-bit integers.
-constexpr double kYearLimit = 1.0e9;
-
 // The year of a row: the 8-byte value truncated toward zero (checked by check_row).
 std::int32_t year_of(double v) { return static_cast<std::int32_t>(v); }
-
-// The record of the file that holds cell `cell` (0: the year) of the table row whose read
-// began after record `start`: a row may run over several lines and blank lines are passed
-// over, so the row is read again from its start up to that cell.
-std::int32_t record_of_cell(int unit, std::int64_t start, std::size_t cell,
-                            const textio::CellCheck& cells) {
-  textio::rewind(unit);
-  textio::Text skipped(1);
-  for (std::int64_t r = 0; r < start; ++r) textio::read(unit, "(a)", skipped);
-  std::vector<double> again(cell + 1);
-  textio::read_free_cells(unit, cells, std::span<double>(again));
-  return textio::shown_record(textio::records_before(unit));
-}
 
 // True when a table value is the missing value flag, compared in 8 bytes as the reader does or
 // in 4 bytes as the main programs' trimming and filling do (a flag such as 1e30 or -99.9 that
@@ -47,32 +30,34 @@ bool is_flag(double v, float flag) {
 }
 
 // Refuses a row of the table that the programs cannot use: a year or a value that is not a
-// finite number (NaN and Inf read as numbers), a year beyond kYearLimit, or a value beyond the
-// data limit (the fill values of gridded products such as 1e30: their squares overflow the
-// programs' 4-byte arithmetic). A value equal to the missing value flag is missing, whatever
-// it is. The row was read from `unit` after record `start`; the message names the record of
-// the file that holds the cell.
-void check_row(std::string_view file, int unit, std::int64_t start, std::span<const double> cells,
-               float flag, const std::vector<textio::Text>& names, const textio::CellCheck& check) {
+// finite number (NaN and Inf read as numbers), a year beyond textio::kLargestYear (a year plus
+// or minus a count of table rows, the years of a series, its trimming, its listing, stays
+// within 32-bit integers), or a value beyond the data limit (the fill values of gridded
+// products such as 1e30: their squares overflow the programs' 4-byte arithmetic). A value
+// equal to the missing value flag is missing, whatever it is. The row was read with `notes`;
+// the message names the line of the file that holds the cell (a row may run over several lines,
+// blank lines passed over).
+void check_row(std::string_view file, const textio::ReadNotes& notes, std::span<const double> cells,
+               float flag, const std::vector<textio::Text>& names) {
   const double year = cells[0];
-  if (!std::isfinite(year) || !(std::fabs(year) < kYearLimit)) {
-    const ValuePlace place{file, record_of_cell(unit, start, 0, check), "year column"};
-    if (!std::isfinite(year)) refuse_not_finite(place, year);
-    refuse_out_of_range(place, year);
+  if (!textio::year_within_limit(year)) {
+    const textio::LinePlace place{std::string(file), notes.record_of(0), "year column"};
+    textio::refuse_line(place, std::isfinite(year) ? textio::year_beyond_text(year)
+                                                   : textio::unusable_value_text(year));
   }
   for (std::size_t c = 1; c < cells.size(); ++c) {
     const double v = cells[c];
     if (textio::within_data_limit(v) || is_flag(v, flag)) continue;
-    const std::string series = series_label(static_cast<std::int32_t>(c), names[c]);
-    const ValuePlace place{file, record_of_cell(unit, start, c, check), series};
-    if (!std::isfinite(v)) refuse_not_finite(place, v);
-    refuse_out_of_range(place, v);
+    textio::refuse_line({std::string(file), notes.record_of(c),
+                         series_label(static_cast<std::int32_t>(c), names[c])},
+                        textio::unusable_value_text(v));
   }
 }
 
-// The records a row of the table was read from: after record `start`, up to record `end`.
+// The records a row of the table was read from: its year from record `first`, the row up to
+// record `end`.
 struct RowRecords {
-  std::int64_t start = 0;
+  std::int64_t first = 0;
   std::int64_t end = 0;
 };
 
@@ -83,12 +68,11 @@ struct RowRecords {
 // Where the row before ran over several lines, the message names them too: a short row takes
 // its missing numbers from the next line, and the fault then lies there, not where the year
 // does not follow.
-void check_year_follows(std::string_view file, int unit, std::int64_t start,
-                        std::span<const double> cells, std::int32_t expected,
-                        const textio::CellCheck& check, RowRecords before) {
+void check_year_follows(std::string_view file, const textio::ReadNotes& notes,
+                        std::span<const double> cells, std::int32_t expected, RowRecords before) {
   const double year = cells[0];
   if (year_of(year) == expected) return;
-  const std::int32_t before_first = record_of_cell(unit, before.start, 0, check);
+  const std::int32_t before_first = textio::shown_record(before.first);
   const std::int32_t before_last = textio::shown_record(before.end);
   textio::Text found(16);
   if (year == std::trunc(year)) {
@@ -96,19 +80,19 @@ void check_year_follows(std::string_view file, int unit, std::int64_t start,
   } else {
     textio::write_buffer(found, "(f0.3)", year);
   }
-  textio::write(textio::kConsole,
-                "(/1x,'*** ',a,', record ',i0,': year ',i0,' expected, ',a,' found ***'"
-                "/1x,'*** the table needs one record a year, in increasing order, each with ',"
-                "i0,' numbers ***')",
-                file, record_of_cell(unit, start, 0, check), expected, found.trimmed(),
-                static_cast<std::int32_t>(cells.size()));
+  const std::string numbers = "the table needs one line a year, in increasing order, each with " +
+                              std::to_string(cells.size()) + " numbers";
+  const textio::LinePlace place{std::string(file), notes.record_of(0)};
+  const std::string why = textio::year_not_following_text(
+      "year " + std::string(found.trimmed()) + " found", expected);
   if (before_last > before_first) {
-    textio::write(textio::kConsole,
-                  "(1x,'*** the row of ',i0,' ran from record ',i0,' on to record ',i0,"
-                  "': a row with fewer numbers takes them from the next line ***')",
-                  expected - 1, before_first, before_last);
+    textio::refuse_line(place, why,
+                        {numbers, "the row of " + std::to_string(expected - 1) + " ran from line " +
+                                      std::to_string(before_first) + " on to line " +
+                                      std::to_string(before_last) +
+                                      ": a row with fewer numbers takes them from the next line"});
   }
-  textio::stop_failed(" ");
+  textio::refuse_line(place, why, {numbers});
 }
 
 // Refuses a table whose file ends inside a record: after the last whole record only blank
@@ -120,11 +104,8 @@ void check_table_end(std::string_view file, int unit, std::int64_t rows_end, std
   for (std::int64_t r = 0; r < rows_end; ++r) textio::try_read_record(unit, line);
   for (std::int64_t r = rows_end + 1; textio::try_read_record(unit, line).ok(); ++r) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    textio::write(textio::kConsole,
-                  "(/1x,'*** ',a,', record ',i0,': the file ends inside this record; each record '"
-                  ",'needs ',i0,' numbers ***')",
-                  file, textio::shown_record(r), static_cast<std::int32_t>(ncol));
-    textio::stop_failed(" ");
+    textio::refuse_line({std::string(file), r}, "the file ends inside this row; each row needs " +
+                                                    std::to_string(ncol) + " numbers");
   }
 }
 
@@ -149,13 +130,16 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
 
   // A spreadsheet's empty cell is a blank name, or a missing value (the flag).
   std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
-  textio::read_free_cells(unit, {.rule = textio::CellRule::Names, .empty_cell = "' '"},
-                          std::span<textio::Text>(names));
+  textio::read_free(unit, {.cells = textio::CellRule::Names, .empty_cell = "' '"},
+                    std::span<textio::Text>(names));
   std::int64_t rows_end = textio::records_before(unit);  // the records up to the last whole row
   std::array<char, 32> flag_text{};
   const char* flag_end =
       std::to_chars(flag_text.begin(), flag_text.end(), static_cast<double>(table.flag)).ptr;
-  const textio::CellCheck cells{.empty_cell = std::string_view(flag_text.data(), flag_end)};
+  textio::ReadNotes notes;
+  const textio::ReadOptions cells{.cells = textio::CellRule::Values,
+                                  .empty_cell = std::string_view(flag_text.data(), flag_end),
+                                  .notes = &notes};
 
   // Year records, row by row; end of file ends the table. Values a record leaves unread (a
   // "/" or a null value) read as 0.
@@ -166,8 +150,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   RowRecords last_row;
   for (;;) {
     std::fill(record.begin(), record.end(), 0.0);
-    const std::int64_t start = textio::records_before(unit);
-    const textio::IoResult r = textio::try_read_free_cells(unit, cells, std::span<double>(record));
+    const textio::IoResult r = textio::try_read_free(unit, cells, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
     if (!r.ok()) textio::detail::fatal("READ", unit, r);
     if (n_rows == max_rows) {
@@ -175,15 +158,13 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
       textio::stop_failed(" ");
     }
-    check_row(file, unit, start, record, table.flag, names, cells);
-    if (n_rows > 0) {
-      check_year_follows(file, unit, start, record, year_of(rows[rows.size() - width]) + 1, cells,
-                         last_row);
-    }
+    check_row(file, notes, record, table.flag, names);
+    if (n_rows > 0)
+      check_year_follows(file, notes, record, year_of(rows[rows.size() - width]) + 1, last_row);
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
     rows_end = textio::records_before(unit);
-    last_row = {start, rows_end};
+    last_row = {notes.record_of(0), rows_end};
   }
   check_table_end(file, unit, rows_end, width);
   if (n_rows == 0) {

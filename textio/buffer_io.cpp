@@ -48,13 +48,13 @@ std::shared_ptr<const Format> format_of(std::string_view fmt, IoResult& r) {
 
 }  // namespace
 
-IoResult read_buffer_items(std::string_view text, std::string_view fmt, std::span<const Item> items,
-                           ReadNotes* notes) {
+IoResult read_buffer_items(std::string_view text, std::string_view fmt, const ReadOptions& options,
+                           std::span<const Item> items) {
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
   TextSource src(text);
-  return format_read(*f, items, src, notes);
+  return format_read(*f, items, src, options.notes);
 }
 
 IoResult write_buffer_items(std::span<char> dst, std::string_view fmt,

@@ -213,6 +213,7 @@ std::optional<CellFault> LineCheck::run() {
 
 std::optional<CellFault> find_cell_fault(std::string_view record, std::span<const TabSpan> tabs,
                                          CellRule rule, std::vector<std::size_t>* empty_cells) {
+  if (rule == CellRule::None) return std::nullopt;
   return LineCheck(record, tabs, rule, empty_cells).run();
 }
 

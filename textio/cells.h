@@ -10,22 +10,9 @@
 #include <vector>
 
 #include "textio/format.h"
+#include "textio/read_options.h"
 
-namespace textio {
-
-// What a line read from a data file must be. A line whose words are not all numbers is no data
-// line (a title, a heading) and is left to the read, except under Names.
-enum class CellRule {
-  Values,        // free-form values: one value in every cell between TABs, no empty cell
-                 // (between two TABs or two commas, before the first or after the last), no
-                 // decimal comma such as 1,5 in a cell between TABs (in a line without TABs a
-                 // comma between two digits separates two values)
-  Names,         // a line of names (texts), always checked: in a line with TABs each cell
-                 // is one name, blanks and all (an empty cell a blank name)
-  FixedColumns,  // values in fixed columns: a data line (a year first) holding a TAB is refused
-};
-
-namespace detail {
+namespace textio::detail {
 
 // A line that breaks its rule: the column (from 1, in the line as the file holds it, a TAB
 // counting as one character) and what is wrong, with what to change.
@@ -38,8 +25,9 @@ struct CellFault {
 };
 
 // Checks `record` (as the record reader delivered it: `tabs` tells which of its blanks were
-// TABs; TABs kept as TABs count too) under `rule`. With `empty_cells` given, an empty cell is
-// no fault: the offset where a value would stand in it is added there instead.
+// TABs; TABs kept as TABs count too) under `rule` (CellRule::None finds no fault). With
+// `empty_cells` given, an empty cell is no fault: the offset where a value would stand in it is
+// added there instead.
 std::optional<CellFault> find_cell_fault(std::string_view record, std::span<const TabSpan> tabs,
                                          CellRule rule,
                                          std::vector<std::size_t>* empty_cells = nullptr);
@@ -52,5 +40,4 @@ std::string quote_tab_cells(std::string_view record, std::span<const TabSpan> ta
 std::string fill_empty_cells(std::string_view record, std::span<const std::size_t> empty_cells,
                              std::string_view text);
 
-}  // namespace detail
-}  // namespace textio
+}  // namespace textio::detail

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -24,21 +25,35 @@ namespace detail {
 namespace {
 
 // std::getline that takes at most `limit` characters of a line: the rest of a longer line is
-// left unread, so that a console that never ends a line (/dev/zero) takes bounded memory.
+// left unread, so that a console that never ends a line (/dev/zero) takes bounded memory. The
+// run of carriage returns before the line feed (or the end of input) is part of the line end:
+// it is not taken, and it does not count towards the limit unless it runs longer than that.
 bool get_bounded_line(std::istream& in, std::string& line, std::size_t limit) {
   line.clear();
   const std::istream::sentry ready(in, true);
   if (!ready) return false;
   std::streambuf& buf = *in.rdbuf();
+  std::size_t crs = 0;  // carriage returns read last, not yet taken
   for (;;) {
     const int c = buf.sbumpc();
     if (c == std::char_traits<char>::eof()) {
       // As std::getline: end of input sets eofbit, and failbit when nothing was taken.
-      in.setstate(line.empty() ? std::ios_base::eofbit | std::ios_base::failbit
-                               : std::ios_base::eofbit);
-      return !line.empty();
+      const bool taken = !line.empty() || crs > 0;
+      in.setstate(taken ? std::ios_base::eofbit
+                        : std::ios_base::eofbit | std::ios_base::failbit);
+      return taken;
     }
     if (c == '\n') return true;
+    if (c == '\r') {
+      if (++crs > limit) {  // no line end to come
+        line.resize(limit, '\r');
+        return true;
+      }
+      continue;
+    }
+    line.append(std::min(crs, limit - line.size()), '\r');  // CRs inside the line
+    crs = 0;
+    if (line.size() == limit) return true;
     line.push_back(static_cast<char>(c));
     if (line.size() == limit) return true;
   }
@@ -152,7 +167,6 @@ bool Console::next(std::string_view& record) {
   // A line too long to take is refused unread from there on, and not echoed.
   if (raw_.size() > kMaxRawRecordLength)
     fatal("READ", kConsole, IoResult{IoStatus::Error, record_too_long()});
-  if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
   if (echo_) append(raw_, true);
   mid_line_ = false;  // echoed, or ended by the user's Return on a terminal
   std::string why;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -163,6 +164,15 @@ std::unique_ptr<FileUnit> FileUnit::open(const std::string& path, OpenStatus sta
   u->dev_ = st.st_dev;
   u->ino_ = st.st_ino;
   u->regular_ = S_ISREG(st.st_mode);
+  // A data file that begins with a UTF-16 byte-order mark (a spreadsheet's "Unicode text") is
+  // read as UTF-16.
+  unsigned char mark[2] = {0, 0};
+  if (status == OpenStatus::Old && read_at(fd, reinterpret_cast<char*>(mark), 2, 0) == 2 &&
+      ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF))) {
+    u->width_ = 2;
+    u->origin_ = 2;
+    u->big_endian_ = mark[0] == 0xFE;
+  }
   return u;
 }
 
@@ -173,13 +183,12 @@ FileUnit::~FileUnit() { close(); }
 
 void FileUnit::begin_read() {
   if (mode_ == Mode::Writing) flush();
-  if (mode_ != Mode::Reading) {
-    // Keep the buffered bytes when the position still lies inside them (after a backspace).
-    if (pos_ < rbuf_off_ || pos_ > rbuf_off_ + static_cast<off_t>(rlen_)) {
-      rbuf_off_ = pos_;
-      rlen_ = 0;
-    }
-    mode_ = Mode::Reading;
+  mode_ = Mode::Reading;
+  // Keep the buffered characters when the position still lies inside them (after a backspace,
+  // and not after a line end that ran past them).
+  if (pos_ < rbuf_off_ || pos_ > rbuf_off_ + static_cast<off_t>(rlen_)) {
+    rbuf_off_ = pos_;
+    rlen_ = 0;
   }
 }
 
@@ -198,8 +207,8 @@ bool FileUnit::fill_buffer(std::size_t& start) {
     rbuf_ = std::move(bigger);
     rbuf_size_ = size;
   }
-  const ssize_t n = read_at(fd_, rbuf_.get() + rlen_, rbuf_size_ - rlen_,
-                            rbuf_off_ + static_cast<off_t>(rlen_));
+  const ssize_t n =
+      read_chars(rbuf_.get() + rlen_, rbuf_size_ - rlen_, rbuf_off_ + static_cast<off_t>(rlen_));
   if (n > 0) {
     rlen_ += static_cast<std::size_t>(n);
     return true;
@@ -212,15 +221,20 @@ bool FileUnit::next(std::string_view& record) {
   begin_read();
   std::size_t start = static_cast<std::size_t>(pos_ - rbuf_off_);
   std::size_t scan = start;
-  std::size_t end = 0;       // end of the record's bytes
-  std::size_t consumed = 0;  // end of the record with its line feed
+  std::size_t end = 0;       // end of the record's characters
+  std::size_t consumed = 0;  // end of the record with its line end
   for (;;) {
-    // A line feed ends a record, and so does a carriage return (CR LF is one line end, a lone
-    // CR the line end of old Mac files); a CR last in the buffer waits for the next byte.
+    // A line feed ends a record, and so does a carriage return: a run of CRs before a line feed
+    // is one line end with it (CR LF, and CR CR LF of a CR LF file converted once more), a CR
+    // that no line feed follows is the line end of old Mac files.
     const std::size_t le = line_end(scan);
-    if (le < rlen_ && (rbuf_[le] == '\n' || le + 1 < rlen_)) {
+    if (le < rlen_) {
       end = le;
-      consumed = end + (rbuf_[le] == '\r' && rbuf_[le + 1] == '\n' ? 2 : 1);
+      if (rbuf_[le] == '\n') {
+        consumed = le + 1;
+      } else if (!end_of_cr_line_end(le, consumed)) {
+        return false;
+      }
       break;
     }
     if (rlen_ - start > kMaxRawRecordLength) {
@@ -230,8 +244,7 @@ bool FileUnit::next(std::string_view& record) {
       too_long_ = record_too_long();
       return false;
     }
-    std::size_t old_start = start;
-    scan = le;  // rlen_, or a CR last in the buffer that is looked at again
+    const std::size_t old_start = start;
     if (!fill_buffer(start)) {
       if (!read_error_.empty()) return false;
       if (rlen_ == start) {  // nothing left: end of file
@@ -240,19 +253,134 @@ bool FileUnit::next(std::string_view& record) {
         return false;
       }
       end = consumed = rlen_;  // a last line without a line feed is still a record
-      if (end > start && rbuf_[end - 1] == '\r') --end;  // a lone CR last in the file
       break;
     }
-    scan -= old_start - start;
+    scan = le - (old_start - start);
   }
+  // The line end may lie past the buffer (a long run of CRs): the next read starts there.
   pos_ = rbuf_off_ + static_cast<off_t>(consumed);
   ++record_no_;
   std::string_view raw(rbuf_.get() + start, end - start);
+  if (width_ == 2 && !readable_utf16(raw)) return false;
   // A UTF-8 byte-order mark at the start of the file is no part of its first record.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (rbuf_off_ + static_cast<off_t>(start) == 0 && raw.starts_with(kByteOrderMark))
+  if (width_ == 1 && rbuf_off_ + static_cast<off_t>(start) == 0 &&
+      raw.starts_with(kByteOrderMark))
     raw.remove_prefix(kByteOrderMark.size());
   return deliver_record(raw, tab_width_, tidied_, record, too_long_, &tabs_);
+}
+
+bool FileUnit::end_of_cr_line_end(std::size_t cr, std::size_t& consumed) {
+  const off_t at = rbuf_off_ + static_cast<off_t>(cr);
+  if (at >= lone_crs_.first && at < lone_crs_.second) {  // a run already looked at
+    consumed = cr + 1;
+    return true;
+  }
+  std::size_t i = cr;
+  while (i < rlen_ && rbuf_[i] == '\r') ++i;
+  off_t after_run = rbuf_off_ + static_cast<off_t>(i);
+  int after = i < rlen_ ? rbuf_[i] : kEndOfFile;
+  if (i == rlen_ && !look_past_crs(after_run, after)) return false;
+  if (after == '\n') {
+    consumed = static_cast<std::size_t>(after_run - rbuf_off_) + 1;
+  } else {
+    // Each CR of the run ends a line. The run is remembered, so that its later CRs (each the
+    // line end of an empty record) are not looked past again.
+    lone_crs_ = {at, after_run};
+    consumed = cr + 1;
+  }
+  return true;
+}
+
+bool FileUnit::look_past_crs(off_t& at, int& after) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read_chars(chunk, sizeof chunk, at);
+    if (n < 0) {
+      read_error_ = system_message("read failed on '" + path_ + "'", errno);
+      return false;
+    }
+    if (n == 0) {
+      after = kEndOfFile;
+      return true;
+    }
+    for (ssize_t k = 0; k < n; ++k, ++at) {
+      if (chunk[k] != '\r') {
+        after = chunk[k];
+        return true;
+      }
+    }
+  }
+}
+
+ssize_t FileUnit::read_chars(char* dst, std::size_t n, off_t at) {
+  if (width_ == 1) return read_at(fd_, dst, n, at);
+  // UTF-16: each code unit of Latin-1 becomes its byte, any other kNotLatin1, which the record
+  // that holds it looks up when it is delivered.
+  utf16_bytes_.resize(2 * n);
+  char* bytes = reinterpret_cast<char*>(utf16_bytes_.data());
+  const off_t from = file_offset(at);
+  ssize_t got = read_at(fd_, bytes, 2 * n, from);
+  if (got <= 0) return got;
+  bool odd_byte_last = false;
+  if (got % 2 != 0) {  // the rest of the last code unit, or the end of the file
+    const ssize_t more = read_at(fd_, bytes + got, 1, from + got);
+    if (more < 0) return more;
+    if (more == 1) {
+      ++got;
+    } else {
+      odd_byte_last = true;
+    }
+  }
+  const std::size_t units = static_cast<std::size_t>(got) / 2;
+  for (std::size_t k = 0; k < units; ++k) {
+    const unsigned unit = utf16_unit(utf16_bytes_.data() + 2 * k);
+    dst[k] = unit <= 0xFF ? static_cast<char>(unit) : kNotLatin1;
+  }
+  if (!odd_byte_last) return static_cast<ssize_t>(units);
+  dst[units] = kNotLatin1;
+  return static_cast<ssize_t>(units + 1);
+}
+
+bool FileUnit::readable_utf16(std::string_view raw) {
+  const off_t first = rbuf_off_ + (raw.data() - rbuf_.get());
+  for (std::size_t k = raw.find(kNotLatin1); k != std::string_view::npos;
+       k = raw.find(kNotLatin1, k + 1)) {
+    unsigned char b[4];
+    const ssize_t n =
+        read_at(fd_, reinterpret_cast<char*>(b), sizeof b, file_offset(first + static_cast<off_t>(k)));
+    if (n < 0) {
+      read_error_ = system_message("read failed on '" + path_ + "'", errno);
+      return false;
+    }
+    std::string what;
+    if (n < 2) {
+      what = "the UTF-16 file ends in half a character (an odd number of bytes): save it again "
+             "as plain text";
+    } else {
+      const unsigned unit = utf16_unit(b);
+      if (unit <= 0xFF) continue;  // U+001A itself
+      const unsigned low = n == 4 ? utf16_unit(b + 2) : 0;
+      char code[16];
+      if (unit >= 0xD800 && unit < 0xDC00 && low >= 0xDC00 && low < 0xE000) {
+        std::snprintf(code, sizeof code, "U+%04X", 0x10000 + ((unit - 0xD800) << 10U) + (low - 0xDC00));
+      } else if (unit >= 0xD800 && unit < 0xE000) {
+        std::snprintf(code, sizeof code, "U+%04X", unit);
+        what = std::string("a broken UTF-16 character (") + code +
+               ", half of a surrogate pair): save the file again as plain text";
+      } else {
+        std::snprintf(code, sizeof code, "U+%04X", unit);
+      }
+      if (what.empty()) {
+        what = std::string("the character ") + code +
+               " is beyond Latin-1, which is all that is read of a UTF-16 file: replace it, or "
+               "save the file as plain text";
+      }
+    }
+    unreadable_ = {k + 1, what};
+    return false;
+  }
+  return true;
 }
 
 std::size_t FileUnit::line_end(std::size_t from) const {
@@ -273,8 +401,9 @@ bool FileUnit::begin_write() {
     rlen_ = 0;
     rbuf_off_ = pos_;
     at_end_ = false;
+    lone_crs_ = {0, 0};
     // A sequential write ends the file: whatever stood after the position is gone.
-    if (regular_ && ::ftruncate(fd_, pos_) != 0) {
+    if (regular_ && ::ftruncate(fd_, file_offset(pos_)) != 0) {
       write_error_ = system_message("cannot truncate '" + path_ + "'", errno);
       write_failed_ = true;
       return false;
@@ -282,7 +411,7 @@ bool FileUnit::begin_write() {
     mode_ = Mode::Writing;
     // After a last record without a line feed, a new record starts on a line of its own.
     char before = '\n';
-    if (pos_ > 0 && read_at(fd_, &before, 1, pos_ - 1) == 1 && before != '\n') {
+    if (pos_ > 0 && read_chars(&before, 1, pos_ - 1) == 1 && before != '\n') {
       wbuf_.push_back('\n');
       ++pos_;
     }
@@ -303,7 +432,13 @@ void FileUnit::put(std::string_view record, bool line_end) {
 
 bool FileUnit::flush() {
   if (wbuf_.empty()) return write_error_.empty();
-  off_t at = pos_ - static_cast<off_t>(wbuf_.size());
+  const off_t at = file_offset(pos_ - static_cast<off_t>(wbuf_.size()));
+  if (width_ == 2) {  // each character one UTF-16 code unit of the file's byte order
+    std::string units(2 * wbuf_.size(), '\0');
+    for (std::size_t k = 0; k < wbuf_.size(); ++k)
+      units[2 * k + (big_endian_ ? 1 : 0)] = wbuf_[k];
+    wbuf_.swap(units);
+  }
   std::size_t done = 0;
   while (done < wbuf_.size()) {
     ssize_t n = ::pwrite(fd_, wbuf_.data() + done, wbuf_.size() - done,
@@ -340,33 +475,39 @@ off_t FileUnit::previous_record_start(off_t pos) {
     std::size_t got = 0;
     while (got < chunk.size()) {
       const ssize_t n =
-          read_at(fd_, chunk.data() + got, chunk.size() - got, s + static_cast<off_t>(got));
+          read_chars(chunk.data() + got, chunk.size() - got, s + static_cast<off_t>(got));
       if (n < 0) read_error_ = system_message("read failed on '" + path_ + "'", errno);
       if (n <= 0) return nullptr;
       got += static_cast<std::size_t>(n);
     }
     return chunk.data();
   };
-  // The line end of the record stepped over: LF, CR LF or a lone CR.
-  off_t end = pos;
-  if (end > 0) {
-    const char* last = bytes(end - 1, end);
-    if (last != nullptr && *last == '\n') --end;
-  }
-  if (end > 0) {
-    const char* last = bytes(end - 1, end);
-    if (last != nullptr && *last == '\r') --end;
-  }
-  while (end > 0) {
-    off_t s = std::max<off_t>(0, end - static_cast<off_t>(kBackspaceChunk));
-    const char* p = bytes(s, end);
-    if (p == nullptr) return 0;
-    for (std::size_t i = static_cast<std::size_t>(end - s); i > 0; --i) {
-      if (p[i - 1] == '\n' || p[i - 1] == '\r') return s + static_cast<off_t>(i);
+  // Moves `end` back over the characters before it that `skip` takes; false when they cannot
+  // be read.
+  auto back_over = [&](off_t& end, auto skip) {
+    while (end > 0) {
+      const off_t s = std::max<off_t>(0, end - static_cast<off_t>(kBackspaceChunk));
+      const char* p = bytes(s, end);
+      if (p == nullptr) return false;
+      std::size_t i = static_cast<std::size_t>(end - s);
+      while (i > 0 && skip(p[i - 1])) --i;
+      end = s + static_cast<off_t>(i);
+      if (i > 0) break;
     }
-    end = s;
+    return true;
+  };
+  // The line end of the record stepped over: LF with the CRs before it, or a lone CR; then the
+  // record back to the line end before it.
+  off_t end = pos;
+  const char* last = end > 0 ? bytes(end - 1, end) : nullptr;
+  if (last != nullptr && *last == '\n') {
+    --end;
+    if (!back_over(end, [](char c) { return c == '\r'; })) return 0;
+  } else if (last != nullptr && *last == '\r') {
+    --end;
   }
-  return 0;
+  if (!back_over(end, [](char c) { return c != '\n' && c != '\r'; })) return 0;
+  return end;
 }
 
 void FileUnit::backspace() {

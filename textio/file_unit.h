@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "textio/format.h"
@@ -27,6 +28,13 @@ int stat_path(const std::string& path, struct stat& st);
 // after the failing record; end of file leaves it at the end and marks the end of file, which a
 // backspace clears without moving (so "read to the end, backspace, write" appends). The first
 // write after reads, a rewind or a backspace truncates the file at the position.
+// A character of a record that the reader cannot deliver: its column (from 1) and what is wrong,
+// with what to change.
+struct UnreadableCharacter {
+  std::size_t column = 0;
+  std::string what;
+};
+
 class FileUnit final : public RecordSource, public RecordSink {
  public:
   // Opens `path` (trailing blanks already removed) with `status`. Returns nullptr and sets
@@ -39,11 +47,16 @@ class FileUnit final : public RecordSource, public RecordSink {
   FileUnit(const FileUnit&) = delete;
   FileUnit& operator=(const FileUnit&) = delete;
 
-  // RecordSource: the next record, tidied (CR dropped, TABs expanded); a line feed, CR LF or a
-  // lone CR ends it, and a byte-order mark at the start of the file is dropped. false at end of
-  // file, on a system read error (read_error() then says so) or for a record longer than
+  // RecordSource: the next record, tidied (TABs expanded); a line feed ends it, with the run of
+  // carriage returns before it (CR LF, CR CR LF), and so does a carriage return that no line
+  // feed follows (each CR of such a run a line end). A UTF-8 byte-order mark at the start of the
+  // file is dropped. A file that begins with a UTF-16 byte-order mark (FF FE little-endian,
+  // FE FF big-endian) is read and written as UTF-16, one Latin-1 character a column. false at
+  // end of file, on a system read error (read_error() then says so), for a record longer than
   // kMaxRecordLength (too_long() then says so; the position is after that record, or after the
-  // bytes looked at when no line end comes within kMaxRawRecordLength bytes).
+  // characters looked at when no line end comes within kMaxRawRecordLength of them) or for a
+  // record of a UTF-16 file that holds a character beyond Latin-1 (unreadable() then says
+  // where; the position is after that record).
   bool next(std::string_view& record) override;
   std::span<const TabSpan> tab_spans() const override { return tabs_; }
   // RecordSink: appends a record (a line feed unless line_end is false).
@@ -71,10 +84,13 @@ class FileUnit final : public RecordSource, public RecordSink {
   const std::string& read_error() const { return read_error_; }
   const std::string& write_error() const { return write_error_; }
   const std::string& too_long() const { return too_long_; }
+  // The character of the record read last that cannot be read (what is empty when none).
+  const UnreadableCharacter& unreadable() const { return unreadable_; }
   void clear_errors() {
     read_error_.clear();
     write_error_.clear();
     too_long_.clear();
+    unreadable_ = {};
   }
 
  private:
@@ -89,11 +105,40 @@ class FileUnit final : public RecordSource, public RecordSink {
   // Offset in the read buffer of the first line feed or carriage return at or after `from`
   // (rlen_ when there is none).
   std::size_t line_end(std::size_t from) const;
+  // The line end that begins with the carriage return at `cr` (an offset in the read buffer):
+  // sets `consumed` to the offset after it, which may lie past the buffer. false on a read
+  // error.
+  bool end_of_cr_line_end(std::size_t cr, std::size_t& consumed);
+  // Moves `at` (a character offset) past the carriage returns that stand there in the file and
+  // sets `after` to the character found then (kEndOfFile at the end). false on a read error.
+  bool look_past_crs(off_t& at, int& after);
+  static constexpr int kEndOfFile = -1;
+
+  // Characters and the file: character offset `at` stands at byte origin_ + width_ * at. Reads
+  // up to `n` characters at `at` into `dst`, decoded (see kNotLatin1); the count, 0 at end of
+  // file, or -1 on a system error (errno).
+  ssize_t read_chars(char* dst, std::size_t n, off_t at);
+  off_t file_offset(off_t at) const { return origin_ + width_ * at; }
+  // A UTF-16 file's code unit at `b`.
+  unsigned utf16_unit(const unsigned char* b) const {
+    return big_endian_ ? (b[0] << 8U) | b[1] : b[0] | (b[1] << 8U);
+  }
+  // true when every character of `raw` (a record of a UTF-16 file, in the read buffer) was
+  // read; otherwise sets unreadable_ (or read_error_) and returns false.
+  bool readable_utf16(std::string_view raw);
+  // Stands in the read buffer of a UTF-16 file for a character beyond Latin-1, half a
+  // surrogate pair or an odd byte last in the file (and for U+001A itself, which it is).
+  static constexpr char kNotLatin1 = '\x1A';
 
   int fd_;
   std::string path_;
   bool writable_;
   int tab_width_;
+  // Bytes a character (1, or 2 in a UTF-16 file) and the byte where character 0 stands (after
+  // a UTF-16 byte-order mark).
+  off_t width_ = 1;
+  off_t origin_ = 0;
+  bool big_endian_ = false;
   dev_t dev_ = 0;
   bool regular_ = true;
   ino_t ino_ = 0;
@@ -103,13 +148,17 @@ class FileUnit final : public RecordSource, public RecordSink {
   bool at_end_ = false;        // the last read met the end of file
   std::int64_t record_no_ = 0;
 
-  // Reading: rbuf_[0, rlen_) holds the file bytes from offset rbuf_off_; rbuf_size_ bytes.
+  // Reading: rbuf_[0, rlen_) holds the file's characters from offset rbuf_off_; rbuf_size_
+  // characters. Offsets here and in pos_ count characters (bytes but in a UTF-16 file).
   std::unique_ptr<char[]> rbuf_;
   std::size_t rbuf_size_ = 0;
   std::size_t rlen_ = 0;
   off_t rbuf_off_ = 0;
   std::string tidied_;  // a record after CR removal / TAB expansion
   std::vector<TabSpan> tabs_;  // where the TABs of the record read last stood
+  // A run of carriage returns known to end in no line feed: [first, second).
+  std::pair<off_t, off_t> lone_crs_{0, 0};
+  std::vector<unsigned char> utf16_bytes_;  // the bytes of a UTF-16 read
 
   // Writing: bytes not yet written, ending at pos_.
   std::string wbuf_;
@@ -119,6 +168,7 @@ class FileUnit final : public RecordSource, public RecordSink {
   std::string read_error_;
   std::string write_error_;
   std::string too_long_;
+  UnreadableCharacter unreadable_;
 };
 
 }  // namespace textio::detail

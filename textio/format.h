@@ -5,7 +5,9 @@
 // RecordSource. Units (units.h) and buffers (io.h) provide both.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -79,9 +81,23 @@ struct BlankField {
   std::size_t value;
   std::size_t record;
 };
+// The record of each value is noted too, so that a reader refusing value k names the line that
+// held it without reading again: `values_before` holds, for each record the read took (from 0,
+// the record it began with), the number of values read before it.
 struct ReadNotes {
   std::vector<BlankField> blank_fields;
   std::string next_field;
+  std::vector<std::size_t> values_before;
+  // The records of the unit before the read began (0 for a buffer read).
+  std::int64_t records_before = 0;
+
+  // The record that held value k (from 0, among the items read), counted as records_before()
+  // of io.h counts after the read of that value: the read's record r is records_before + r + 1.
+  // A value the read did not reach counts as read from its last record.
+  std::int64_t record_of(std::size_t value) const {
+    const auto after = std::upper_bound(values_before.begin(), values_before.end(), value);
+    return records_before + (after - values_before.begin());
+  }
 };
 
 // Runs `fmt` over `items`, reading records from `src` (the first one at once, one more for each

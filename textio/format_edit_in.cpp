@@ -5,12 +5,13 @@
 #include <string>
 
 #include "textio/format_edit.h"
+#include "textio/number_text.h"
 
 namespace textio {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // Walks the characters of a numeric field: leading blanks are skipped; later blanks are
 // skipped (BN) or read as zeros (BZ). A field cut short by the record's end has no further
@@ -20,15 +21,17 @@ class FieldScan {
   FieldScan(std::string_view f, bool blank_zero) : f_(f), bz_(blank_zero) {
     while (i_ < f_.size() && is_blank(f_[i_])) ++i_;
   }
-  // The next significant character, or '\0' at the end.
-  char peek() {
+  // The next significant character, or kEnd at the end of the field (a NUL in the field, as
+  // in a UTF-16 file read without its byte-order mark, is a character like any other).
+  static constexpr int kEnd = -1;
+  int peek() {
     while (i_ < f_.size()) {
-      char c = f_[i_];
-      if (!is_blank(c)) return c;
+      const char c = f_[i_];
+      if (!is_blank(c)) return static_cast<unsigned char>(c);
       if (bz_) return '0';
       ++i_;
     }
-    return '\0';
+    return kEnd;
   }
   void advance() { ++i_; }
   bool blank() const { return i_ >= f_.size(); }
@@ -39,14 +42,7 @@ class FieldScan {
   bool bz_;
 };
 
-std::string quoted(std::string_view field) {
-  std::string q;
-  q.reserve(field.size() + 2);
-  q.push_back('"');
-  q.append(field);
-  q.push_back('"');
-  return q;
-}
+std::string quoted(std::string_view field) { return quoted_text(field, '"'); }
 
 // Parses a real field into `value` via the decimal text digits*10^exp (correctly rounded by
 // from_chars in the item's own precision).
@@ -75,7 +71,7 @@ bool read_real(std::string_view field, int d, const EditModes& modes, T& v,
     return true;
   }
   bool neg = false;
-  char c = s.peek();
+  int c = s.peek();
   if (c == '+' || c == '-') {
     neg = c == '-';
     s.advance();
@@ -162,7 +158,7 @@ bool read_real(std::string_view field, int d, const EditModes& modes, T& v,
     }
     if (eneg) expo = -expo;
   }
-  if (s.peek() != '\0') {
+  if (s.peek() != FieldScan::kEnd) {
     error = "bad character in real field " + quoted(field);
     return false;
   }
@@ -203,7 +199,7 @@ bool read_int(std::string_view field, const EditModes& modes, std::int32_t& v,
     return true;
   }
   bool neg = false;
-  char c = s.peek();
+  int c = s.peek();
   if (c == '+' || c == '-') {
     neg = c == '-';
     s.advance();
@@ -219,7 +215,7 @@ bool read_int(std::string_view field, const EditModes& modes, std::int32_t& v,
     }
     s.advance();
   }
-  if (!digits || c != '\0') {
+  if (!digits || c != FieldScan::kEnd) {
     error = "bad integer field " + quoted(field);
     return false;
   }
@@ -244,7 +240,7 @@ bool read_real8(std::string_view field, int d, const EditModes& modes, double& v
 bool read_logical(std::string_view field, bool& v, std::string& error) {
   std::size_t i = field.find_first_not_of(" \t");
   if (i != std::string_view::npos && field[i] == '.') ++i;
-  char c = i < field.size() ? upper(field[i]) : '\0';
+  const int c = i < field.size() ? upper(field[i]) : FieldScan::kEnd;
   if (c != 'T' && c != 'F') {
     error = "bad logical field " + quoted(field);
     return false;

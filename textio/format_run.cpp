@@ -56,6 +56,7 @@ const char* type_name(ItemType t) {
     case ItemType::Real8: return "a double precision real";
     case ItemType::Chars:
     case ItemType::TextObj: return "a text";
+    case ItemType::Absent: return "an absent value";
   }
   return "an item";
 }
@@ -122,6 +123,14 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
                    const EditModes& modes, bool& overflow, bool& bad_scale) {
   FmtOp op = nd.op;
   ItemType t = it.type;
+  if (t == ItemType::Absent) {
+    // Blanks as wide as the field (none for a width of 0, or an A without a width).
+    const std::size_t w = nd.w > 0 ? static_cast<std::size_t>(nd.w) : 0;
+    char* out = rec.field(w);
+    if (!out) return overflow = true;
+    std::memset(out, ' ', w);
+    return true;
+  }
   bool text = t == ItemType::Chars || t == ItemType::TextObj;
   bool real = t == ItemType::Real4 || t == ItemType::Real8;
   if (op == FmtOp::G && t == ItemType::Int32) op = FmtOp::I;
@@ -411,7 +420,13 @@ IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSourc
   ItemWalk walk(items);
   if (walk.left() && !fmt.has_data) return no_data(fmt);
   InRecord rec(src);
-  if (!rec.next()) return {IoStatus::End, "End of file"};
+  // The next record, noted with the number of values read before it.
+  const auto next_record = [&] {
+    if (!rec.next()) return false;
+    if (notes) notes->values_before.push_back(walk.number() - 1);
+    return true;
+  };
+  if (!next_record()) return {IoStatus::End, "End of file"};
   EditModes modes;
   long idle = 0;
   FormatCursor cur(fmt);
@@ -434,7 +449,7 @@ IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSourc
     if (++idle > kMaxIdleSteps) return too_long(fmt);
     if (step == FormatCursor::Step::Reversion) {
       if (!fmt.reversion_has_data) return no_data(fmt);
-      if (!rec.next()) return {IoStatus::End, "End of file"};
+      if (!next_record()) return {IoStatus::End, "End of file"};
       continue;
     }
     switch (nd->op) {
@@ -450,7 +465,7 @@ IoResult format_read(const Format& fmt, std::span<const Item> items, RecordSourc
         break;
       }
       case FmtOp::Slash:
-        if (!rec.next()) return {IoStatus::End, "End of file"};
+        if (!next_record()) return {IoStatus::End, "End of file"};
         break;
       case FmtOp::Scale: modes.scale = nd->n; break;
       case FmtOp::BN: modes.blank_zero = false; break;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/number_text.h"
 #include "textio/text.h"
 
 namespace textio::detail {
@@ -24,12 +25,15 @@ bool ends_value(char c) { return is_blank(c) || c == ',' || c == '/'; }
 constexpr std::int64_t kMaxRepeat = std::int64_t{1} << 40;
 
 // Walks the characters of the records, fetching the next record when one ends.
+// Each record fetched is noted in `notes` (when given) with `values_read`, the number of values
+// read before it, which the read keeps up to date.
 class Scanner {
  public:
-  explicit Scanner(RecordSource& src) : src_(src) {}
+  Scanner(RecordSource& src, ReadNotes* notes) : src_(src), notes_(notes) {}
   bool fetch() {
     if (!src_.next(rec_)) return false;
     p_ = 0;
+    if (notes_) notes_->values_before.push_back(values_read);
     return true;
   }
   // Skips blanks and record ends up to the next character; false at end of input.
@@ -46,8 +50,11 @@ class Scanner {
   std::string_view rest() const { return rec_.substr(p_); }
   void skip(std::size_t n) { p_ += n; }
 
+  std::size_t values_read = 0;
+
  private:
   RecordSource& src_;
+  ReadNotes* notes_;
   std::string_view rec_;
   std::size_t p_ = 0;
 };
@@ -197,7 +204,8 @@ void* element(const Item& item, std::size_t e) {
 bool store(const Token& t, const Item& item, std::size_t e, std::size_t item_no,
            std::string& error) {
   auto fail = [&](const char* what) {
-    error = "cannot read '" + t.text + "' as " + what + " (item " + std::to_string(item_no) + ")";
+    error = "cannot read " + quoted_text(t.text, '\'') + " as " + what + " (item " +
+            std::to_string(item_no) + ")";
     return false;
   };
   switch (item.type) {
@@ -229,6 +237,8 @@ bool store(const Token& t, const Item& item, std::size_t e, std::size_t item_no,
     case ItemType::TextObj:
       *static_cast<Text*>(element(item, e)) = t.text;
       return true;
+    case ItemType::Absent:
+      break;
   }
   return fail("a value");
 }
@@ -246,8 +256,9 @@ bool reads_as_number(std::string_view word) {
   return normalise_real(word, c_form);
 }
 
-IoResult free_form_read(std::span<const Item> items, RecordSource& src) {
-  Scanner sc(src);
+IoResult free_form_read(std::span<const Item> items, RecordSource& src, ReadNotes* notes) {
+  if (notes) *notes = {};
+  Scanner sc(src, notes);
   if (!sc.fetch()) return {IoStatus::End, "end of file"};
   bool comma_is_separator = false;  // a comma now would end the previous value, not be a null
   std::int64_t repeat_left = 0;
@@ -256,7 +267,7 @@ IoResult free_form_read(std::span<const Item> items, RecordSource& src) {
   std::string error;
   for (const Item& item : items) {
     for (std::size_t e = 0; e < item.count; ++e) {
-      ++item_no;
+      sc.values_read = item_no++;
       if (repeat_left > 0) {
         --repeat_left;
         if (!repeated.null && !store(repeated, item, e, item_no, error)) {

@@ -16,7 +16,9 @@ namespace textio::detail {
 // ('...' or "...", a doubled quote stands for one) or unquoted (up to a blank, comma or "/").
 // The rest of the last record read is skipped. A value that does not convert gives Error with
 // the source after that record; a source without records where a value is needed gives End.
-IoResult free_form_read(std::span<const Item> items, RecordSource& src);
+// `notes`, when given, gets the record of each value (ReadNotes; values are counted element by
+// element, a null value or a repeated one as one each).
+IoResult free_form_read(std::span<const Item> items, RecordSource& src, ReadNotes* notes = nullptr);
 
 // True when `word` (a value as the free-form read delimits it) reads as a number: a real or
 // integer constant, INF or NAN, with or without a repeat factor ("3*1.5"), or a repeat factor

@@ -39,13 +39,15 @@
 // without the lock:
 // - the temporary files of saves are removed (their record has a lock of its own);
 // - when the statement waits in an interruptible call, which it never comes back from into its
-//   statement, the units are as it left them: their buffered records are written (the call's own
-//   unit has none: it is being opened, or read), and the interrupt line is shown unless the call
-//   is a console write. A statement that does not wait in such a call is somewhere within its
-//   work, so the units and the console are left alone.
+//   statement, the units and the saves are as it left them: the units' buffered records are
+//   written (the call's own unit has none: it is being opened, or read), a file being written in
+//   place gets its earlier bytes back (the file system makes those writes wait for the one under
+//   way), and the interrupt line is shown unless the call is a console write. A statement that
+//   does not wait in such a call is somewhere within its work, so the units, a file written in
+//   place and the console are left alone.
 //
 // The watcher's last work must not wait either: the closing of the units (a file on a mount that
-// does not answer), the removal of the temporary files and its own console output (the interrupt
+// does not answer), the ends of the saves and its own console output (the interrupt
 // line, or the last output of a finished run) are each done by a thread of their own, waited for
 // a bounded time; the end of the process leaves behind a thread whose work waits all the same.
 // The console output is written only when the console can take output now.
@@ -234,8 +236,9 @@ bool last_console_output(const std::function<void()>& output) {
   // an interruptible call.
   const bool units_still = locked || statement_waits_in_a_call();
   auto error = std::make_shared<std::string>();
+  // Saves cut short leave no partial file.
   std::vector<std::function<void()>> files = {
-      [] { detail::remove_temporary_files(); }};  // saves cut short leave no partial file
+      units_still ? detail::end_unfinished_saves : detail::remove_temporary_files};
   if (units_still) {
     files.emplace_back([error, locked] {
       *error = locked ? detail::close_every_unit() : detail::flush_every_unit();

@@ -16,10 +16,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
-#include "textio/cells.h"
 #include "textio/format.h"
 #include "textio/items.h"
+#include "textio/read_options.h"
 #include "textio/text.h"
 
 namespace textio {
@@ -95,33 +97,22 @@ void close_all();
 
 // ---- Formatted transfers on units ----
 
-// How a read of a data file checks the lines it takes, each before it is read (see
-// textio/cells.h). A line that breaks its rule is never read: the run stops (exit status 3)
-// after the console line " *** <file>, line <n>, column <c>: <what is wrong> ***". Reads from
-// the console are not checked.
-struct CellCheck {
-  CellRule rule = CellRule::Values;
-  // Free form only: the values must stand on one line (blank lines before it are passed over);
-  // a line that holds fewer is an Error, the file standing after it.
-  bool one_line = false;
-  // Free form only: when not empty, an empty cell is no fault but reads as this text (the
-  // missing value's flag of a table, or a quoted blank for a name).
-  std::string_view empty_cell = {};
-};
-
 namespace detail {
 void write_items(int unit, std::string_view fmt, std::span<const Item> items);
-IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items,
-                    ReadNotes* notes = nullptr);
-IoResult read_free_items(int unit, std::span<const Item> items);
-IoResult read_checked_items(int unit, std::string_view fmt, const CellCheck& check,
-                            std::span<const Item> items, ReadNotes* notes = nullptr);
-IoResult read_free_checked_items(int unit, const CellCheck& check, std::span<const Item> items);
-IoResult read_buffer_items(std::string_view text, std::string_view fmt, std::span<const Item> items,
-                           ReadNotes* notes = nullptr);
+IoResult read_items(int unit, std::string_view fmt, const ReadOptions& options,
+                    std::span<const Item> items);
+IoResult read_free_items(int unit, const ReadOptions& options, std::span<const Item> items);
+IoResult read_buffer_items(std::string_view text, std::string_view fmt, const ReadOptions& options,
+                           std::span<const Item> items);
 IoResult write_buffer_items(std::span<char> dst, std::string_view fmt, std::span<const Item> items);
 [[noreturn]] void fatal(std::string_view statement, int unit, const IoResult& r);
 }  // namespace detail
+
+// What a read can store into (the in_item forms of items.h); a ReadOptions is none.
+template <class T>
+concept ReadItem = requires(std::remove_reference_t<T>& t) {
+  in_item(t);
+};
 
 // Formatted write. Unguarded: an error (bad format, value type not fitting) is fatal.
 template <class... A>
@@ -130,99 +121,90 @@ void write(int unit, std::string_view fmt, const A&... a) {
   detail::write_items(unit, fmt, items);
 }
 
+// The reads. Each takes its options (read_options.h: the check of the lines, the notes) as an
+// optional argument in front of the items:
+//   textio::read(unit, "(a)", title);
+//   textio::try_read(unit, format, {.cells = textio::CellRule::Values, .notes = &notes}, values);
+//   textio::try_read_free(unit, {.cells = textio::CellRule::Values, .one_line = true}, values);
+// try_read is guarded (Ok, Error or End), read_err has an error branch but no end branch, and
+// read is unguarded.
+
 // Guarded formatted read: Ok, Error or End. On Error the unit stands after the failing record,
 // so one backspace() steps back to it.
-template <class... A>
-IoResult try_read(int unit, std::string_view fmt, A&&... a) {
+template <ReadItem... A>
+IoResult try_read(int unit, std::string_view fmt, const ReadOptions& options, A&&... a) {
   const std::array<Item, sizeof...(A)> items{in_item(a)...};
-  return detail::read_items(unit, fmt, items);
+  return detail::read_items(unit, fmt, options, items);
 }
-
-// try_read that also notes what the notation reads in silence (format.h, ReadNotes): the
-// numeric fields that were blank and read as 0, and the field a further value would take. A
-// data reader that has no blank values checks them.
-template <class... A>
-IoResult try_read_noting(int unit, std::string_view fmt, ReadNotes& notes, A&&... a) {
-  const std::array<Item, sizeof...(A)> items{in_item(a)...};
-  return detail::read_items(unit, fmt, items, &notes);
+template <ReadItem... A>
+IoResult try_read(int unit, std::string_view fmt, A&&... a) {
+  return try_read(unit, fmt, ReadOptions{}, std::forward<A>(a)...);
 }
 
 // A read with an error branch but no end branch: returns true when ok, false on error;
 // end of file is a fatal I/O error.
-template <class... A>
-bool read_err(int unit, std::string_view fmt, A&&... a) {
-  IoResult r = try_read(unit, fmt, std::forward<A>(a)...);
+template <ReadItem... A>
+bool read_err(int unit, std::string_view fmt, const ReadOptions& options, A&&... a) {
+  IoResult r = try_read(unit, fmt, options, std::forward<A>(a)...);
   if (r.status == IoStatus::End) detail::fatal("READ", unit, r);
   return r.ok();
 }
+template <ReadItem... A>
+bool read_err(int unit, std::string_view fmt, A&&... a) {
+  return read_err(unit, fmt, ReadOptions{}, std::forward<A>(a)...);
+}
 
 // Unguarded formatted read: error or end of file is fatal.
-template <class... A>
-void read(int unit, std::string_view fmt, A&&... a) {
-  IoResult r = try_read(unit, fmt, std::forward<A>(a)...);
+template <ReadItem... A>
+void read(int unit, std::string_view fmt, const ReadOptions& options, A&&... a) {
+  IoResult r = try_read(unit, fmt, options, std::forward<A>(a)...);
   if (!r.ok()) detail::fatal("READ", unit, r);
+}
+template <ReadItem... A>
+void read(int unit, std::string_view fmt, A&&... a) {
+  read(unit, fmt, ReadOptions{}, std::forward<A>(a)...);
 }
 
 // Free-form (list-directed) read of the items, over as many records as needed.
-template <class... A>
+template <ReadItem... A>
+IoResult try_read_free(int unit, const ReadOptions& options, A&&... a) {
+  const std::array<Item, sizeof...(A)> items{in_item(a)...};
+  return detail::read_free_items(unit, options, items);
+}
+template <ReadItem... A>
 IoResult try_read_free(int unit, A&&... a) {
-  const std::array<Item, sizeof...(A)> items{in_item(a)...};
-  return detail::read_free_items(unit, items);
+  return try_read_free(unit, ReadOptions{}, std::forward<A>(a)...);
 }
-template <class... A>
+template <ReadItem... A>
+void read_free(int unit, const ReadOptions& options, A&&... a) {
+  IoResult r = try_read_free(unit, options, std::forward<A>(a)...);
+  if (!r.ok()) detail::fatal("READ", unit, r);
+}
+template <ReadItem... A>
 void read_free(int unit, A&&... a) {
-  IoResult r = try_read_free(unit, std::forward<A>(a)...);
-  if (!r.ok()) detail::fatal("READ", unit, r);
-}
-
-// The free-form read of a data file's table, every line it takes checked under `check`.
-template <class... A>
-IoResult try_read_free_cells(int unit, const CellCheck& check, A&&... a) {
-  const std::array<Item, sizeof...(A)> items{in_item(a)...};
-  return detail::read_free_checked_items(unit, check, items);
-}
-template <class... A>
-void read_free_cells(int unit, const CellCheck& check, A&&... a) {
-  IoResult r = try_read_free_cells(unit, check, std::forward<A>(a)...);
-  if (!r.ok()) detail::fatal("READ", unit, r);
-}
-
-// Guarded formatted read of a data file, every line it takes checked under `check`.
-template <class... A>
-IoResult try_read_cells(int unit, std::string_view fmt, const CellCheck& check, A&&... a) {
-  const std::array<Item, sizeof...(A)> items{in_item(a)...};
-  return detail::read_checked_items(unit, fmt, check, items);
-}
-
-// try_read_cells that also notes what the notation reads in silence (see try_read_noting).
-template <class... A>
-IoResult try_read_cells_noting(int unit, std::string_view fmt, const CellCheck& check,
-                               ReadNotes& notes, A&&... a) {
-  const std::array<Item, sizeof...(A)> items{in_item(a)...};
-  return detail::read_checked_items(unit, fmt, check, items, &notes);
+  read_free(unit, ReadOptions{}, std::forward<A>(a)...);
 }
 
 // Guarded read of the next record of `unit` whole, however long (carriage return dropped, TABs
 // expanded), for checks of what a record holds beyond the fields a format reads. Ok, Error or
-// End as for try_read.
-IoResult try_read_record(int unit, std::string& record);
-
-// try_read_record of a data file, the record checked under `check` before it is taken.
-IoResult try_read_record_cells(int unit, const CellCheck& check, std::string& record);
-
-// Buffer read: converts a text (a typed answer, a label) under a format.
-template <class... A>
-IoResult read_buffer(std::string_view text, std::string_view fmt, A&&... a) {
-  const std::array<Item, sizeof...(A)> items{in_item(a)...};
-  return detail::read_buffer_items(text, fmt, items);
+// End as for try_read. The options' check applies; the notes hold the record's number (as the
+// record of value 0).
+IoResult try_read_record(int unit, const ReadOptions& options, std::string& record);
+inline IoResult try_read_record(int unit, std::string& record) {
+  return try_read_record(unit, ReadOptions{}, record);
 }
 
-// read_buffer that notes what the notation reads in silence (see try_read_noting).
-template <class... A>
-IoResult read_buffer_noting(std::string_view text, std::string_view fmt, ReadNotes& notes,
-                            A&&... a) {
+// Buffer read: converts a text (a typed answer, a label) under a format. Only the options'
+// notes apply (a buffer is not checked).
+template <ReadItem... A>
+IoResult read_buffer(std::string_view text, std::string_view fmt, const ReadOptions& options,
+                     A&&... a) {
   const std::array<Item, sizeof...(A)> items{in_item(a)...};
-  return detail::read_buffer_items(text, fmt, items, &notes);
+  return detail::read_buffer_items(text, fmt, options, items);
+}
+template <ReadItem... A>
+IoResult read_buffer(std::string_view text, std::string_view fmt, A&&... a) {
+  return read_buffer(text, fmt, ReadOptions{}, std::forward<A>(a)...);
 }
 
 // Buffer write: writes one record into `dst` (blank-padded to its length). Unguarded.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ enum class ItemType : std::uint8_t {
   Real8,    // double
   Chars,    // raw characters: base points at text_len chars per element
   TextObj,  // base points at textio::Text objects (length taken from each object)
+  Absent,   // output only: no value; its field is written blank (base is null)
 };
 
 // One item of a formatted transfer. Element e lives at (char*)base + e * stride.
@@ -91,6 +93,12 @@ Item out_item(Strided<T> v) {
   return {detail::numeric_type<std::remove_const_t<T>>(),
           const_cast<std::remove_const_t<T>*>(v.data), v.count,
           v.stride * static_cast<std::ptrdiff_t>(sizeof(T)), 0};
+}
+// A value that may be absent (a statistic without a value): an absent one is written as a
+// field of blanks as wide as its edit descriptor, whatever the descriptor.
+template <detail::Numeric T>
+Item out_item(const std::optional<T>& v) {
+  return v ? out_item(*v) : Item{ItemType::Absent, nullptr, 1, 0, 0};
 }
 inline Item out_item(const Text& t) { return {ItemType::TextObj, const_cast<Text*>(&t), 1, 0, 0}; }
 inline Item out_item(std::span<const Text> t) {

@@ -13,7 +13,7 @@ constexpr long kMaxTabWidth = 1000;
 }  // namespace
 
 std::string record_too_long() {
-  return "the record is longer than " + std::to_string(kMaxRecordLength) + " characters";
+  return "the line is longer than " + std::to_string(kMaxRecordLength) + " characters";
 }
 
 int tab_width_from_env() {

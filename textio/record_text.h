@@ -15,7 +15,7 @@ namespace textio::detail {
 // longer record is refused like one that is too long once tidied.
 inline constexpr std::size_t kMaxRawRecordLength = kMaxRecordLength + 1;
 
-// Why a record is refused for its length: "the record is longer than 10000000 characters".
+// Why a record is refused for its length: "the line is longer than 10000000 characters".
 std::string record_too_long();
 
 // The tab width from TABSIZE (default 8; 0 keeps TABs as they are). Read when a unit opens.

@@ -1,12 +1,16 @@
-// The temporary files of saves in progress, removed when an interrupt ends the run.
+// The saves in progress: temporary files, removed when an interrupt ends the run, and files
+// written in place, whose earlier bytes an interrupt puts back.
 //
-// They are created, renamed and removed under the unit lock, and the interrupt watcher removes
-// them holding that lock: an interrupt finds each of them either recorded (not yet whole, or
-// whole but not yet in place) and removes it, or already renamed into place, never halfway.
-// The create, rename and remove are interruptible calls (io_lock.h), so that a folder on a
-// network mount that does not answer keeps neither the lock nor the run from the interrupt.
-// The record has a lock of its own besides: a watcher that ends the process without the unit
-// lock (its holder waits in such a call) still removes the files, while the call may record one.
+// Temporary files are created, renamed and removed under the unit lock, and the interrupt
+// watcher removes them holding that lock: an interrupt finds each of them either recorded (not
+// yet whole, or whole but not yet in place) and removes it, or already renamed into place,
+// never halfway. A write in place runs under the unit lock from the read of the earlier bytes
+// to the end: the watcher, once it holds the lock, finds the file between two system calls of
+// the write, with nothing more to come from the program, and writes the earlier bytes back.
+// Every call is an interruptible call (io_lock.h), so that a folder on a network mount that does
+// not answer keeps neither the lock nor the run from the interrupt. The record of temporary
+// files has a lock of its own besides: a watcher that ends the process without the unit lock
+// (its holder waits where no wake reaches) still removes them, while a call may record one.
 #include "textio/temporary_file.h"
 
 #include <fcntl.h>
@@ -47,6 +51,55 @@ void forget(const std::string& temporary) {
   files.erase(std::remove(files.begin(), files.end(), temporary), files.end());
 }
 
+// A file being written in place, with the bytes it held before.
+struct Rewrite {
+  int fd;
+  std::vector<char> earlier;
+};
+
+std::vector<Rewrite>& rewrites() {
+  // Never destroyed: an interrupt may use it at exit.
+  static auto* files = new std::vector<Rewrite>;
+  return *files;
+}
+
+// Reads the whole file open on `fd` into `bytes`; false (errno set) when a read fails.
+bool read_whole(int fd, std::vector<char>& bytes) {
+  bytes.clear();
+  char chunk[64 * 1024];
+  for (;;) {
+    const auto at = static_cast<off_t>(bytes.size());
+    const long n = detail::interruptible_call(
+        [&] { return static_cast<long>(::pread(fd, chunk, sizeof chunk, at)); });
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+}
+
+// Makes the file open on `fd` hold `bytes` and nothing else, on the device: written from the
+// start, cut after them and synced, by interruptible calls (the watcher's are plain calls).
+// False (errno set) when a call fails.
+bool overwrite(int fd, std::span<const char> bytes) {
+  using detail::interruptible_call;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const long n = interruptible_call([&] {
+      return static_cast<long>(
+          ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done)));
+    });
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return interruptible_call([&] {
+           return static_cast<long>(::ftruncate(fd, static_cast<off_t>(bytes.size())));
+         }) == 0 &&
+         interruptible_call([&] { return static_cast<long>(::fdatasync(fd)); }) == 0;
+}
+
 }  // namespace
 
 int create_temporary_beside(const std::string& target, mode_t mode, std::string& temporary) {
@@ -85,12 +138,35 @@ bool remove_temporary(const std::string& temporary) {
   return removed;
 }
 
+InPlaceWrite write_in_place(int fd, std::span<const char> bytes) {
+  const detail::IoLock lock(detail::io_mutex());
+  InPlaceWrite result;
+  std::vector<char> earlier;
+  if (!read_whole(fd, earlier)) {
+    result.error = errno;
+    return result;
+  }
+  rewrites().push_back({fd, std::move(earlier)});
+  if (!overwrite(fd, bytes)) {
+    result.error = errno;
+    if (!overwrite(fd, rewrites().back().earlier)) result.restore_error = errno;
+  }
+  rewrites().pop_back();
+  return result;
+}
+
 namespace detail {
 
 void remove_temporary_files() {
   const std::lock_guard<std::mutex> hold(recorded_mutex());
   for (const std::string& file : recorded()) ::unlink(file.c_str());
   recorded().clear();
+}
+
+void end_unfinished_saves() {
+  remove_temporary_files();
+  for (const Rewrite& file : rewrites()) overwrite(file.fd, file.earlier);
+  rewrites().clear();
 }
 
 }  // namespace detail

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "textio/capture.h"
+#include "textio/cells.h"
 #include "textio/console.h"
 #include "textio/file_unit.h"
 #include "textio/freeform.h"
 #include "textio/io.h"
 #include "textio/io_lock.h"
 #include "textio/record_text.h"
+#include "textio/refusal.h"
 
 namespace textio {
 namespace detail {
@@ -70,8 +72,14 @@ void check_read(std::string_view statement, int unit, FileUnit* file) {
 }
 
 // A record too long to deliver is fatal even to a guarded read: a reader that takes unreadable
-// lines as titles would pass over it without a word. So is a read that failed (check_read).
+// lines as titles would pass over it without a word. So is a read that failed (check_read). A
+// record that holds a character the reader cannot deliver stops the run.
 IoResult after_read(int unit, FileUnit* file, IoResult r) {
+  if (file != nullptr && !file->unreadable().what.empty()) {
+    const UnreadableCharacter fault = file->unreadable();
+    file->clear_errors();
+    refuse_line({file->path(), file->record_number(), {}, fault.column}, fault.what);
+  }
   if (file != nullptr && !file->too_long().empty()) {
     IoResult fault{IoStatus::Error, file->too_long()};
     file->clear_errors();
@@ -104,23 +112,12 @@ RecordSink& write_sink(int unit, FileUnit*& file) {
   return *file;
 }
 
-// Runs the read `transfer` on the records of `unit`: a file unit under the unit lock, the
-// console without it (its wait for a line holds no lock).
-template <class Transfer>
-IoResult read_from(int unit, const Transfer& transfer) {
-  if (unit == kConsole) return after_read(unit, nullptr, transfer(console()));
-  const IoLock lock(io_mutex());
-  FileUnit* file = find(unit);
-  if (file == nullptr) return not_connected(unit);
-  return after_read(unit, file, transfer(*file));
-}
-
 // The records of a file unit as a checked read takes them: each line is checked under its
 // rule before the read sees it, and a line that breaks it stops the run.
 // An empty last cell matters only to a free-form read that goes on past it for more values.
 class CheckedRecords final : public RecordSource {
  public:
-  CheckedRecords(FileUnit& file, const CellCheck& check, bool free_form)
+  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form)
       : file_(file), check_(check), free_form_(free_form) {}
   bool next(std::string_view& record) override {
     if (empty_last_cell_) refuse(*empty_last_cell_, empty_last_cell_line_);
@@ -130,7 +127,7 @@ class CheckedRecords final : public RecordSource {
     }
     if (!file_.next(record)) return false;
     filled_ = false;
-    if (check_.rule == CellRule::Names && free_form_) {
+    if (check_.cells == CellRule::Names && free_form_) {
       filled_record_ = quote_tab_cells(record, file_.tab_spans());
       if (!filled_record_.empty()) {
         record = filled_record_;
@@ -140,7 +137,7 @@ class CheckedRecords final : public RecordSource {
     }
     std::vector<std::size_t> empty_cells;
     const bool fill = free_form_ && !check_.empty_cell.empty();
-    if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.rule,
+    if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.cells,
                                                          fill ? &empty_cells : nullptr)) {
       if (!fault->last_cell) refuse(*fault, file_.record_number());
       if (free_form_) {
@@ -164,14 +161,11 @@ class CheckedRecords final : public RecordSource {
 
  private:
   [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
-    // A column lies within a record (kMaxRecordLength characters at most).
-    write(kConsole, "(/1x,'*** ',a,', line ',i0,', column ',i0,': ',a,' ***')", file_.path(),
-          shown_record(line), static_cast<std::int32_t>(fault.column), fault.what);
-    stop_failed(" ");
+    refuse_line({file_.path(), line, {}, fault.column}, fault.what);
   }
 
   FileUnit& file_;
-  const CellCheck& check_;
+  const ReadOptions& check_;
   const bool free_form_;
   bool took_line_ = false;
   bool line_used_up_ = false;
@@ -181,18 +175,32 @@ class CheckedRecords final : public RecordSource {
   std::int64_t empty_last_cell_line_ = 0;
 };
 
-// Runs the read `transfer` on the records of `unit`, each checked under `check` (see
-// read_from; the console is not checked).
+// True when a read under `options` takes its lines through CheckedRecords.
+bool checks_lines(const ReadOptions& options) {
+  return options.cells != CellRule::None || options.one_line;
+}
+
+// Runs the read `transfer` on the records of `unit` under `options`: a file unit under the unit
+// lock, each of its lines checked when the options ask for it; the console without the lock
+// (its wait for a line holds no lock) and unchecked. The notes, which the transfer fills, are
+// told where the read began.
 template <class Transfer>
-IoResult read_checked(int unit, const CellCheck& check, bool free_form, const Transfer& transfer) {
-  if (unit == kConsole) return read_from(unit, transfer);
+IoResult read_with(int unit, const ReadOptions& options, bool free_form, const Transfer& transfer) {
+  if (unit == kConsole) return after_read(unit, nullptr, transfer(console()));
   const IoLock lock(io_mutex());
   FileUnit* file = find(unit);
   if (file == nullptr) return not_connected(unit);
-  CheckedRecords src(*file, check, free_form);
-  IoResult r = transfer(src);
-  if (r.status == IoStatus::End && src.line_used_up())
-    r = {IoStatus::Error, "the line holds fewer values than the read needs"};
+  const std::int64_t before = file->record_number();
+  IoResult r;
+  if (checks_lines(options)) {
+    CheckedRecords src(*file, options, free_form);
+    r = transfer(src);
+    if (r.status == IoStatus::End && src.line_used_up())
+      r = {IoStatus::Error, "the line holds fewer values than the read needs"};
+  } else {
+    r = transfer(*file);
+  }
+  if (options.notes) options.notes->records_before = before;
   return after_read(unit, file, r);
 }
 
@@ -203,7 +211,7 @@ void fatal(std::string_view statement, int unit, const IoResult& r) {
   std::string msg = " *** Fatal I/O error in " + std::string(statement) + " on " + unit_name(unit);
   if (FileUnit* f = find(unit)) {
     msg += " (file '" + f->path() + "'";
-    if (statement == "READ") msg += ", record " + std::to_string(f->record_number());
+    if (statement == "READ") msg += ", line " + std::to_string(f->record_number());
     msg += ")";
   }
   std::string why = r.message;
@@ -224,33 +232,20 @@ void write_items(int unit, std::string_view fmt, std::span<const Item> items) {
   check_written("WRITE", unit, file);
 }
 
-IoResult read_items(int unit, std::string_view fmt, std::span<const Item> items, ReadNotes* notes) {
+IoResult read_items(int unit, std::string_view fmt, const ReadOptions& options,
+                    std::span<const Item> items) {
   refuse_while_captured("a read");
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
-  return read_from(unit, [&](RecordSource& src) { return format_read(*f, items, src, notes); });
+  return read_with(unit, options, false,
+                   [&](RecordSource& src) { return format_read(*f, items, src, options.notes); });
 }
 
-IoResult read_free_items(int unit, std::span<const Item> items) {
+IoResult read_free_items(int unit, const ReadOptions& options, std::span<const Item> items) {
   refuse_while_captured("a read");
-  return read_from(unit, [&](RecordSource& src) { return free_form_read(items, src); });
-}
-
-IoResult read_checked_items(int unit, std::string_view fmt, const CellCheck& check,
-                            std::span<const Item> items, ReadNotes* notes) {
-  refuse_while_captured("a read");
-  IoResult r;
-  std::shared_ptr<const Format> f = format_of(fmt, r);
-  if (!f) return r;
-  return read_checked(unit, check, false,
-                      [&](RecordSource& src) { return format_read(*f, items, src, notes); });
-}
-
-IoResult read_free_checked_items(int unit, const CellCheck& check, std::span<const Item> items) {
-  refuse_while_captured("a read");
-  return read_checked(unit, check, true,
-                      [&](RecordSource& src) { return free_form_read(items, src); });
+  return read_with(unit, options, true,
+                   [&](RecordSource& src) { return free_form_read(items, src, options.notes); });
 }
 
 namespace {
@@ -311,15 +306,15 @@ IoResult take_record(RecordSource& src, std::string& record) {
 
 }  // namespace
 
-IoResult try_read_record(int unit, std::string& record) {
+IoResult try_read_record(int unit, const ReadOptions& options, std::string& record) {
   detail::refuse_while_captured("a read");
-  return detail::read_from(unit, [&](RecordSource& src) { return take_record(src, record); });
-}
-
-IoResult try_read_record_cells(int unit, const CellCheck& check, std::string& record) {
-  detail::refuse_while_captured("a read");
-  return detail::read_checked(unit, check, false,
-                              [&](RecordSource& src) { return take_record(src, record); });
+  return detail::read_with(unit, options, false, [&](RecordSource& src) {
+    // The whole record is no value: the notes hold its record only.
+    if (options.notes) *options.notes = {};
+    IoResult r = take_record(src, record);
+    if (options.notes && r.ok()) options.notes->values_before.push_back(0);
+    return r;
+  });
 }
 
 IoResult try_open(int unit, std::string_view file, OpenStatus status) {

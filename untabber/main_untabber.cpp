@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "tavik/input/blank.h"
 #include "textio/io.h"
-#include "textio/number_text.h"
+#include "textio/refusal.h"
 #include "untabber/openit.h"
 #include "untabber/snoop.h"
 
@@ -46,25 +48,23 @@ std::int32_t truncate_to_integer(float v) {
 // A finite number beyond the range of 4-byte reals (1e39) reads as an infinity and would be
 // written as one: it is refused, naming the file and the line that ends the row. Only a row
 // that holds an infinity is read again, in 8 bytes, to tell such a number from an infinity
-// written as such; the row's read began after record `start`. (The row itself is read in 4
-// bytes: a value read in 8 and rounded again to 4 may come out one unit off.)
+// written as such; the row's read began after record `start`. The file steps back over the
+// row's own lines for it, so that the cost of a row does not grow with the lines before it.
+// (The row itself is read in 4 bytes: a value read in 8 and rounded again to 4 may come out
+// one unit off.)
 void refuse_beyond_reals(std::span<const float> row, std::int64_t start, std::string_view file) {
   if (std::none_of(row.begin(), row.end(), [](float v) { return std::isinf(v); })) return;
-  textio::rewind(kInput);
-  textio::Text skipped(1);
-  for (std::int64_t r = 0; r < start; ++r) textio::read(kInput, "(A)", skipped);
+  for (std::int64_t r = textio::records_before(kInput); r > start; --r) textio::backspace(kInput);
   // Values a row leaves unread keep those of the row before, as in the row itself.
   std::vector<double> values(row.begin(), row.end());
-  textio::read_free_cells(kInput, {}, std::span<double>(values));
+  textio::read_free(kInput, {.cells = textio::CellRule::Values}, std::span<double>(values));
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double v = values[i];
     if (std::isinf(row[i]) && std::isfinite(v)) {
-      textio::write(textio::kConsole,
-                    "(/1X,'*** ',A,', line ',I0,', value ',I0,' of the row: ',A,"
-                    "' is beyond the range of 4-byte reals ***')",
-                    file, textio::shown_record(textio::records_before(kInput)),
-                    static_cast<std::int32_t>(i + 1), textio::number_text(v, "(1PE12.3)"));
-      textio::stop_failed(" ");
+      textio::refuse_line(
+          {std::string(file), textio::records_before(kInput),
+           "value " + std::to_string(i + 1) + " of the row"},
+          textio::unusable_value_text(v, std::numeric_limits<float>::max()));
     }
   }
 }
@@ -133,7 +133,8 @@ void untabber_main() {
   for (;;) {
     // A line that breaks the cells of a table (an empty cell, a decimal comma) ends the run.
     const std::int64_t start = textio::records_before(kInput);
-    const textio::IoResult r = textio::try_read_free_cells(kInput, {}, std::span<float>(row));
+    const textio::IoResult r =
+        textio::try_read_free(kInput, {.cells = textio::CellRule::Values}, std::span<float>(row));
     if (r.ok()) {
       refuse_beyond_reals(row, start, input_name.trimmed());
       if (integer_first) {

@@ -151,7 +151,7 @@ void Dialogue::refuse_long_answer(std::string_view line, std::string_view fmt,
                                   std::span<const textio::Item> items) const {
   const LogField field = log_field(fmt, items);
   if (textio::trim_blanks_and_tabs(line).size() <= static_cast<std::size_t>(field.last)) return;
-  const auto number = static_cast<std::int32_t>(textio::records_before(kOldLogUnit) + 1);
+  const std::int32_t number = textio::shown_record(textio::records_before(kOldLogUnit) + 1);
   const std::int32_t width = field.last - field.first + 1;
   textio::write(textio::kConsole,
                 "(/t5,'*** The answer on line ',i0,' of the old log file is too long: it may ',"

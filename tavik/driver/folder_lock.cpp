@@ -1,4 +1,5 @@
-// One tavik run at a time in a folder: exclusive flocks on the folder itself and on its lock file.
+// One tavik run at a time in a folder: exclusive flocks on the folder itself, its lock file and
+// its listing.
 #include "tavik/driver/folder_lock.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tavik/driver/start_run.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -36,11 +38,21 @@ namespace tavik {
 // whose lock of the file is refused there (a descriptor open for reading only), or a file
 // system without locks at all, leaves nothing to lock: the run says so and goes on without a
 // lock, as it would have without this guard.
+//
+// A run that holds the lock file holds the listing too. Where the folder cannot be locked by
+// every user (mode 0733), the lock file is the one object that all runs lock, and once it is
+// deleted a later run creates and locks a new one. The listing has the same fixed name in every
+// run, and a run empties it only when no other run holds it: checked at the start of the run
+// (where it exists), and again just before it is opened (created, or emptied), by every run.
+// A run holds it from then on (from the start where it exists), so deleting the lock file
+// lets no second run past its listing. A run that holds no lock file only checks the listing,
+// and keeps nothing that its console line "cannot be locked" would belie.
 namespace {
 
 // The descriptors that hold the locks; open (and the locks held) until the process ends.
 int folder_fd = -1;
 int file_fd = -1;
+int listing_fd = -1;
 bool tried = false;
 
 std::string working_folder() {
@@ -89,12 +101,8 @@ int lock_or_close(int fd, int& held) {
   return why;
 }
 
-}  // namespace
-
-void hold_run_folder() {
-  if (tried) return;
-  tried = true;
-
+// The folder and the lock file. Returns 0, or the reason why neither could be locked.
+int hold_folder_and_lock_file() {
   // The folder itself, on a descriptor open for reading.
   const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0 && lock_or_close(folder, folder_fd) == EWOULDBLOCK) another_run();
@@ -106,19 +114,55 @@ void hold_run_folder() {
   const bool may_not_write = write_why == EACCES || write_why == EPERM || write_why == EROFS;
   if (may_not_write) file = ::open(kFolderLockFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
-    if (folder_fd >= 0) return;  // the folder holds; this user may not write there
-    if (may_not_write) return say_unlocked(write_why);
+    if (folder_fd >= 0) return 0;  // the folder holds; this user may not write there
+    if (may_not_write) return write_why;
     lock_file_error("OPEN of", write_why);
   }
   const int why = lock_or_close(file, file_fd);
-  if (why == 0) return;
+  if (why == 0) return 0;
   if (why == EWOULDBLOCK) another_run();
-  if (folder_fd >= 0) return;
-  if (why == ENOLCK || why == EOPNOTSUPP) return say_unlocked(why);
+  if (folder_fd >= 0) return 0;
+  if (why == ENOLCK || why == EOPNOTSUPP) return why;
   // A lock refused on a descriptor open for reading only (a network mount): this user's want of
   // write access to the lock file is the reason.
-  if (may_not_write && why == EBADF) return say_unlocked(write_why);
+  if (may_not_write && why == EBADF) return write_why;
   lock_file_error("locking", why);
+}
+
+// The listing, where it exists: another run that holds it stops this one. A run that holds the
+// lock file holds the listing from now on; any other run only checks it. Nothing else about the
+// listing counts here: a listing that cannot be opened is the listing's open's to report.
+void check_listing() {
+  if (listing_fd >= 0) return;
+  int fd = ::open(kListingFile, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    fd = ::open(kListingFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  const int why = lock_exclusive(fd);
+  if (why == EWOULDBLOCK) {
+    ::close(fd);
+    another_run();
+  }
+  if (why == 0 && file_fd >= 0)
+    listing_fd = fd;
+  else
+    ::close(fd);
+}
+
+}  // namespace
+
+void hold_run_folder() {
+  if (tried) return;
+  tried = true;
+  const int unlocked = hold_folder_and_lock_file();
+  check_listing();
+  if (unlocked != 0) say_unlocked(unlocked);
+}
+
+void open_listing(int unit) {
+  check_listing();
+  textio::open(unit, kListingFile, textio::OpenStatus::Unknown);
+  check_listing();  // a listing created just now
 }
 
 }  // namespace tavik

@@ -48,6 +48,8 @@ class FilledItems {
           items_.push_back(textio::out_item(texts));
           break;
         }
+        case textio::ItemType::Absent:  // output only: never an item of a read
+          break;
       }
     }
   }

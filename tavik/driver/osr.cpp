@@ -3,7 +3,10 @@
 #include "tavik/driver/osr.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 #include "tavik/driver/tables.h"
 #include "tavik/kernel/cross.h"
@@ -79,7 +82,7 @@ EigenCutoff ask_eigen_cutoff(const Dialogue& dlg, int ny) {
   return c;
 }
 
-int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff, int order) {
+int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff, int resolved) {
   textio::write(kCon,
                 "(/t15,'Principal Component Analysis Of Predictands'//1x,'Component   Orig "
                 "Lamda   Res Lamda   % Variance   Cumulative %   Cum Product')");
@@ -125,9 +128,9 @@ int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff,
         break;
     }
   }
-  // A component with no variance is kept by no criterion.
-  const int resolved = resolved_eigenvalues(orig, M, order);
-  list_zero_eigenvalues(6, M - resolved, "predictands");
+  // A component without variance is kept by no criterion.
+  resolved = std::clamp(resolved, 0, M);
+  list_zero_components(6, M - resolved, "predictands");
   return std::min(retained, resolved);
 }
 
@@ -148,7 +151,11 @@ void osr_scores(CalibratedRun& run, EigenCutoff cutoff, OsrState& osr) {
   run.ny = order;
   const int ny = run.ny;
   const int M = std::min(run.n_cal, ny);
-  const int retained = analyse_eigenvalues(osr.eigenvalues, M, cutoff, ny);
+  std::vector<std::int32_t> columns(ny);
+  std::iota(columns.begin(), columns.end(), 1);
+  const int resolved = resolved_components(
+      run.predictands, run.cal_first - run.predictand_first_year, run.n_cal, columns, v, M);
+  const int retained = analyse_eigenvalues(osr.eigenvalues, M, cutoff, resolved);
   gmas(v, ny, retained);
   textio::write(kCon, "(/1x,'Predictand eigenvectors have been retained: ',i3)", retained);
   osr.retained = retained;

@@ -25,11 +25,11 @@ struct EigenCutoff {
 // the listing line (both modes). ny bounds m.
 EigenCutoff ask_eigen_cutoff(const Dialogue& dlg, int ny);
 
-// The retained count of the analysis of eigenvalues[0..M-1] (as htdql returned them for a
-// matrix of order `order`): lists every component, rescales eigenvalues[0..M-1] in place and
-// returns the retained count. Components whose eigenvalue is zero within htdql's precision
-// are not retained; the listing says how many were left out.
-int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff, int order);
+// The retained count of the analysis of eigenvalues[0..M-1] (as htdql returned them): lists
+// every component, rescales eigenvalues[0..M-1] in place and returns the retained count.
+// Only the first `resolved` components carry variance (resolved_components); the others are
+// not retained, and the listing says how many were left out.
+int analyse_eigenvalues(std::span<float> eigenvalues, int M, EigenCutoff cutoff, int resolved);
 
 // What orthogonal spatial regression keeps between its steps.
 struct OsrState {

@@ -2,6 +2,7 @@
 #include "tavik/driver/start_run.h"
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/driver/folder_lock.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -150,7 +151,7 @@ void start_of_run(RunStart& run) {
   Text answer(1);
   textio::read_answer(answer);
   if (answer == "/") textio::stop("BAILOUT TIME");
-  textio::open(kListUnit, kListingFile, textio::OpenStatus::Unknown);
+  open_listing(kListUnit);
   for (;;) {
     choose_log(run.replay_flag);
     const Dialogue dlg(run.replay_flag);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/coords.h"
 #include "tavik/input/non_finite.h"
 #include "tavik/input/snoop.h"
 #include "tavik/input/typed_format.h"
@@ -32,8 +33,7 @@ bool is_no(const Text& t) { return t.size() > 0 && (t[0] == 'N' || t[0] == 'n');
 class CaseReader {
  public:
   CaseReader(Matrix<float>& x, Matrix<float>& work, std::vector<Text>& labels, int data_unit,
-             int list_unit, int max_years, int max_vars, char replay_flag,
-             const CoordinatePoints& points)
+             int list_unit, int max_years, int max_vars, char replay_flag)
       : x_(x),
         work_(work),
         labels_(labels),
@@ -41,10 +41,9 @@ class CaseReader {
         list_unit_(list_unit),
         max_years_(max_years),
         max_vars_(max_vars),
-        dlg_(replay_flag),
-        points_(points) {}
+        dlg_(replay_flag) {}
 
-  void run(int& n_years, int& n_vars, int& first_year);
+  int run(int& n_years, int& n_vars, int& first_year);
 
  private:
   int dataset_count();
@@ -79,7 +78,6 @@ class CaseReader {
   const int max_years_;
   const int max_vars_;
   const Dialogue dlg_;
-  const CoordinatePoints& points_;
 
   int n_vars_ = 0;
   int n_cases_ = 0;
@@ -262,7 +260,8 @@ void CaseReader::cases_year_format() {
 // file stays after the line. A line of values with an empty cell or a decimal comma stops the
 // run (a formatted read would take the empty cell as 0).
 bool CaseReader::probe(std::span<float> values) {
-  const textio::IoResult r = textio::try_read_free_cells(data_unit_, {.one_line = true}, values);
+  const textio::IoResult r = textio::try_read_free(
+      data_unit_, {.cells = textio::CellRule::Values, .one_line = true}, values);
   if (r.status == textio::IoStatus::End) textio::detail::fatal("READ", data_unit_, r);
   if (!r.ok()) return false;
   textio::backspace(data_unit_);
@@ -323,18 +322,18 @@ void CaseReader::read_dataset() {
     bool probed = probe(values);
     for (;;) {
       if (probed) {
-        const std::int64_t start = textio::records_before(data_unit_);
         textio::ReadNotes notes;
         const textio::IoResult r =
-            textio::try_read_cells_noting(data_unit_, format_.trimmed(), {}, notes, values);
+            textio::try_read(data_unit_, format_.trimmed(),
+                             {.cells = textio::CellRule::Values, .notes = &notes}, values);
         if (r.status == textio::IoStatus::End) end_of_file();
         if (r.ok()) {
           const auto name = [c](std::size_t k) {
             return "variable " + std::to_string(k + 1) + " of case " + std::to_string(c);
           };
           // A blank field (a short line, a column left out) is no value: never a zero.
-          refuse_blank_fields(data_unit_, start, notes, name, list_unit_);
-          check_read_values(data_unit_, start, format_.trimmed(), values, name, list_unit_);
+          refuse_blank_fields(data_unit_, notes, name, list_unit_);
+          check_read_values(data_unit_, notes, values, name, list_unit_);
           break;
         }
       }
@@ -401,7 +400,7 @@ void CaseReader::chosen_period(int& first, int& last) {
   group.commit();
 }
 
-void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
+int CaseReader::run(int& n_years, int& n_vars, int& first_year) {
   const int datasets = dataset_count();
   int common_first = -9999;
   int common_last = 9999;
@@ -409,7 +408,6 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
     textio::write(kConsole, "(/1X,'Casewise dataset ',I3,':')", d);
     textio::write(list_unit_, "(/T10,'Casewise dataset ',I3,':')", d);
     n_vars_ = variable_count();
-    check_point_count(points_, n_vars_, "variables", list_unit_);
     cases_year_format();
     ensure_labels(labels_, std::max(n_vars_, 1));
 
@@ -439,18 +437,18 @@ void CaseReader::run(int& n_years, int& n_vars, int& first_year) {
     for (int r = 0; r < n_years; ++r) x_(r, v) = work_(offset + r, v);
   n_vars = kept;
   first_year = common_first;
+  return n_vars_;
 }
 
 }  // namespace
 
-void cases(Matrix<float>& x, Matrix<float>& work, int& n_years, int& n_vars, int& first_year,
-           std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
-           int max_years, int max_vars, char replay_flag, const CoordinatePoints& points) {
+int cases(Matrix<float>& x, Matrix<float>& work, int& n_years, int& n_vars, int& first_year,
+          std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
+          int max_years, int max_vars, char replay_flag) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("cases: only the column layout (orientation c) is built");
-  CaseReader reader(x, work, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag,
-                    points);
-  reader.run(n_years, n_vars, first_year);
+  CaseReader reader(x, work, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag);
+  return reader.run(n_years, n_vars, first_year);
 }
 
 }  // namespace tavik

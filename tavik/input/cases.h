@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "tavik/input/coords.h"
 #include "tavik/kernel/matrix.h"
 #include "textio/text.h"
 
@@ -18,11 +17,11 @@ namespace tavik {
 // the dataset does not cover a typed period. The title becomes label 0 of `var_labels`; the
 // other labels keep what they held. `work` is scratch (resized to the cases read). "H" at
 // three of the questions runs the preview `snoop`. A blank field where a value stands ends the
-// run with a message naming the file, its line and the variable. `points`: the coordinates
-// file read for the set, which must hold one point per variable. Only the column layout
-// (orientation "c" or "C") is built.
-void cases(Matrix<float>& x, Matrix<float>& work, int& n_years, int& n_vars, int& first_year,
+// run with a message naming the file, its line and the variable. Only the column layout
+// (orientation "c" or "C") is built. Returns the number of variables of the dataset read, each
+// of which a coordinates file holds one point for.
+int cases(Matrix<float>& x, Matrix<float>& work, int& n_years, int& n_vars, int& first_year,
            std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
-           int max_years, int max_vars, char replay_flag, const CoordinatePoints& points = {});
+          int max_years, int max_vars, char replay_flag);
 
 }  // namespace tavik

@@ -77,11 +77,11 @@ void replace_missing(MatrixView<float> x, int v, int n_years, int first_year, in
 
 }  // namespace
 
-void climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text>& var_labels,
-             int& n_years, int& n_vars, int& n_datasets, int& first_year, int& first_mask_position,
-             std::vector<ClimateBlock>& blocks, char orientation, int data_unit, int list_unit,
-             int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-             char coord_option, const CoordinatePoints& points) {
+int climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text>& var_labels,
+            int& n_years, int& n_vars, int& n_datasets, int& first_year, int& first_mask_position,
+            std::vector<ClimateBlock>& blocks, char orientation, int data_unit, int list_unit,
+            int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
+            char coord_option) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("climate: only the column layout (orientation c) is built");
   const Dialogue dlg(replay_flag);
@@ -89,7 +89,7 @@ void climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text
   const int slots = kClimateSlots / n_asked;
 
   const SeasonResult read = season(var_labels, data_unit, list_unit, slots, n_asked, replay_flag,
-                                   coords, coord_option, max_vars, points);
+                                   coords, coord_option, max_vars);
   n_datasets = static_cast<int>(read.kept.size());
   n_vars = read.n_vars;
   n_years = read.n_years;
@@ -110,14 +110,23 @@ void climate(Matrix<float>& x, Matrix<float>& /*work*/, std::vector<textio::Text
   // Every column gets a label (the header lines stand in labels 0 to n_datasets - 1).
   ensure_labels(var_labels, n_vars);
 
-  // Column j is the j-th variable over all kept datasets, in dataset order.
+  // Column j is the j-th variable over all kept datasets, in dataset order; each variable
+  // carries the point of its dataset (every month and season of a station stands where the
+  // station stands).
   x.resize(max_years, n_vars);
   int column = 0;
-  for (const ClimateDataset& d : read.kept)
-    for (int v = 0; v < d.n_vars; ++v, ++column)
+  for (const ClimateDataset& d : read.kept) {
+    for (int v = 0; v < d.n_vars; ++v, ++column) {
       for (int i = 0; i < n_years; ++i) x(i, column) = d.at(i, v);
+      if (column < coords.ld() && coords.cols() >= 2) {
+        coords(column, 0) = d.longitude;
+        coords(column, 1) = d.latitude;
+      }
+    }
+  }
 
   for (int v = 0; v < n_vars; ++v) replace_missing(x.view(), v, n_years, first_year, list_unit);
+  return read.n_read;
 }
 
 }  // namespace tavik

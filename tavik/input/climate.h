@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "tavik/input/coords.h"
 #include "tavik/input/variable_set.h"
 #include "tavik/kernel/matrix.h"
 #include "textio/text.h"
@@ -15,14 +14,15 @@ namespace tavik {
 // one column per variable: dataset 1's variables first, then dataset 2's, ...). A missing value
 // (at or below -99.9) is replaced by the mean of its variable and listed. `n_datasets` gets
 // the number of datasets kept (the datasets `heads` names the variables of), `blocks` one
-// entry per kept dataset (its variables and its own mask's first position); `coords` row j
-// and label j belong to the j-th kept dataset. `work` is not used: the monthly values are
-// held sized to the data. `points`: the coordinates file read for the set, which must hold
-// one point per dataset read. Only the column layout (orientation "c" or "C") is built.
-void climate(Matrix<float>& x, Matrix<float>& work, std::vector<textio::Text>& var_labels,
-             int& n_years, int& n_vars, int& n_datasets, int& first_year, int& first_mask_position,
-             std::vector<ClimateBlock>& blocks, char orientation, int data_unit, int list_unit,
-             int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-             char coord_option, const CoordinatePoints& points = {});
+// entry per kept dataset (its variables and its own mask's first position); label j belongs
+// to the j-th kept dataset, and row v of `coords` (longitude, latitude) to column v: every
+// variable of a dataset carries its dataset's point. `work` is not used: the monthly values
+// are held sized to the data. Only the column layout (orientation "c" or "C") is built.
+// Returns the number of datasets read, each of which a coordinates file holds one point for.
+int climate(Matrix<float>& x, Matrix<float>& work, std::vector<textio::Text>& var_labels,
+            int& n_years, int& n_vars, int& n_datasets, int& first_year, int& first_mask_position,
+            std::vector<ClimateBlock>& blocks, char orientation, int data_unit, int list_unit,
+            int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
+            char coord_option);
 
 }  // namespace tavik

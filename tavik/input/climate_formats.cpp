@@ -116,8 +116,8 @@ std::string_view line_format(const ClimateFormat& format, const Text& line) {
 
 ClimateLine convert_line(const ClimateFormat& format, const Text& line, int& year, float* months) {
   textio::ReadNotes notes;
-  if (!textio::read_buffer_noting(line.view(), line_format(format, line), notes, year,
-                                  std::span<float>(months, 12))
+  if (!textio::read_buffer(line.view(), line_format(format, line), {.notes = &notes}, year,
+                           std::span<float>(months, 12))
            .ok())
     return ClimateLine::Header;
   // The notation reads a blank field as 0: a blank month is a value not there.
@@ -126,6 +126,13 @@ ClimateLine convert_line(const ClimateFormat& format, const Text& line, int& yea
     months[b.value - 1] = kMissingClimate;
   }
   return ClimateLine::Data;
+}
+
+bool line_year(const ClimateFormat& format, const Text& line, int& year) {
+  textio::ReadNotes notes;
+  return textio::read_buffer(line.view(), line_format(format, line), {.notes = &notes}, year)
+             .ok() &&
+         notes.blank_fields.empty();
 }
 
 bool header_coordinates(char coord_option, const Text& line, float& longitude, float& latitude) {

@@ -39,6 +39,10 @@ enum class ClimateLine { Header, Data, NoYear };
 ClimateLine convert_line(const ClimateFormat& format, const textio::Text& line, int& year,
                          float* months);
 
+// Reads the year alone of `line` under its format (the first field the format reads): true when
+// it reads, whatever follows it.
+bool line_year(const ClimateFormat& format, const textio::Text& line, int& year);
+
 // Reads a header line's longitude and latitude for the coordinate source option ("1" to "3"
 // name header layouts). Returns false for the other options (nothing read). A field that does
 // not convert is a fatal I/O error.

@@ -13,7 +13,7 @@
 #include "tavik/input/typed_format.h"
 #include "tavik/input/variable_set.h"
 #include "textio/io.h"
-#include "textio/number_text.h"
+#include "textio/refusal.h"
 
 namespace tavik {
 namespace {
@@ -168,24 +168,23 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
   float lon = 0.0f;
   float lat = 0.0f;
   for (;;) {
-    const std::int64_t start = textio::records_before(unit);
     textio::ReadNotes notes;
     const textio::IoResult r =
-        free ? textio::try_read_free_cells(unit, {}, lon, lat)
-             : textio::try_read_noting(unit, format.trimmed(), notes, lon, lat);
+        free ? textio::try_read_free(unit, {.cells = textio::CellRule::Values, .notes = &notes},
+                                     lon, lat)
+             : textio::try_read(unit, format.trimmed(), {.notes = &notes}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) continue;
     const auto name = [count](std::size_t k) {
       return "point " + std::to_string(count + 1) + (k == 0 ? " (longitude)" : " (latitude)");
     };
-    refuse_blank_fields(unit, start, notes, name, list_unit);
+    refuse_blank_fields(unit, notes, name, list_unit);
     const float point[2] = {lon, lat};
-    check_read_values(unit, start, free ? std::string_view() : format.trimmed(), point, name,
-                      list_unit);
+    check_read_values(unit, notes, point, name, list_unit);
     // Latitude and longitude swapped, or a column in front of the longitude (an ID), put a
     // value beyond the poles where the latitude stands.
-    check_latitude(unit, textio::records_before(unit), name(1), lat,
-                   "each line must begin with a longitude, then a latitude", list_unit);
+    check_latitude(unit, textio::records_before(unit), "point " + std::to_string(count + 1), lat,
+                   textio::kLongitudeFirst, list_unit);
     if (count >= capacity) {
       // The array has room for max_vars points only.
       textio::write(kConsole, "(/t5,'*** Too many coordinates in file (>',i5,' points) ***'/)",
@@ -206,19 +205,17 @@ void check_latitude(int unit, std::int64_t record, std::string_view what, float 
                     std::string_view hint, int list_unit) {
   // NaN is left to the checks of usable values.
   if (std::isnan(latitude) || std::fabs(latitude) <= kMaxLatitude) return;
-  refuse_record(unit, record, what,
-                textio::number_text(latitude, "(f0.2)") + " is not within -90..90 (" +
-                    std::string(hint) + ")",
-                list_unit);
+  textio::refuse_line({textio::file_name_of(unit), record, std::string(what)},
+                      textio::latitude_text(latitude), {hint}, list_unit);
 }
 
 void check_header_point(int unit, std::int64_t record, std::string_view what, float longitude,
                         float latitude, int list_unit) {
   // The header layouts hold the latitude before the longitude.
-  const std::string lat_what = std::string(what) + ", header latitude";
-  if (!usable_value(latitude)) refuse_non_finite(unit, record, lat_what, latitude, list_unit);
+  if (!usable_value(latitude))
+    refuse_non_finite(unit, record, std::string(what) + ", header latitude", latitude, list_unit);
   // A header layout other than the file's reads other columns as the latitude.
-  check_latitude(unit, record, lat_what, latitude,
+  check_latitude(unit, record, std::string(what) + ", header", latitude,
                  "the coordinate source must name the header layout the file uses", list_unit);
   if (!usable_value(longitude))
     refuse_non_finite(unit, record, std::string(what) + ", header longitude", longitude, list_unit);

@@ -45,14 +45,14 @@ void check_point_count(const CoordinatePoints& read, int variables, std::string_
                        int list_unit);
 
 // A latitude beyond the poles, read from record `record` of the file open on `unit`, ends the
-// run (refuse_record) with `what`, " <latitude> is not within -90..90" and `hint` in
-// parentheses (what to change in the file).
+// run (textio::refuse_line) naming `what` ("point 3"), with textio::latitude_text and `hint`
+// (what to change in the file).
 void check_latitude(int unit, std::int64_t record, std::string_view what, float latitude,
                     std::string_view hint, int list_unit);
 
 // Coordinates read from a header line of the data file open on `unit` (record `record`): a
 // value that is not usable (non_finite.h) or a latitude outside -90..90 ends the run, naming
-// "<what>, header latitude" or "<what>, header longitude".
+// "<what>, header latitude", "<what>, header longitude" or (the latitude) "<what>, header".
 void check_header_point(int unit, std::int64_t record, std::string_view what, float longitude,
                         float latitude, int list_unit);
 

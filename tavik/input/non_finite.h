@@ -15,9 +15,10 @@
 namespace tavik {
 
 // Ends the run early on its data (exit status 3) after the console line
-// " *** <file>, record <n>, <what>: <why> ***" and the same text from column 10 of the listing
-// on `list_unit` (none when it is 0 or less; tavik's listing is unit 6). <file> is the file
-// open on `unit`; `what` names what the record holds ("series 3", "point 12").
+// " *** <file>, line <n>, <what>: <why> ***" and the same text from column 10 of the listing
+// on `list_unit` (none when it is 0 or less; tavik's listing is unit 6): textio::refuse_line.
+// <file> is the file open on `unit`, <n> its record `record`; `what` names what the line
+// holds ("series 3", "point 12").
 [[noreturn]] void refuse_record(int unit, std::int64_t record, std::string_view what,
                                 std::string_view why, int list_unit);
 
@@ -25,23 +26,22 @@ namespace tavik {
 // allows (textio::kLargestDataMagnitude).
 bool usable_value(float value);
 
-// Refuses (refuse_record) a value that is not usable: "NaN is not a finite number" (Infinity,
-// -Infinity), or "1.0000E+30 is too large a value (largest magnitude 1.0E+15)".
+// Refuses (refuse_record) a value that is not usable with textio::unusable_value_text: "NaN is
+// not a finite number" (Infinity, -Infinity), or "1.0000E+30 is too large a value (largest
+// magnitude 1.0E+15)".
 [[noreturn]] void refuse_non_finite(int unit, std::int64_t record, std::string_view series,
                                     float value, int list_unit);
 
-// After a read of `values` from `unit` that began after record `start`, under `format` (free
-// form when it is empty): the first value that is not usable ends the run as above, with the
-// record that held it and `series(k)` for value k (from 0). To find that record the file is
-// rewound and the read made again up to that value.
-void check_read_values(int unit, std::int64_t start, std::string_view format,
-                       std::span<const float> values,
+// After a read of `values` from `unit` that noted `notes`: the first value that is not usable
+// ends the run as above, with the record that held it (as the notes tell) and `series(k)` for
+// value k (from 0).
+void check_read_values(int unit, const textio::ReadNotes& notes, std::span<const float> values,
                        const std::function<std::string(std::size_t)>& series, int list_unit);
 
-// After a read from `unit` that began after record `start` and noted `notes`: a numeric field
-// that was blank where a value stands ends the run (refuse_record) with the record that held
-// it and `series(k)` for value k (from 0); a blank is no value, never a zero.
-void refuse_blank_fields(int unit, std::int64_t start, const textio::ReadNotes& notes,
+// After a read from `unit` that noted `notes`: a numeric field that was blank where a value
+// stands ends the run (refuse_record) with the record that held it and `series(k)` for value k
+// (from 0); a blank is no value, never a zero.
+void refuse_blank_fields(int unit, const textio::ReadNotes& notes,
                          const std::function<std::string(std::size_t)>& series, int list_unit);
 
 }  // namespace tavik

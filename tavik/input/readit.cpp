@@ -74,33 +74,38 @@ void readit(Matrix<float>& x, Matrix<float>& work, VariableSetRecord& record, ch
   dlg.log(kKinds[kind - 1].answer_line, kind);
   record.data_kind = kind;
 
+  // Point k of a coordinates file belongs to variable k of the data file: each data reader
+  // returns how many variables its file holds (series, datasets), checked here once.
   Text coords_file(kNameLength);
   char coord_option = '0';
   CoordinatePoints points;
   if (tree_rings) {
     trcoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
-    trees(x, record.n_years, record.n_vars, record.first_year, record.var_labels, kind, orientation,
-          data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option,
-          points);
-    return;
-  }
-  if (kind == kCasewiseData) {
+    const int n_read = trees(x, record.n_years, record.n_vars, record.first_year,
+                             record.var_labels, kind, orientation, data_unit, list_unit,
+                             max_years, max_vars, replay_flag, coords.view(), coord_option);
+    check_point_count(points, n_read, "tree-ring series", list_unit);
+  } else if (kind == kCasewiseData) {
     casecoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
-    cases(x, work, record.n_years, record.n_vars, record.first_year, record.var_labels, orientation,
-          data_unit, list_unit, max_years, max_vars, replay_flag, points);
-    return;
-  }
-  if (kind == kMonthlyClimate) {
+    const int n_read = cases(x, work, record.n_years, record.n_vars, record.first_year,
+                             record.var_labels, orientation, data_unit, list_unit, max_years,
+                             max_vars, replay_flag);
+    check_point_count(points, n_read, "variables", list_unit);
+  } else if (kind == kMonthlyClimate) {
     climcoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
-    climate(x, work, record.var_labels, record.n_years, record.n_vars, record.n_climate_datasets,
-            record.first_year, record.first_mask_position, record.climate_blocks, orientation,
-            data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), coord_option,
-            points);
-    return;
+    const int n_read =
+        climate(x, work, record.var_labels, record.n_years, record.n_vars,
+                record.n_climate_datasets, record.first_year, record.first_mask_position,
+                record.climate_blocks, orientation, data_unit, list_unit, max_years, max_vars,
+                replay_flag, coords.view(), coord_option);
+    check_point_count(points, n_read, "climate datasets", list_unit);
+  } else {
+    seriescoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
+    const int n_read =
+        series(x, record.n_years, record.n_vars, record.first_year, record.var_labels,
+               orientation, data_unit, list_unit, max_years, max_vars, replay_flag, coords.view());
+    check_point_count(points, n_read, "series", list_unit);
   }
-  seriescoords(coords, coords_file, replay_flag, max_vars, coord_option, &points);
-  series(x, record.n_years, record.n_vars, record.first_year, record.var_labels, orientation,
-         data_unit, list_unit, max_years, max_vars, replay_flag, coords.view(), points);
 }
 
 }  // namespace tavik

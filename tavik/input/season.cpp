@@ -8,12 +8,14 @@
 #include <string>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/coords.h"
 #include "tavik/input/climate_formats.h"
 #include "tavik/input/climate_mask.h"
 #include "tavik/input/non_finite.h"
 #include "tavik/input/variable_set.h"
 #include "tavik/input/year_checks.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 
 namespace tavik {
 namespace {
@@ -30,8 +32,8 @@ bool is_no(const Text& t) { return t[0] == 'N' || t[0] == 'n'; }
 
 class SeasonReader {
  public:
-  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag, MatrixView<float> coords,
-               char coord_option, int max_vars, const CoordinatePoints& points)
+  SeasonReader(int data_unit, int list_unit, int slots, char replay_flag,
+               MatrixView<const float> coords, char coord_option, int max_vars)
       : data_unit_(data_unit),
         list_unit_(list_unit),
         dlg_(replay_flag),
@@ -39,8 +41,7 @@ class SeasonReader {
         coord_option_(coord_option),
         max_vars_(max_vars),
         max_per_dataset_(std::min(max_vars, slots)),
-        slots_(slots),
-        points_(points) {}
+        slots_(slots) {}
 
   SeasonResult run(int n_asked, std::vector<Text>& var_labels);
 
@@ -49,6 +50,7 @@ class SeasonReader {
   Text same_format(int n_asked);
   bool read_dataset();
   void start_dataset(const Text& line);
+  [[noreturn]] void refuse_values(const Text& line, int year) const;
   void finish_dataset(int first_data_year, int n_monthly);
   void common_interval(int lo, int hi, int& first, int& last);
   int new_year(std::string_view prompt, int lo, int hi, int current);
@@ -64,12 +66,11 @@ class SeasonReader {
   const int data_unit_;
   const int list_unit_;
   const Dialogue dlg_;
-  MatrixView<float> coords_;
+  MatrixView<const float> coords_;
   const char coord_option_;
   const int max_vars_;
   const int max_per_dataset_;
   const int slots_;
-  const CoordinatePoints& points_;
 
   ClimateFormat format_;
   ClimateMask mask_;
@@ -139,6 +140,17 @@ void SeasonReader::finish_dataset(int first_data_year, int n_monthly) {
   }
 }
 
+// A data line of `year` whose values do not read under the dataset's format ends the run.
+void SeasonReader::refuse_values(const Text& line, int year) const {
+  textio::refuse_line(textio::line_read(data_unit_, dataset_name()),
+                      "the line of year " + std::to_string(year) + " does not read under " +
+                          std::string(line_format(format_, line)) + ": " +
+                          textio::quoted_line(line.view()),
+                      {"Write a missing month as -99.9 or leave its field blank: a word such as "
+                       "NA or M is no value"},
+                      list_unit_);
+}
+
 // Reads one dataset: header lines, then data lines up to the first line that does not read
 // (left for the next dataset), a blank line or the end of the file. False when the file ended
 // before any data line of this dataset.
@@ -166,10 +178,8 @@ bool SeasonReader::read_dataset() {
     const ClimateLine kind = convert_line(format_, line, year, months);
     // A line after the first of a dataset must hold the year after the line before it.
     const auto refuse_year = [&](const std::string& found) {
-      const int expected = first_data_year + n_monthly;
       refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
-                    found + " where " + std::to_string(expected) + " was expected (after " +
-                        std::to_string(expected - 1) + ")",
+                    textio::year_not_following_text(found, first_data_year + n_monthly),
                     list_unit_);
     };
     if (kind == ClimateLine::NoYear && n_monthly > 0) refuse_year("the year field is blank");
@@ -180,6 +190,11 @@ bool SeasonReader::read_dataset() {
         fail("(/t5,'*** Climate dataset ',i4,' has no header line ***'/)",
              "(/t10,'*** Climate dataset ',i4,' has no header line ***'/)", number);
       }
+      // A year field of a typed format holds any year: one beyond the bound would overflow
+      // the year arithmetic (the next line's year, the dataset's span, the common interval).
+      if (!textio::year_within_limit(year))
+        refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
+                      textio::year_beyond_text(year), list_unit_);
       for (int m = 0; m < 12; ++m) {
         // A value at or below the missing flag is no data (fill values below it included).
         if (std::isfinite(months[m]) && is_missing_climate(months[m])) continue;
@@ -198,6 +213,10 @@ bool SeasonReader::read_dataset() {
       continue;
     }
     if (n_monthly > 0) {
+      // A line of the year that follows is a data line whose values do not read (a word such
+      // as NA or M for a missing month), not the end of the dataset.
+      if (int next = 0; line_year(format_, line, next) && next == first_data_year + n_monthly)
+        refuse_values(line, next);
       textio::backspace(data_unit_);
       break;
     }
@@ -323,8 +342,9 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
     }
     if (!read_dataset()) break;
   }
-  check_point_count(points_, static_cast<int>(datasets_.size()), "climate datasets", list_unit_);
 
+  // The start values stand when no dataset has years; the first dataset with years replaces
+  // them, since a typed format reads years beyond them.
   int first = -9999;
   int last = 9999;
   int lo = 9999;
@@ -332,6 +352,10 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
   bool any_years = false;
   for (const ClimateDataset& d : datasets_) {
     if (d.n_years == 0) continue;
+    if (!any_years) {
+      first = lo = d.first_year;
+      last = hi = d.last_year();
+    }
     any_years = true;
     lo = std::min(lo, d.first_year);
     hi = std::max(hi, d.last_year());
@@ -348,25 +372,21 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
     textio::write(list_unit_, "(t10,'Common last year:',t42,i4)", last);
   }
 
+  const int n_read = static_cast<int>(datasets_.size());
   SeasonResult out = retain(first, last);
+  out.n_read = n_read;
   ensure_labels(var_labels, static_cast<int>(out.kept.size()));
-  for (std::size_t j = 0; j < out.kept.size(); ++j) {
-    var_labels[j] = out.kept[j].label.view();
-    if (static_cast<int>(j) < coords_.ld()) {
-      coords_(static_cast<int>(j), 0) = out.kept[j].longitude;
-      coords_(static_cast<int>(j), 1) = out.kept[j].latitude;
-    }
-  }
+  for (std::size_t j = 0; j < out.kept.size(); ++j) var_labels[j] = out.kept[j].label.view();
   return out;
 }
 
 }  // namespace
 
 SeasonResult season(std::vector<Text>& var_labels, int data_unit, int list_unit,
-                    int slots_per_dataset, int n_asked, char replay_flag, MatrixView<float> coords,
-                    char coord_option, int max_vars, const CoordinatePoints& points) {
+                    int slots_per_dataset, int n_asked, char replay_flag,
+                    MatrixView<const float> coords, char coord_option, int max_vars) {
   SeasonReader reader(data_unit, list_unit, slots_per_dataset, replay_flag, coords, coord_option,
-                      max_vars, points);
+                      max_vars);
   return reader.run(n_asked, var_labels);
 }
 

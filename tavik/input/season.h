@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "tavik/input/coords.h"
 #include "tavik/kernel/matrix.h"
 #include "textio/text.h"
 
@@ -35,6 +34,7 @@ struct ClimateDataset {
 // The kept datasets, cut to the common interval.
 struct SeasonResult {
   std::vector<ClimateDataset> kept;
+  int n_read = 0;  // the datasets read, kept or not
   int first_year = 0;
   int n_years = 0;
   int n_vars = 0;  // the total of the kept datasets' variables
@@ -43,14 +43,14 @@ struct SeasonResult {
 
 // Asks (or replays) the formats and masks, reads up to `n_asked` datasets from `data_unit`,
 // asks the common interval and keeps the datasets that cover it. Each kept dataset j (from 0)
-// gets label j of `var_labels` and row j of `coords` (longitude, latitude): from its header
-// line when `coord_option` names a header layout, otherwise the row of its place in the file.
-// Ends the run when no dataset is kept or a limit is passed (more than kClimateRows years in
-// a dataset, more variables than fit a dataset's slots or `max_vars`), when a data line's year
-// does not follow the line before it, and when a coordinates file (`points`) does not hold one
-// point per dataset read. A blank monthly field (or one past the line's end) is missing.
+// gets label j of `var_labels` and its point (longitude, latitude): from its header line when
+// `coord_option` names a header layout, otherwise row k of `coords` for the k-th dataset of
+// the file (read only). Ends the run when no dataset is kept or a limit is passed (more than
+// kClimateRows years in a dataset, more variables than fit a dataset's slots or `max_vars`),
+// when a data line's year lies beyond textio::kLargestYear or does not follow the line before
+// it. A blank monthly field (or one past the line's end) is missing.
 SeasonResult season(std::vector<textio::Text>& var_labels, int data_unit, int list_unit,
-                    int slots_per_dataset, int n_asked, char replay_flag, MatrixView<float> coords,
-                    char coord_option, int max_vars, const CoordinatePoints& points = {});
+                    int slots_per_dataset, int n_asked, char replay_flag,
+                    MatrixView<const float> coords, char coord_option, int max_vars);
 
 }  // namespace tavik

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tavik/driver/dialogue.h"
+#include "tavik/input/coords.h"
 #include "tavik/input/blank.h"
 #include "tavik/input/non_finite.h"
 #include "tavik/input/series_period.h"
@@ -32,8 +33,7 @@ bool is_no(const Text& t) { return t.size() > 0 && (t[0] == 'N' || t[0] == 'n');
 class SeriesReader {
  public:
   SeriesReader(Matrix<float>& x, std::vector<Text>& labels, int data_unit, int list_unit,
-               int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-               const CoordinatePoints& points)
+               int max_years, int max_vars, char replay_flag, MatrixView<float> coords)
       : x_(x),
         labels_(labels),
         data_unit_(data_unit),
@@ -41,10 +41,9 @@ class SeriesReader {
         max_years_(max_years),
         max_vars_(max_vars),
         dlg_(replay_flag),
-        coords_(coords),
-        points_(points) {}
+        coords_(coords) {}
 
-  void run(int& n_years, int& n_vars, int& first_year);
+  int run(int& n_years, int& n_vars, int& first_year);
 
  private:
   enum class SameYears { Yes, No, Other };
@@ -61,8 +60,7 @@ class SeriesReader {
   void show_passed_over(int i, const Text& line);
   void show_read_error(int i, const Text& line);
   void show_bad_format(int i, const std::string& why);
-  void check_read(int i, std::int64_t start, std::span<const float> values,
-                  const textio::ReadNotes& notes);
+  void check_read(int i, std::span<const float> values, const textio::ReadNotes& notes);
   void refuse_values_after(int count);
   YearSpan chosen_period(YearSpan common);
   [[noreturn]] void end_of_file();
@@ -75,7 +73,6 @@ class SeriesReader {
   const int max_vars_;
   const Dialogue dlg_;
   MatrixView<float> coords_;
-  const CoordinatePoints& points_;
 
   Text format_{kNameLength};
   int first_ = 0;  // years of the series being read (shared by all series after a Y)
@@ -277,12 +274,12 @@ void SeriesReader::read_series(int i, SameYears same) {
     const int n = last_ - first_ + 1;
     ensure_rows(n);
     const std::span<float> values(x_.view().col(i), n > 0 ? static_cast<std::size_t>(n) : 0);
-    const std::int64_t start = textio::records_before(data_unit_);
     textio::ReadNotes notes;
     const textio::IoResult r =
-        textio::try_read_cells_noting(data_unit_, format_.trimmed(), {}, notes, values);
+        textio::try_read(data_unit_, format_.trimmed(),
+                         {.cells = textio::CellRule::Values, .notes = &notes}, values);
     if (r.status == textio::IoStatus::Ok) {
-      check_read(i, start, values, notes);
+      check_read(i, values, notes);
       return;
     }
     if (r.status == textio::IoStatus::End) end_of_file();
@@ -302,22 +299,22 @@ void SeriesReader::read_series(int i, SameYears same) {
   }
 }
 
-// The values of series i, read from the record after `start`: a blank field is no value (the
+// The values of series i, read with `notes`: a blank field is no value (the
 // notation would read it as 0: a blank line inside a series would be a line of zeros and move
 // every later value), a value must be usable, and the series' last line must hold no value
 // beyond its last year (the values of a line are read in order: a line with more values than
 // the series has left means the lines do not follow the series' years).
-void SeriesReader::check_read(int i, std::int64_t start, std::span<const float> values,
+void SeriesReader::check_read(int i, std::span<const float> values,
                               const textio::ReadNotes& notes) {
   const std::string name = "series " + std::to_string(i + 1);
   refuse_blank_fields(
-      data_unit_, start, notes,
+      data_unit_, notes,
       [&](std::size_t k) {
         return name + ", year " + std::to_string(first_ + static_cast<int>(k));
       },
       list_unit_);
   check_read_values(
-      data_unit_, start, format_.trimmed(), values, [&](std::size_t) { return name; }, list_unit_);
+      data_unit_, notes, values, [&](std::size_t) { return name; }, list_unit_);
   if (notes.next_field.find_first_not_of(" \t") == std::string::npos) return;
   refuse_record(data_unit_, textio::records_before(data_unit_), name,
                 "the line holds a value after the series' last year " + std::to_string(last_),
@@ -336,7 +333,7 @@ void SeriesReader::refuse_values_after(int count) {
   textio::backspace(data_unit_);
   float value = 0.0f;
   textio::ReadNotes notes;
-  if (!textio::try_read_noting(data_unit_, format_.trimmed(), notes, value).ok() ||
+  if (!textio::try_read(data_unit_, format_.trimmed(), {.notes = &notes}, value).ok() ||
       !notes.blank_fields.empty())
     return;
   refuse_record(data_unit_, textio::records_before(data_unit_),
@@ -414,9 +411,8 @@ YearSpan SeriesReader::chosen_period(YearSpan common) {
   return chosen;
 }
 
-void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
+int SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
   const int count = series_count();
-  check_point_count(points_, count, "series", list_unit_);
   const SameYears same = same_years(count);
   x_.resize(1, count > 0 ? count : 0);  // grows to the longest series as they are read
   ensure_labels(labels_, count);
@@ -471,19 +467,19 @@ void SeriesReader::run(int& n_years, int& n_vars, int& first_year) {
   n_vars = n_kept;
   n_years = chosen.n_years();
   first_year = chosen.first;
+  return count;
 }
 
 }  // namespace
 
-void series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
-            std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
-            int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-            const CoordinatePoints& points) {
+int series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
+           std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
+           int max_years, int max_vars, char replay_flag, MatrixView<float> coords) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("series: only the column layout (orientation c) is built");
-  SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag, coords,
-                      points);
-  reader.run(n_years, n_vars, first_year);
+  SeriesReader reader(x, var_labels, data_unit, list_unit, max_years, max_vars, replay_flag,
+                      coords);
+  return reader.run(n_years, n_vars, first_year);
 }
 
 }  // namespace tavik

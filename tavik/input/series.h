@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "tavik/input/coords.h"
 #include "tavik/kernel/matrix.h"
 #include "textio/text.h"
 
@@ -16,13 +15,12 @@ namespace tavik {
 // first_year..first_year+n_years-1, each with its label in `var_labels` (80 characters; a
 // series without a title line keeps the label it had) and its row of `coords` (longitude,
 // latitude: the k-th point of the coordinates file belongs to the k-th series of the file).
-// `points`: the coordinates file read for the set, which must hold one point per series.
 // A blank field where a value stands, a series' last line holding more values than its years,
 // and lines of values after the last series end the run with a message naming the file and
-// its line. Only the column layout (orientation "c" or "C") is built.
-void series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
+// its line. Only the column layout (orientation "c" or "C") is built. Returns the number of
+// series of the file, each of which a coordinates file holds one point for.
+int series(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
             std::vector<textio::Text>& var_labels, char orientation, int data_unit, int list_unit,
-            int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-            const CoordinatePoints& points = {});
+           int max_years, int max_vars, char replay_flag, MatrixView<float> coords);
 
 }  // namespace tavik

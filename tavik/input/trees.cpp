@@ -191,10 +191,10 @@ void write_tree_coords_file(const ReadSeries& s, MatrixView<float> coords) {
 
 }  // namespace
 
-void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
-           std::vector<Text>& var_labels, int data_kind, char orientation, int data_unit,
-           int list_unit, int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-           char coord_option, const CoordinatePoints& points) {
+int trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
+          std::vector<Text>& var_labels, int data_kind, char orientation, int data_unit,
+          int list_unit, int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
+          char coord_option) {
   if (orientation != 'c' && orientation != 'C')
     throw std::invalid_argument("trees: only the column layout (orientation c) is built");
   if (coords.ld() < max_vars || coords.cols() < 2)
@@ -213,7 +213,6 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
     textio::write(list_unit, "(/t10,'*** No tree-ring series read from the data file ***'/)");
     textio::stop_failed(" ");
   }
-  check_point_count(points, n_read, "tree-ring series", list_unit);
   if (header_coordinates(coord_option)) write_tree_coords_file(s, coords);
 
   const YearSpan full = common_period(s.spans);
@@ -256,6 +255,7 @@ void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
   textio::write(list_unit, "(t10,'Common last year:',t45,i4)", chosen.last);
   textio::write(list_unit, "(t10,'Number of years:',t45,i4)", n_years);
   textio::write(list_unit, "(t10,'Number of series:',t45,i4)", n_vars);
+  return n_read;
 }
 
 }  // namespace tavik

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "tavik/input/coords.h"
 #include "tavik/kernel/matrix.h"
 #include "textio/text.h"
 
@@ -21,12 +20,12 @@ inline constexpr int kTreeCoordsUnit = 18;
 // title line) and its row of `coords` (longitude, latitude; at least max_vars rows). With
 // coordinate source option "1" or "2" the coordinates come from each series' title line and
 // are written to the tree coordinates file; a header value that is not usable or a latitude
-// outside -90..90 ends the run. `points`: the coordinates file read for the set, which must
-// hold one point per series read. `data_kind` is 1 (ring widths) or 2 (indices). Only the
-// column layout (orientation "c" or "C") is built.
-void trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
+// outside -90..90 ends the run. `data_kind` is 1 (ring widths) or 2 (indices). Only the
+// column layout (orientation "c" or "C") is built. Returns the number of series read, each of
+// which a coordinates file holds one point for.
+int trees(Matrix<float>& x, int& n_years, int& n_vars, int& first_year,
            std::vector<textio::Text>& var_labels, int data_kind, char orientation, int data_unit,
            int list_unit, int max_years, int max_vars, char replay_flag, MatrixView<float> coords,
-           char coord_option, const CoordinatePoints& points = {});
+           char coord_option);
 
 }  // namespace tavik

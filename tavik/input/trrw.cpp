@@ -2,12 +2,14 @@
 #include "tavik/input/trrw.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "tavik/input/decade_line.h"
 #include "tavik/input/non_finite.h"
 #include "textio/io.h"
+#include "textio/refusal.h"
 
 namespace tavik {
 namespace {
@@ -33,18 +35,18 @@ bool is_end_marker(std::int32_t v, TreeRingMode mode) {
 constexpr std::int32_t kThousandthsEndMarker = -9999;
 
 // Ends the run early on its data (exit status 3): the console and the listing (when
-// `list_unit` is above 0) name the file open on `data_unit`, the line just read and what is
-// wrong with it (`what`, from ", series ..." or ": ..."), then say what to change (`hint`).
+// `list_unit` is above 0) name the file open on `data_unit`, the line just read, what it holds
+// (`what`, empty for nothing) and what is wrong with it (`why`), then say what to change
+// (`hint`).
 [[noreturn]] void refuse_line(int data_unit, int list_unit, const std::string& what,
-                              std::string_view hint) {
-  const std::string file = textio::file_name_of(data_unit);
-  const std::int32_t line = textio::shown_record(textio::records_before(data_unit));
-  textio::write(kConsole, "(/1x,'*** ',a,', line ',i0,a,' ***'/1x,'*** ',a,' ***')", file, line,
-                what, hint);
-  if (list_unit > 0)
-    textio::write(list_unit, "(/t10,'*** ',a,', line ',i0,a,' ***'/t10,'*** ',a,' ***')", file,
-                  line, what, hint);
-  textio::stop_failed(" ");
+                              std::string_view why, std::string_view hint) {
+  textio::refuse_line(textio::line_read(data_unit, what), why, {hint}, list_unit);
+}
+
+std::string series_name(const Text& id) { return "series " + std::string(id.trimmed()); }
+
+std::string end_marker_text(TreeRingMode mode) {
+  return mode == TreeRingMode::RingWidths ? "999" : "9990";
 }
 
 // A data line that is not the next decade of series `id` (the ID of the next series after a
@@ -52,18 +54,47 @@ constexpr std::int32_t kThousandthsEndMarker = -9999;
 [[noreturn]] void refuse_not_following(int data_unit, int list_unit, TreeRingMode mode,
                                        const Text& id, int expected_year, const DataLine& d) {
   const bool same_id = d.id == id;
-  std::string what = ", series " + std::string(id.trimmed()) + ": year " +
-                     std::to_string(expected_year) + " expected, ";
-  if (!same_id) what += "series " + std::string(d.id.trimmed()) + " ";
-  what += "year " + std::to_string(d.year) + " found";
+  std::string found;
+  if (!same_id) found = series_name(d.id) + ", ";
+  found += "year " + std::to_string(d.year) + " found";
+  const std::string why = textio::year_not_following_text(found, expected_year);
   if (same_id)
-    refuse_line(data_unit, list_unit, what,
+    refuse_line(data_unit, list_unit, series_name(id), why,
                 "Each data line must hold the next decade of its series: a line is missing or "
                 "out of order");
-  refuse_line(data_unit, list_unit, what,
-              mode == TreeRingMode::RingWidths
-                  ? "Each series must end with its end marker (999) before the next one begins"
-                  : "Each series must end with its end marker (9990) before the next one begins");
+  refuse_line(data_unit, list_unit, series_name(id), why,
+              "Each series must end with its end marker (" + end_marker_text(mode) +
+                  ") before the next one begins");
+}
+
+// A line whose numbers stand in no column layout of the decade format ends the run.
+[[noreturn]] void refuse_misplaced(int data_unit, int list_unit, TreeRingMode mode,
+                                   const MisplacedField& m) {
+  textio::LinePlace place = textio::line_read(data_unit);
+  place.column = m.first;
+  textio::refuse_line(place,
+                      "the field of columns " + std::to_string(m.first) + "-" +
+                          std::to_string(m.last) + " holds '" + m.text +
+                          "', not one number right-aligned in it",
+                      {mode == TreeRingMode::RingWidths
+                           ? "Each ring width stands right-aligned in its 6 columns from column "
+                             "13 (from column 12 after a year in columns 8-11)"
+                           : "Each index stands right-aligned in its 4 columns and its sample "
+                             "depth in the next 3, from column 11"},
+                      list_unit);
+}
+
+// A blank value field of series `id` (year `year`, column `column` of line `line`) ends the
+// run: a blank is no ring of 0 mm.
+[[noreturn]] void refuse_blank(int data_unit, int list_unit, TreeRingMode mode, std::int64_t line,
+                               std::size_t column, const Text& id, int year) {
+  const textio::LinePlace place{textio::file_name_of(data_unit), line, series_name(id), column};
+  const std::string hint =
+      "Decade files have no missing-ring code: every year of a series up to "
+      "its end marker (" +
+      end_marker_text(mode) + ") needs its value";
+  textio::refuse_line(place, "the value of year " + std::to_string(year) + " is blank", {hint},
+                      list_unit);
 }
 
 // Position of a year within its decade, 0 to 9 (year -3 is position 7 of the decade -10..-1).
@@ -90,8 +121,18 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
   int text_lines = 0;
   bool first_data_line = true;
   int next_year = 0;  // the year of the series' next data line
+  // The first blank value field of a line that ends the series' values short without its end
+  // marker: harmless when the file ends there (the series is dropped), refused when the series
+  // goes on.
+  struct ShortLine {
+    std::int64_t line = 0;
+    std::size_t column = 0;
+    int year = 0;
+  };
+  std::optional<ShortLine> short_line;
   Text line(kLineLength);
   DataLine d;
+  MisplacedField misplaced;
   for (;;) {
     line.fill_blank();
     if (!textio::try_read(data_unit, "(A80)", line).ok()) {
@@ -116,17 +157,37 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
       title = line.view();
       return;
     }
-    const LineKind kind = read_decade_line(line, mode, d);
+    const LineKind kind = read_decade_line(line, mode, d, misplaced);
+    if (kind == LineKind::Misplaced) refuse_misplaced(data_unit, list_unit, mode, misplaced);
     if (kind == LineKind::NoYearField)
-      refuse_line(data_unit, list_unit, ": no year field found before its values",
-                  "Write the year right-aligned in columns 9-12 (before -999: in columns 8-12)");
+      refuse_line(data_unit, list_unit, "", "no year field found before its values",
+                  ring_widths
+                      ? "Write the year right-aligned in columns 9-12 (before -999: in columns "
+                        "8-12)"
+                      : "Write the year right-aligned in columns 7-10 (before -999: in columns "
+                        "6-10)");
     if (kind == LineKind::Text) {
+      // Title lines stand in front of a series: within one, a line that does not read as data
+      // is a corrupt data line or the next series' header after a missing end marker.
+      if (!first_data_line)
+        refuse_line(data_unit, list_unit, series_name(id),
+                    "a line that is not a data line stands before the series' end marker",
+                    "Mend the line, or end the series before it with its end marker (" +
+                        end_marker_text(mode) + ")");
       ++text_lines;
       if (text_lines == title_line) {
         title = line.view();
         n.title_record = textio::records_before(data_unit);
       }
-      if (text_lines > kMaxTextLines) textio::stop_failed("Sbr TRRW:  Over 25 text lines");
+      if (text_lines > kMaxTextLines)
+        textio::refuse_line(
+            textio::line_read(data_unit),
+            "over 25 lines in front of a series do not read as data lines of the decade format",
+            {ring_widths ? "A ring-width data line holds the series ID in columns 1-8, the year "
+                           "in columns 9-12 and the widths from column 13"
+                         : "An index data line holds the series ID in columns 1-6, the year in "
+                           "columns 7-10 and the indices from column 11"},
+            list_unit, "Sbr TRRW:  Over 25 text lines");
       continue;
     }
     // The first data line gives the ID and first year and holds only the years from the
@@ -134,22 +195,37 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
     // same series.
     std::size_t from = 0;
     std::size_t to = d.value.size();
+    int year_of_field_0 = d.year;  // the year of the line's field 1
     if (first_data_line) {
       first_data_line = false;
       id = d.id.view();
       first_year = d.year;
       const int p = decade_position(d.year);
-      if (mode == TreeRingMode::RingWidths)
+      if (mode == TreeRingMode::RingWidths) {
         to -= static_cast<std::size_t>(p);
-      else
+      } else {
         from = static_cast<std::size_t>(p);
+        year_of_field_0 = d.year - p;
+      }
       next_year = d.year - p + 10;
     } else {
       if (d.id != id || d.year != next_year)
         refuse_not_following(data_unit, list_unit, mode, id, next_year, d);
+      if (short_line)
+        refuse_blank(data_unit, list_unit, mode, short_line->line, short_line->column, id,
+                     short_line->year);
       next_year += 10;
     }
+    std::optional<std::size_t> blank;  // the line's first blank value field
     for (std::size_t f = from; f < to; ++f) {
+      if (d.blank[f]) {
+        if (!blank) blank = f;
+        continue;
+      }
+      // A value after a blank field: a ring left blank within the line.
+      if (blank)
+        refuse_blank(data_unit, list_unit, mode, textio::records_before(data_unit),
+                     d.column[*blank], id, year_of_field_0 + static_cast<int>(*blank));
       if (is_end_marker(d.value[f], mode)) return;
       if (ring_widths && d.value[f] == kThousandthsEndMarker) {
         // Stored in the units of the 0.01-mm series: the factor is ten times smaller.
@@ -163,6 +239,9 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
       if (ring_widths) widths.push_back(d.value[f]);
       ++count;
     }
+    if (blank)
+      short_line = ShortLine{textio::records_before(data_unit), d.column[*blank],
+                             year_of_field_0 + static_cast<int>(*blank)};
   }
 }
 
@@ -200,12 +279,12 @@ void datar(Text& title, int& count, std::vector<float>& values, int& first_year,
     if (static_cast<std::size_t>(n) > kMaxSeriesValues) too_long(Text(8, title.sub(0, 7)));
     // Values that a failing read does not reach stay 0 rather than undefined.
     values.assign(static_cast<std::size_t>(n), 0.0f);
-    const std::int64_t start = textio::records_before(data_unit);
+    textio::ReadNotes notes;
     const textio::IoResult r =
-        textio::try_read(data_unit, format.trimmed(), std::span<float>(values));
+        textio::try_read(data_unit, format.trimmed(), {.notes = &notes}, std::span<float>(values));
     const std::string id(title.sub(0, 7));
     check_read_values(
-        data_unit, start, format.trimmed(), values,
+        data_unit, notes, values,
         [&](std::size_t) { return "series " + id.substr(0, id.find_last_not_of(' ') + 1); },
         list_unit);
     if (r.status == IoStatus::End)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -125,34 +126,21 @@ Steps step_table(const ScreenArrays& a, const ScreenSettings& s, const ScreenedP
     }
     if (s.criterion >= '1' && s.criterion <= '4' && passed[s.criterion - '1'])
       st.model_r2 = cum_r2;
+    // The statistics that are not defined are listed blank; the cumulative R squared of an
+    // exact fit shows as 1 (below an exact fit it is below 1 anyway).
     const std::int32_t eigen = l + 1;
-    if (t_defined && aic_defined) {
-      if (p.console_detail)
-        textio::write(textio::kConsole,
-                      "(1x,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)", step, eigen, r,
-                      t, mark(passed[0]), pr, mark(passed[1]), r2, cum_r2, adj, mark(passed[2]),
-                      adj_re, aic, mark(passed[3]));
-      textio::write(a.list_unit, "(t10,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)",
-                    step, eigen, r, t, mark(passed[0]), pr, mark(passed[1]), r2, cum_r2, adj,
-                    mark(passed[2]), adj_re, aic, mark(passed[3]));
-      continue;
-    }
-    // The same line with blanks for the statistics that are not defined; the cumulative R
-    // squared of an exact fit shows as 1.
     const float shown_r2 = std::min(cum_r2, 1.0f);
-    const textio::Text t_field = statistic_field(8, "(f8.3)", t, t_defined);
-    const textio::Text adj_field = statistic_field(8, "(f8.3)", adj, fit.fit);
-    const textio::Text adj_re_field = statistic_field(8, "(f8.3)", adj_re, fit.fit);
-    const textio::Text aic_field = statistic_field(9, "(f9.2)", aic, aic_defined);
+    const std::optional<float> t_listed = listed_statistic(t, t_defined);
+    const std::optional<float> adj_listed = listed_statistic(adj, fit.fit);
+    const std::optional<float> adj_re_listed = listed_statistic(adj_re, fit.fit);
+    const std::optional<float> aic_listed = listed_statistic(aic, aic_defined);
     if (p.console_detail)
-      textio::write(textio::kConsole, "(1x,i3,i6,f8.3,a,a,f6.4,a,f5.3,f8.3,a,a,a,a,a)", step,
-                    eigen, r, t_field.view(), mark(passed[0]), pr, mark(passed[1]), r2, shown_r2,
-                    adj_field.view(), mark(passed[2]), adj_re_field.view(), aic_field.view(),
-                    mark(passed[3]));
-    textio::write(a.list_unit, "(t10,i3,i6,f8.3,a,a,f6.4,a,f5.3,f8.3,a,a,a,a,a)", step, eigen, r,
-                  t_field.view(), mark(passed[0]), pr, mark(passed[1]), r2, shown_r2,
-                  adj_field.view(), mark(passed[2]), adj_re_field.view(), aic_field.view(),
-                  mark(passed[3]));
+      textio::write(textio::kConsole, "(1x,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)",
+                    step, eigen, r, t_listed, mark(passed[0]), pr, mark(passed[1]), r2, shown_r2,
+                    adj_listed, mark(passed[2]), adj_re_listed, aic_listed, mark(passed[3]));
+    textio::write(a.list_unit, "(t10,i3,i6,f8.3,f8.3,a,f6.4,a,f5.3,f8.3,f8.3,a,f8.3,f9.2,a)",
+                  step, eigen, r, t_listed, mark(passed[0]), pr, mark(passed[1]), r2, shown_r2,
+                  adj_listed, mark(passed[2]), adj_re_listed, aic_listed, mark(passed[3]));
   }
   return st;
 }
@@ -274,8 +262,7 @@ void diagnostics(const ScreenArrays& a, int best, bool exact, int positive, int 
   }
   float den = 0.0f;
   for (int r = 0; r < n; ++r) den = den + res[r] * res[r];
-  const bool dw_defined = !exact && den > 0.0f;
-  const float dw = dw_defined ? num / den : 0.0f;
+  const std::optional<float> dw = listed_statistic(num / den, !exact && den > 0.0f);
   std::int32_t runs = 1;
   for (int r = 1; r < n; ++r)
     if (res[r - 1] * res[r] < 0.0f) ++runs;
@@ -310,18 +297,11 @@ void diagnostics(const ScreenArrays& a, int best, bool exact, int positive, int 
   }
   cross(a.calibration, a.n_cal, 3, a.cal_means, a.cal_sds, a.corr_work, 0, 0, a.list_unit);
   const std::int32_t pos = positive, neg = negative, n_cal = a.n_cal, order = best;
-  if (dw_defined)
-    textio::write(a.list_unit,
-                  "(/t10,'Durbin-Watson Stat =',f10.4,5x'degrees-of-freedom = ',i2,'  and',i4"
-                  "//t10,'Positive Residuals = ',i3,16x,'Negative Residuals = ',i3"
-                  "/t10,'Expected number of runs = ',f9.2,5x,'Actual number of runs = ',i3)",
-                  dw, order, n_cal, pos, neg, expected, runs);
-  else
-    textio::write(a.list_unit,
-                  "(/t10,'Durbin-Watson Stat =',a,5x'degrees-of-freedom = ',i2,'  and',i4"
-                  "//t10,'Positive Residuals = ',i3,16x,'Negative Residuals = ',i3"
-                  "/t10,'Expected number of runs = ',f9.2,5x,'Actual number of runs = ',i3)",
-                  textio::Text(10).view(), order, n_cal, pos, neg, expected, runs);
+  textio::write(a.list_unit,
+                "(/t10,'Durbin-Watson Stat =',f10.4,5x'degrees-of-freedom = ',i2,'  and',i4"
+                "//t10,'Positive Residuals = ',i3,16x,'Negative Residuals = ',i3"
+                "/t10,'Expected number of runs = ',f9.2,5x,'Actual number of runs = ',i3)",
+                dw, order, n_cal, pos, neg, expected, runs);
   textio::write(a.list_unit,
                 "(t10,'Too few runs z-score = ',f12.3,5x,'prob = ',f8.5/"
                 "t10,'Too many runs z-score = ',f11.3,5x,'prob = ',f8.5)",
@@ -428,25 +408,16 @@ bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const Screene
   textio::write(a.list_unit, "(t10,'Percent variance explained: ',f6.2,' %')", percent);
   const float bf = static_cast<float>(best);
   const std::int32_t df1 = best, df2 = a.n_cal - best - 1;
-  if (!exact) {
-    const float f = (r2 / bf) / ((1.0f - r2) / (n_cal - bf - 1.0f));
-    const float pf = prob(kFisherF, f, df1, df2);
-    textio::write(textio::kConsole,
-                  "(1x,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f,
-                  pf, df1, df2);
-    textio::write(a.list_unit,
-                  "(t10,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f,
-                  pf, df1, df2);
-  } else {
-    const textio::Text f_field(7);
-    const float pf = 0.0f;
-    textio::write(textio::kConsole,
-                  "(1x,'Full model f-ratio: ',a,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')",
-                  f_field.view(), pf, df1, df2);
-    textio::write(a.list_unit,
-                  "(t10,'Full model f-ratio: ',a,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')",
-                  f_field.view(), pf, df1, df2);
-  }
+  // An exact fit has no F ratio; its probability is the limit 0.
+  const std::optional<float> f =
+      listed_statistic((r2 / bf) / ((1.0f - r2) / (n_cal - bf - 1.0f)), !exact);
+  const float pf = exact ? 0.0f : prob(kFisherF, *f, df1, df2);
+  textio::write(textio::kConsole,
+                "(1x,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f, pf,
+                df1, df2);
+  textio::write(a.list_unit,
+                "(t10,'Full model f-ratio: ',f7.2,3x,'prob: ',f6.5,3x,i3,' and ',i4,' df')", f,
+                pf, df1, df2);
   coefficients(a, p, corr, order, best, r2, exact);
   if (a.ny <= 30) write_corrs_betas(p.number, p.list, a.coords, a.corr_beta, a.var_labels);
 

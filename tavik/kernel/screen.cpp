@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -153,26 +154,16 @@ int screen_predictors(const ScreenArrays& a, const ScreenSettings& s, int i, boo
     a.corr_beta(n, 0) = r;
     ++n;
     const std::int32_t number = j + 1;
-    if (t_defined) {
-      if (detail)
-        textio::write(textio::kConsole,
-                      "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,"
-                      "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
-                      number, r, "*", t, p, label22(a.var_labels[j]));
-      textio::write(a.list_unit,
-                    "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,"
-                    "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
-                    number, r, "*", t, p, label22(a.var_labels[j]));
-      continue;
-    }
-    const textio::Text t_field(6);
+    const std::optional<float> t_listed = listed_statistic(t, t_defined);
     if (detail)
       textio::write(textio::kConsole,
-                    "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,2x,'t =',a,1x,' pct =',f6.3,2x,a)",
-                    number, r, "*", t_field.view(), p, label22(a.var_labels[j]));
+                    "(t5,'Predictor ',i4,' pass:  r = ',f5.3,a,"
+                    "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
+                    number, r, "*", t_listed, p, label22(a.var_labels[j]));
     textio::write(a.list_unit,
-                  "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,2x,'t =',a,1x,' pct =',f6.3,2x,a)",
-                  number, r, "*", t_field.view(), p, label22(a.var_labels[j]));
+                  "(t10,'Predictor ',i4,' pass:  r = ',f5.3,a,"
+                  "2x,'t =',f6.2,1x,' pct =',f6.3,2x,a)",
+                  number, r, "*", t_listed, p, label22(a.var_labels[j]));
   }
   return n;
 }
@@ -258,9 +249,10 @@ int principal_components(const ScreenArrays& a, ScreenSettings& s, int i,
     }
   }
   for (int j = 0; j < u; ++j) a.eigenvalues[j] = a.scratch[j];
-  // A component with no variance is kept by no criterion.
-  const int resolved = resolved_eigenvalues(a.eigenvalues, u, n);
-  list_zero_eigenvalues(a.list_unit, u - resolved, "predictors");
+  // A component without variance over the calibration years is kept by no criterion.
+  const int resolved = resolved_components(a.predictors, a.cal_first_year - a.first_year,
+                                           a.n_cal, list, a.submatrix, u);
+  list_zero_components(a.list_unit, u - resolved, "predictors");
   k = std::min(k, resolved);
 
   const std::int32_t kk = k;

@@ -2,11 +2,9 @@
 // blank field such a statistic is listed in.
 #pragma once
 
-#include <cstddef>
+#include <cmath>
 #include <limits>
-#include <string_view>
-
-#include "textio/text.h"
+#include <optional>
 
 namespace tavik {
 
@@ -27,8 +25,14 @@ constexpr bool exact_fit(float explained, int terms) {
   return 1.0f - explained <= static_cast<float>(terms + 3) * kUnitRoundoff;
 }
 
-// A statistic as its listing field: its value under `fmt` (one edit descriptor of `width`
-// characters), or blanks where it has no value.
-textio::Text statistic_field(std::size_t width, std::string_view fmt, float value, bool defined);
+// A statistic as it is listed: its value, or none where it has no value; written under its
+// edit descriptor, a statistic without a value is a blank field of the descriptor's width.
+inline std::optional<float> listed_statistic(float value, bool defined) {
+  return defined ? std::optional<float>(value) : std::nullopt;
+}
+// The same for a statistic that has no value when it is not finite (an infinite t, a NaN).
+inline std::optional<float> listed_statistic(float value) {
+  return listed_statistic(value, std::isfinite(value));
+}
 
 }  // namespace tavik

@@ -67,17 +67,6 @@ struct ProductSums {
   }
 };
 
-// One test line of the long listing with its value, test statistic and probability: `fmt`, or,
-// when the statistic is infinite or not a number (the t of a perfect correlation, of a
-// constant series), `blank_fmt`, the same line with 7 blanks in its place.
-void test_line(int unit, std::string_view fmt, std::string_view blank_fmt, float value,
-               float statistic, float p) {
-  if (std::isfinite(statistic))
-    textio::write(unit, fmt, value, statistic, p);
-  else
-    textio::write(unit, blank_fmt, value, textio::Text(7).view(), p);
-}
-
 bool is_long(char output_length) { return output_length == 'L' || output_length == 'l'; }
 
 // Whether all n values are equal. Such a series has no variance, but its 4-byte mean need not
@@ -152,14 +141,12 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatMeanDiff] = value_or_missing(means[0] - means[1]);
   s[kStatMeanDiffProb] = value_or_missing(mean_p);
   if (listing) {
-    test_line(console,
-              "(1x,'Equality of means -  diff:',f8.3,t40,' t-stat: ',f7.3,t60,'prob: ',f7.5)",
-              "(1x,'Equality of means -  diff:',f8.3,t40,' t-stat: ',a,t60,'prob: ',f7.5)",
-              s[kStatMeanDiff], mean_t, s[kStatMeanDiffProb]);
-    test_line(list_unit,
-              "(/t10,'Equality of means -  diff:',f9.3,t49,' t-stat: ',f7.3,t69,'prob: ',f7.5)",
-              "(/t10,'Equality of means -  diff:',f9.3,t49,' t-stat: ',a,t69,'prob: ',f7.5)",
-              s[kStatMeanDiff], mean_t, s[kStatMeanDiffProb]);
+    textio::write(console,
+                  "(1x,'Equality of means -  diff:',f8.3,t40,' t-stat: ',f7.3,t60,'prob: ',f7.5)",
+                  s[kStatMeanDiff], listed_statistic(mean_t), s[kStatMeanDiffProb]);
+    textio::write(list_unit,
+                  "(/t10,'Equality of means -  diff:',f9.3,t49,' t-stat: ',f7.3,t69,'prob: ',f7.5)",
+                  s[kStatMeanDiff], listed_statistic(mean_t), s[kStatMeanDiffProb]);
   }
 
   // 7. Sign test with a continuity correction towards n/2.
@@ -216,16 +203,14 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatPearsonR] = value_or_missing(r);
   s[kStatPearsonProb] = pearson.p;
   if (listing) {
-    test_line(console,
-              "(1x,'Pearson correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
-              "'prob: ',f7.5)",
-              "(1x,'Pearson correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',a,t60,'prob: ',f7.5)",
-              s[kStatPearsonR], pearson.t, pearson.p);
-    test_line(list_unit,
-              "(t10,'Pearson correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
-              "'prob: ',f7.5)",
-              "(t10,'Pearson correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',a,t69,'prob: ',f7.5)",
-              s[kStatPearsonR], pearson.t, pearson.p);
+    textio::write(console,
+                  "(1x,'Pearson correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
+                  "'prob: ',f7.5)",
+                  s[kStatPearsonR], listed_statistic(pearson.t), pearson.p);
+    textio::write(list_unit,
+                  "(t10,'Pearson correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
+                  "'prob: ',f7.5)",
+                  s[kStatPearsonR], listed_statistic(pearson.t), pearson.p);
   }
 
   // 11. Robust correlation.
@@ -233,16 +218,14 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatRobustR] = value_or_missing(robust_r);
   s[kStatRobustProb] = robust.p;
   if (listing) {
-    test_line(console,
-              "(1x,'Robust correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
-              "'prob: ',f7.5)",
-              "(1x,'Robust correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',a,t60,'prob: ',f7.5)",
-              s[kStatRobustR], robust.t, robust.p);
-    test_line(list_unit,
-              "(t10,'Robust correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
-              "'prob: ',f7.5)",
-              "(t10,'Robust correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',a,t69,'prob: ',f7.5)",
-              s[kStatRobustR], robust.t, robust.p);
+    textio::write(console,
+                  "(1x,'Robust correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
+                  "'prob: ',f7.5)",
+                  s[kStatRobustR], listed_statistic(robust.t), robust.p);
+    textio::write(list_unit,
+                  "(t10,'Robust correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
+                  "'prob: ',f7.5)",
+                  s[kStatRobustR], listed_statistic(robust.t), robust.p);
   }
 
   // 12. Spearman rank correlation (columns 3 and 4 as work).
@@ -252,16 +235,14 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatSpearmanR] = value_or_missing(rs);
   s[kStatSpearmanProb] = std::isnan(rs_p) ? kStatMissing : one_tailed(rs_t, rs_p);
   if (listing) {
-    test_line(console,
-              "(1x,'Spearman correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
-              "'prob: ',f7.5)",
-              "(1x,'Spearman correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',a,t60,'prob: ',f7.5)",
-              s[kStatSpearmanR], rs_t, s[kStatSpearmanProb]);
-    test_line(list_unit,
-              "(t10,'Spearman correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
-              "'prob: ',f7.5)",
-              "(t10,'Spearman correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',a,t69,'prob: ',f7.5)",
-              s[kStatSpearmanR], rs_t, s[kStatSpearmanProb]);
+    textio::write(console,
+                  "(1x,'Spearman correlation:',t25,'  r = ',f5.3,t40,' t-stat: ',f7.3,t60,"
+                  "'prob: ',f7.5)",
+                  s[kStatSpearmanR], listed_statistic(rs_t), s[kStatSpearmanProb]);
+    textio::write(list_unit,
+                  "(t10,'Spearman correlation:',t34,'  r = ',f5.3,t49,' t-stat: ',f7.3,t69,"
+                  "'prob: ',f7.5)",
+                  s[kStatSpearmanR], listed_statistic(rs_t), s[kStatSpearmanProb]);
   }
 
   // 13. Kendall's tau.
@@ -270,15 +251,13 @@ void verify(MatrixView<float> pair_matrix, float actual_mean, int first_count, i
   s[kStatKendallTau] = value_or_missing(tau);
   s[kStatKendallProb] = std::isnan(tau_p) ? kStatMissing : one_tailed(tau_z, tau_p);
   if (listing) {
-    test_line(console,
-              "(1x,'Kendall TAU:',t25,'  t = ',f5.3,t40,'z-score: ',f7.3,t60,'prob: ',f7.5)",
-              "(1x,'Kendall TAU:',t25,'  t = ',f5.3,t40,'z-score: ',a,t60,'prob: ',f7.5)",
-              s[kStatKendallTau], tau_z, s[kStatKendallProb]);
-    test_line(list_unit,
-              "(t10,'Kendall TAU:',t34,'  t = ',f5.3,t49,'z-score: ',f7.3,t69,"
-              "'prob: ',f7.5)",
-              "(t10,'Kendall TAU:',t34,'  t = ',f5.3,t49,'z-score: ',a,t69,'prob: ',f7.5)",
-              s[kStatKendallTau], tau_z, s[kStatKendallProb]);
+    textio::write(console,
+                  "(1x,'Kendall TAU:',t25,'  t = ',f5.3,t40,'z-score: ',f7.3,t60,'prob: ',f7.5)",
+                  s[kStatKendallTau], listed_statistic(tau_z), s[kStatKendallProb]);
+    textio::write(list_unit,
+                  "(t10,'Kendall TAU:',t34,'  t = ',f5.3,t49,'z-score: ',f7.3,t69,"
+                  "'prob: ',f7.5)",
+                  s[kStatKendallTau], listed_statistic(tau_z), s[kStatKendallProb]);
   }
 
   // 14. Bootstrap medians of RE and CE.

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (lines.size() < 2) return 0;
   const std::string_view text = lines.size() > 2 ? lines[2] : std::string_view();
   fuzz::ItemList items(lines[0]);
-  fuzz::expect_message(textio::detail::read_buffer_items(text, lines[1], items.items()));
+  fuzz::expect_message(textio::detail::read_buffer_items(text, lines[1], {}, items.items()));
   textio::Text buffer(text.size(), text);
   fuzz::expect_message(textio::detail::write_buffer_items(
       std::span<char>(buffer.data(), buffer.size()), lines[1], items.items()));

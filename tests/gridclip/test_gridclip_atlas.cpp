@@ -275,7 +275,7 @@ void expect_refused(const std::string& xy, const std::string& recons, const std:
       << r.transcript;
 }
 
-// A row whose year does not follow the row before stops the run, naming the file, the record
+// A row whose year does not follow the row before stops the run, naming the file, the line
 // and the years (exit status 3: ended early on its data).
 TEST(GridclipAtlas, YearThatDoesNotFollowStopsTheRun) {
   struct Case {
@@ -283,11 +283,11 @@ TEST(GridclipAtlas, YearThatDoesNotFollowStopsTheRun) {
     std::string message;
   };
   const Case cases[] = {
-      {" 1901   1.000\n 1901   2.000\n", "record 3: year 1901 does not follow year 1901"},
+      {" 1901   1.000\n 1901   2.000\n", "line 3: year 1901 found where 1902 or a later year was expected (after 1901)"},
       {" 1901   1.000\n 1902   2.000\n 1900   3.000\n",
-       "record 4: year 1900 does not follow year 1902"},
+       "line 4: year 1900 found where 1903 or a later year was expected (after 1902)"},
       {" 1901   1.000\n        2.000\n title\n 1000   3.000\n",
-       "record 5: year 1000 does not follow year 1902"},
+       "line 5: year 1000 found where 1903 or a later year was expected (after 1902)"},
   };
   for (const Case& c : cases) {
     expect_refused("1.0 2.0\n", "title\n" + c.rows, "Dummy_Reconstructions.txt, " + c.message);
@@ -295,16 +295,16 @@ TEST(GridclipAtlas, YearThatDoesNotFollowStopsTheRun) {
 }
 
 // NaN and Inf read as numbers (an overflowing field reads as Inf): the run stops early on its
-// data, naming the file, the record and the grid point.
+// data, naming the file, the line and the grid point.
 TEST(GridclipAtlas, NonFiniteValueStopsTheRun) {
   struct Case {
     std::string row;
     std::string message;
   };
   const Case cases[] = {
-      {" 1901   1.000     NaN", "record 3, grid point 2: NaN is not a finite number"},
-      {" 1901    -Inf   1.000", "record 3, grid point 1: -Infinity is not a finite number"},
-      {" 1901   1.000 1.00E39", "record 3, grid point 2: Infinity is not a finite number"},
+      {" 1901   1.000     NaN", "line 3, grid point 2: NaN is not a finite number"},
+      {" 1901    -Inf   1.000", "line 3, grid point 1: -Infinity is not a finite number"},
+      {" 1901   1.000 1.00E39", "line 3, grid point 2: Infinity is not a finite number"},
   };
   for (const Case& c : cases) {
     expect_refused("1.0 2.0\n3.0 4.0\n", "title\n 1900   1.000   2.000\n" + c.row + "\n",
@@ -321,15 +321,16 @@ TEST(GridclipAtlas, FillValueStopsTheRun) {
     std::string value;
   };
   const Case cases[] = {
-      {"  1.0E30", "1.000E+30"},
-      {"9.97E+36", "9.970E+36"},
-      {"-1.00E20", "-1.000E+20"},
-      {"    1E20", "1.000E+17"},  // no point: an implied one before the last 3 digits
+      {"  1.0E30", "1.0000E+30"},
+      {"9.97E+36", "9.9700E+36"},
+      {"-1.00E20", "-1.0000E+20"},
+      {"    1E20", "1.0000E+17"},  // no point: an implied one before the last 3 digits
   };
   for (const Case& c : cases) {
     expect_refused(
         "1.0 2.0\n3.0 4.0\n", "title\n 1900   1.000   2.000\n 1901   1.000" + c.field + "\n",
-        "Dummy_Reconstructions.txt, record 3, grid point 2: " + c.value + " is out of range");
+        "Dummy_Reconstructions.txt, line 3, grid point 2: " + c.value +
+            " is too large a value (largest magnitude 1.0E+15)");
   }
 }
 
@@ -345,13 +346,13 @@ TEST(GridclipAtlas, UnusableCoordinatesStopTheRun) {
   const Case cases[] = {
       {"3.0 NaN", "NaN is not a finite number"},
       {"-Inf 4.0", "-Infinity is not a finite number"},
-      {"9.96921e36 4.0", "9.969E+36 is out of range"},
-      {"3.0 -1e20", "-1.000E+20 is out of range"},
+      {"9.96921e36 4.0", "9.9692E+36 is too large a value (largest magnitude 1.0E+15)"},
+      {"3.0 -1e20", "-1.0000E+20 is too large a value (largest magnitude 1.0E+15)"},
   };
   for (const Case& c : cases) {
     expect_refused("     LON      LAT\n1.0 2.0\n" + c.point + "\n",
                    "title\n 1900   1.000   2.000\n",
-                   "Dummy_XY_Coordinates.txt, record 3, grid point 2: " + c.message);
+                   "Dummy_XY_Coordinates.txt, line 3, grid point 2: " + c.message);
   }
 }
 
@@ -418,11 +419,11 @@ TEST(GridclipAtlas, AtlasThatTheCoordinatesDoNotFitStopsTheRun) {
        "Dummy_Reconstructions.txt: no line reads as a year of the atlas, the year in columns 1-5 "
        "and a value every 8 columns after it"},
       {"     LON      LAT\n1.0 2.0\n36.0 -110.25\n", recons3,
-       "Dummy_XY_Coordinates.txt, record 3: latitude -110.25 lies outside -90 to 90 (longitude "
-       "comes first, then latitude)"},
+       "Dummy_XY_Coordinates.txt, line 3, grid point 2: latitude -110.25 is not within -90..90 "
+       "***\n *** each line must begin with a longitude, then a latitude"},
       {"1.0 90.5\n", recons3,
-       "Dummy_XY_Coordinates.txt, record 1: latitude 90.50 lies outside -90 to 90 (longitude "
-       "comes first, then latitude)"},
+       "Dummy_XY_Coordinates.txt, line 1, grid point 1: latitude 90.50 is not within -90..90 "
+       "***\n *** each line must begin with a longitude, then a latitude"},
       {"", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
       {"     LON      LAT\n", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
       {"     LON      LAT\n1.0 2.0\n3.O 4.0\n5.0 6.0\n", recons3,
@@ -520,7 +521,7 @@ TEST(GridclipAtlas, AtlasFileThatCannotBeReadEndsTheRun) {
        "OPEN on unit 10: cannot open 'Dummy_Reconstructions.txt': it is a FIFO, and the program "
        "reads regular files only"},
       {"Dummy_XY_Coordinates.txt", false,
-       "READ on unit 10 (file 'Dummy_XY_Coordinates.txt', record 0): read failed on "
+       "READ on unit 10 (file 'Dummy_XY_Coordinates.txt', line 0): read failed on "
        "'Dummy_XY_Coordinates.txt': Input/output error"},
   };
   for (const auto& c : cases) {

@@ -130,11 +130,11 @@ void Sandbox::run_as(unsigned uid, unsigned gid) {
   fs::permissions(dir_, fs::perms::all);
   // The folders above the build may be closed to that user (a checkout in a private folder):
   // a program that runs from the build runs from a copy in a folder every user may read, and so
-  // do the libraries preloaded into it (child_env).
-  if (!shared_dir_.empty() || program_.parent_path() == dir_) return;
+  // do the libraries preloaded into it (child_env), whether or not the program was copied.
+  if (!shared_dir_.empty()) return;
   shared_dir_ = make_temp_folder("progtest-shared-XXXXXX");
   fs::permissions(shared_dir_, kOpenToAll);
-  program_ = shared_copy(program_, shared_dir_);
+  if (program_.parent_path() != dir_) program_ = shared_copy(program_, shared_dir_);
 }
 
 void Sandbox::run_as_nobody() {

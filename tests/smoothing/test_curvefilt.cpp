@@ -317,7 +317,7 @@ TEST(CurvefiltProgram, PeriodsOfZeroOrBelowAreAskedAgain) {
 }
 
 // A table the program cannot read right ends the run early on its data (exit status 3) with a
-// message that names the file and the record; the listing holds nothing: NaN or Inf, a fill
+// message that names the file and the line; the listing holds nothing: NaN or Inf, a fill
 // value too large for the arithmetic (1e30 was listed as rows of asterisks), a year left out
 // (the later values were listed under the year before theirs).
 TEST(CurvefiltProgram, UnusableTableStopsTheRunBeforeAnyListing) {
@@ -327,12 +327,13 @@ TEST(CurvefiltProgram, UnusableTableStopsTheRunBeforeAnyListing) {
   };
   const Case cases[] = {
       {"year A B\n1 1 2\n2 2 3\n3 4 NaN\n4 4 5\n",
-       " *** t.txt, record 4, series 2 (B): NaN is not a finite number ***\n"},
+       " *** t.txt, line 4, series 2 (B): NaN is not a finite number ***\n"},
       {"year A B\n1 1 2\n2 2 3\n3 4 1e30\n4 4 5\n",
-       " *** t.txt, record 4, series 2 (B): 1.000E+30 is out of range ***\n"},
+       " *** t.txt, line 4, series 2 (B): 1.0000E+30 is too large a value (largest magnitude "
+       "1.0E+15) ***\n"},
       {"year A B\n1 1 2\n2 2 3\n4 4 4\n5 4 5\n",
-       " *** t.txt, record 4: year 3 expected, 4 found ***\n"
-       " *** the table needs one record a year, in increasing order, each with 3 numbers ***\n"},
+       " *** t.txt, line 4: year 4 found where 3 was expected (after 2) ***\n"
+       " *** the table needs one line a year, in increasing order, each with 3 numbers ***\n"},
   };
   for (const Case& c : cases) {
     Curvefilt run;

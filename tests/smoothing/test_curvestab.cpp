@@ -1,5 +1,5 @@
 // curvestab program tests: the dialogue, a whole run over chosen columns (plots only, no
-// files), and the stop of a series too short to stabilise.
+// files), and the series too short to smooth.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,15 +117,31 @@ TEST(CurvestabProgram, PeriodsOfZeroOrBelowAreAskedAgain) {
       << r.transcript;
 }
 
-TEST(CurvestabProgram, SeriesOfThreeValuesStopsAtItsStabilisation) {
-  Curvestab run;
-  run.write_file("table.txt", table_text());
-  const harness::RunResult r =
-      run.answer({"table.txt", "4", "-999", "20", "30", "10", "2", "3", ""});
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(
-      r.transcript,
-      dialogue("2", "3") + "Spline used for variance stabilization goes negative\n" + kPressReturn);
+// A series of fewer than 4 years (after its missing ends are dropped) is too short for the
+// spline: it is left out with a console message and the run goes on (it once drew the spline's
+// too-short code in two plots, then stopped with "Spline used for variance stabilization goes
+// negative"). A run in which no series could be smoothed ends early (status 3).
+TEST(CurvestabProgram, SeriesTooShortToSmoothAreLeftOutWithAMessage) {
+  const std::string left_out =
+      "\n *** series 3 (C): 3 years, too few to smooth (at least 4): left out ***\n";
+  struct Case {
+    const char* start;
+    const char* end;
+    std::string after_dialogue;
+    int status;
+  };
+  const Case cases[] = {
+      {"2", "3", left_out, 0},
+      {"3", "3", left_out + "\n *** no series could be smoothed ***\n", 3},
+  };
+  for (const Case& c : cases) {
+    Curvestab run;
+    run.write_file("table.txt", table_text());
+    const harness::RunResult r =
+        run.answer({"table.txt", "4", "-999", "20", "30", "10", c.start, c.end, ""});
+    EXPECT_EQ(r.exit_code, c.status) << c.start;
+    EXPECT_EQ(r.transcript, dialogue(c.start, c.end) + c.after_dialogue + kPressReturn);
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::string table_text() {
   return s;
 }
 
-// curvefilt leaves B out.
+// curvestab and curvefilt leave B out.
 const std::string kTooShort =
     "\n *** series 2 (B): 3 years, too few to smooth (at least 4): left out ***\n";
 
@@ -43,9 +43,12 @@ TEST(SmoothingExitStatus, EachStopGivesTheStatusOfHowTheRunEnded) {
       {"curvestab: '/' as the input file", CURVESTAB_PATH, table_text(), {"/", ""}, "==> /\n", 0},
       {"curvestab: the last series done", CURVESTAB_PATH, table_text(),
        {"t.txt", "3", "-999", "20", "30", "10", "1", "1", ""}, "==> 1\n", 0},
-      {"curvestab: stabilising spline goes negative", CURVESTAB_PATH, table_text(),
-       {"t.txt", "3", "-999", "20", "30", "10", "2", "2", ""},
+      {"curvestab: stabilising spline goes negative (a series without spread)", CURVESTAB_PATH,
+       "year A\n1 7\n2 7\n3 7\n4 7\n5 7\n", {"t.txt", "2", "-999", "20", "30", "10", "1", "1", ""},
        "Spline used for variance stabilization goes negative\n", 3},
+      {"curvestab: no series long enough to smooth", CURVESTAB_PATH, table_text(),
+       {"t.txt", "3", "-999", "20", "30", "10", "2", "2", ""},
+       kTooShort + "\n *** no series could be smoothed ***\n", 3},
       {"curvestab: a table without years", CURVESTAB_PATH, "year A B\n", {"t.txt", "3", "-999", ""},
        " *** the series table holds no years ***\n", 3},
       {"curvestab: a number that does not convert", CURVESTAB_PATH, table_text(),

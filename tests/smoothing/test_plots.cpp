@@ -303,21 +303,24 @@ class FileSizeLimit {
 
 // Fault mended: a PostScript file that could not be written completely was reported but left
 // behind, and its first part looked like a plot. It is removed, and the message says so.
-TEST(PlotAdapter, IncompletePostScriptFileIsRemoved) {
+// Saves a plot in the PostScript file `file` where files may not grow beyond 1,000 bytes, as on
+// a disk that fills; the console output.
+std::string save_on_a_full_disk(const fs::path& file) {
   DisplayVariable display(nullptr);
   const std::vector<float> y = {1, 3, 2, 5};
   PlotDescription plot = smoothing::curvefilt::describe_plot1(y, y, y, 4, 1990, kTitle, 'n');
-  const fs::path file =
-      fs::temp_directory_path() / ("plot_cut_" + std::to_string(::getpid()) + ".ps");
   plot.device = std::string(smoothing::kPostScriptDevice);
   plot.file_name = file.string();
-  std::string output;
-  {
-    smoothing_test::ConsoleCapture console;
-    const FileSizeLimit limit(1000);
-    smoothing::run_plot_cycle(plot);
-    output = console.output();
-  }
+  smoothing_test::ConsoleCapture console;
+  const FileSizeLimit limit(1000);
+  smoothing::run_plot_cycle(plot);
+  return console.output();
+}
+
+TEST(PlotAdapter, IncompletePostScriptFileIsRemoved) {
+  const fs::path file =
+      fs::temp_directory_path() / ("plot_cut_" + std::to_string(::getpid()) + ".ps");
+  const std::string output = save_on_a_full_disk(file);
   EXPECT_FALSE(fs::exists(file));
   // Nor the file it was written under until whole.
   EXPECT_FALSE(fs::exists(file.string() + "." + std::to_string(::getpid()) + ".tmp"));
@@ -325,6 +328,28 @@ TEST(PlotAdapter, IncompletePostScriptFileIsRemoved) {
                         " could not be written: File too large; the incomplete file is removed "
                         "***\n");
   fs::remove(file);
+}
+
+// A file with another link is written in place (a rename would cut the link): a write that
+// fails there puts the earlier bytes back, under both names, and the message says so.
+TEST(PlotAdapter, FailedSaveInPlacePutsTheEarlierFileBack) {
+  const fs::path folder = fs::temp_directory_path() / ("plot_linked_" + std::to_string(::getpid()));
+  fs::create_directory(folder);
+  const fs::path file = folder / "plot.ps";
+  const std::string earlier = "%!PS-Adobe-2.0\n% an earlier plot\n%%EOF\n";
+  std::ofstream(file) << earlier;
+  ASSERT_EQ(::link(file.c_str(), (folder / "other.ps").c_str()), 0);
+  const std::string output = save_on_a_full_disk(file);
+  for (const char* name : {"plot.ps", "other.ps"}) {
+    std::ifstream in(folder / name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier) << name;
+  }
+  EXPECT_EQ(fs::hard_link_count(file), 2u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+  EXPECT_EQ(output, "\n *** The PostScript file " + file.string() +
+                        " could not be written: File too large; the file keeps its earlier "
+                        "contents ***\n");
+  fs::remove_all(folder);
 }
 
 }  // namespace

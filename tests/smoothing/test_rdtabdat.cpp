@@ -237,21 +237,21 @@ TEST_F(Rdtabdat, TableWithoutYearsStopsTheProgram) {
 
 // NaN and Inf read as numbers, a year beyond the 32-bit years (in a series without values its
 // last year was the most negative integer minus 1) and a value beyond 4-byte reals: the run
-// stops early on its data, naming the file, the record and the series.
-TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingRecordAndSeries) {
+// stops early on its data, naming the file, the line and the series.
+TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingLineAndSeries) {
   struct Case {
     std::vector<std::string> rows;  // years 1901.. with series A and B
     std::string message;
   };
   const Case cases[] = {
-      {{"1 2", "NaN 3"}, "table.txt, record 3, series 1 (A): NaN is not a finite number"},
-      {{"1 2", "2 -inf"}, "table.txt, record 3, series 2 (B): -Infinity is not a finite number"},
-      {{"1 Infinity"}, "table.txt, record 2, series 2 (B): Infinity is not a finite number"},
-      {{"1 2", "3 4", "1e39 5"}, "table.txt, record 4, series 1 (A): 1.000E+39 is out of range"},
+      {{"1 2", "NaN 3"}, "table.txt, line 3, series 1 (A): NaN is not a finite number"},
+      {{"1 2", "2 -inf"}, "table.txt, line 3, series 2 (B): -Infinity is not a finite number"},
+      {{"1 Infinity"}, "table.txt, line 2, series 2 (B): Infinity is not a finite number"},
+      {{"1 2", "3 4", "1e39 5"}, "table.txt, line 4, series 1 (A): 1.0000E+39 is too large a value (largest magnitude 1.0E+15)"},
       // Fill values of gridded products: finite, but their squares overflow 4-byte reals.
-      {{"1 2", "1e30 3"}, "table.txt, record 3, series 1 (A): 1.000E+30 is out of range"},
-      {{"1 -9.96921e36"}, "table.txt, record 2, series 2 (B): -9.969E+36 is out of range"},
-      {{"1 2", "3 1.000001e15"}, "table.txt, record 3, series 2 (B): 1.000E+15 is out of range"},
+      {{"1 2", "1e30 3"}, "table.txt, line 3, series 1 (A): 1.0000E+30 is too large a value (largest magnitude 1.0E+15)"},
+      {{"1 -9.96921e36"}, "table.txt, line 2, series 2 (B): -9.9692E+36 is too large a value (largest magnitude 1.0E+15)"},
+      {{"1 2", "3 1.000001e15"}, "table.txt, line 3, series 2 (B): 1.000001E+15 is too large a value (largest magnitude 1.0E+15)"},
   };
   // The table must stop the run early on its data with the line " *** <message> ***".
   auto expect_refused = [this](const std::string& text, const std::string& message) {
@@ -266,18 +266,19 @@ TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingRecordAndSeries) {
   };
   for (const Case& c : cases) expect_refused(table_text("year A B", c.rows), c.message);
   const Case years[] = {
-      {{"1901 1 -999", "nan 2 -999"}, "record 3, year column: NaN is not a finite number"},
-      {{"3e9 -999 -999", "3e9 -999 -999"}, "record 2, year column: 3.000E+09 is out of range"},
-      {{"-2147483649 -999 1"}, "record 2, year column: -2.147E+09 is out of range"},
+      {{"1901 1 -999", "nan 2 -999"}, "line 3, year column: NaN is not a finite number"},
+      {{"3e9 -999 -999", "3e9 -999 -999"}, "line 2, year column: year 3000000000 lies beyond the years -999999999 to 999999999"},
+      {{"-2147483649 -999 1"}, "line 2, year column: year -2147483649 lies beyond the years -999999999 to "
+       "999999999"},
   };
-  // The record named is the line of the file that holds the value, also where blank lines
+  // The line named is the line of the file that holds the value, also where blank lines
   // are passed over and a row of the table runs over several lines.
   const Case lines[] = {
       {{"", "1901 1 2", "1902 3", "4", "1903 5 nan"},
-       "record 6, series 2 (B): NaN is not a finite number"},
+       "line 6, series 2 (B): NaN is not a finite number"},
       {{"1901 1 2", "", "1902 inf", "4"},
-       "record 4, series 1 (A): Infinity is not a finite number"},
-      {{"", "", "1901 1 2", "nan", "2 3"}, "record 5, year column: NaN is not a finite number"},
+       "line 4, series 1 (A): Infinity is not a finite number"},
+      {{"", "", "1901 1 2", "nan", "2 3"}, "line 5, year column: NaN is not a finite number"},
   };
   for (const auto& table : {std::span<const Case>(years), std::span<const Case>(lines)}) {
     for (const Case& c : table) {
@@ -307,9 +308,9 @@ TEST_F(Rdtabdat, FlagOfInfinityFillValueFlagAndLargeYearsAreKept) {
 // The table holds one record a year, consecutive and increasing. A year left out, a repeated
 // year, a table listed newest year first, and a row with fewer numbers than columns (it takes
 // the next line's year as its last value; at the end of the file it would be dropped) stop the
-// run early on its data, naming the file, the record and the years expected and found. Where
-// the row before ran over several lines, the message names its records too (a short row's
-// fault lies there, not in the record where the year does not follow).
+// run early on its data, naming the file, the line and the years expected and found. Where
+// the row before ran over several lines, the message names its lines too (a short row's
+// fault lies there, not in the line where the year does not follow).
 TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
   struct Case {
     const char* what;
@@ -318,30 +319,30 @@ TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
     std::string row_before = "";  // the line on the row before, where it ran over several
   };
   const std::string years =
-      " ***\n *** the table needs one record a year, in increasing order, "
+      " ***\n *** the table needs one line a year, in increasing order, "
       "each with 3 numbers ***\n";
-  const std::string end = "; each record needs 3 numbers ***\n";
+  const std::string end = "; each row needs 3 numbers ***\n";
   const Case cases[] = {
       {"1903 left out", "1901 1 2\n1902 3 4\n1904 5 6\n1905 7 8\n",
-       "record 4: year 1903 expected, 1904 found" + years},
+       "line 4: year 1904 found where 1903 was expected (after 1902)" + years},
       {"1902 twice", "1901 1 2\n1902 3 4\n1902 5 6\n",
-       "record 4: year 1903 expected, 1902 found" + years},
+       "line 4: year 1902 found where 1903 was expected (after 1902)" + years},
       {"newest year first", "2009 1 2\n2008 3 4\n2007 5 6\n",
-       "record 3: year 2010 expected, 2008 found" + years},
+       "line 3: year 2008 found where 2010 was expected (after 2009)" + years},
       {"a year with a fraction", "1901 1 2\n1903.5 3 4\n",
-       "record 3: year 1902 expected, 1903.500 found" + years},
+       "line 3: year 1903.500 found where 1902 was expected (after 1901)" + years},
       {"a short row", "1901 1.5 2\n1902 3.25\n1903 5 6\n1904 7 8\n",
-       "record 5: year 1903 expected, 1904 found" + years,
-       " *** the row of 1902 ran from record 3 on to record 4: a row with fewer numbers takes "
+       "line 5: year 1904 found where 1903 was expected (after 1902)" + years,
+       " *** the row of 1902 ran from line 3 on to line 4: a row with fewer numbers takes "
        "them from the next line ***\n"},
       {"B ends in 1902, rows over two lines",
        "1901 1\n2\n1902 3 4\n1903 5\n1904 6\n1905 7\n1906 8\n",
-       "record 7: year 1904 expected, 1905 found" + years,
-       " *** the row of 1903 ran from record 5 on to record 6: a row with fewer numbers takes "
+       "line 7: year 1905 found where 1904 was expected (after 1903)" + years,
+       " *** the row of 1903 ran from line 5 on to line 6: a row with fewer numbers takes "
        "them from the next line ***\n"},
       {"a short last row", "1901 1 2\n1902 3 4\n1903 5\n\n",
-       "record 4: the file ends inside this record" + end},
-      {"a short only row", "\n1901 1\n", "record 3: the file ends inside this record" + end},
+       "line 4: the file ends inside this row" + end},
+      {"a short only row", "\n1901 1\n", "line 3: the file ends inside this row" + end},
   };
   for (const Case& c : cases) {
     try {
@@ -354,7 +355,7 @@ TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
           << c.what << "\n"
           << transcript_;
       if (c.row_before.empty()) {
-        EXPECT_EQ(transcript_.find("ran from record"), std::string::npos) << c.what;
+        EXPECT_EQ(transcript_.find("ran from line"), std::string::npos) << c.what;
       }
     }
   }

@@ -70,7 +70,8 @@ TEST(ExampleRun, SiteEnteredTwiceLeavesItsZeroComponentOut) {
   ASSERT_EQ(r.exit_code, 0) << r.transcript;
 
   const std::string listing = run.box.read_file("tavikOSX_out.txt");
-  const std::string note = "Components left out for a zero eigenvalue (collinear predictors):   1";
+  const std::string note =
+      "Components left out as zero within the precision of the data (predictors):   1";
   int notes = 0;
   for (std::size_t p = listing.find(note); p != std::string::npos; p = listing.find(note, p + 1))
     ++notes;

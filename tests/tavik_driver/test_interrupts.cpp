@@ -74,7 +74,7 @@ TEST(TavikInterrupts, AtAQuestionTheLogReplaysUpToThatQuestion) {
     const RunResult p = again.run("\ny\nold.txt\n");
     EXPECT_EQ(p.exit_code, 1);
     EXPECT_TRUE(p.transcript.ends_with(
-        " *** Fatal I/O error in READ on unit 10 (file 'old.txt', record " +
+        " *** Fatal I/O error in READ on unit 10 (file 'old.txt', line " +
         std::to_string(lines_of(log).size()) + "): End of file\n"))
         << p.transcript;
     if (signal == SIGKILL) continue;  // its listing was never flushed

@@ -101,6 +101,7 @@ TEST_F(ModelTest, RetentionRules) {
     std::vector<float> eigenvalues;
     tavik::EigenCutoff cutoff;
     int retained;
+    int resolved = -1;  // components with variance; -1: all
   };
   const std::vector<Case> cases{
       // Cumulative percents 50, 75, 90, 100 with P = 80: fires at k = 3, keeps 2.
@@ -130,19 +131,19 @@ TEST_F(ModelTest, RetentionRules) {
       {{2.0f, 1.0f, 1.0f}, {0, -3, 0.0f}, 0},
       // A replayed criterion outside the menu keeps nothing.
       {{2.0f, 1.0f, 1.0f}, {7, 0, 0.0f}, 0},
-      // An eigenvalue zero within htdql's precision (collinear predictands) is kept by no
+      // A component without variance (collinear predictands; here the third) is kept by no
       // criterion.
-      {{2.0f, 1.0f, 0.0f}, {4, 0, 0.0f}, 2},
-      {{2.0f, 1.0f, 1e-8f}, {0, 3, 0.0f}, 2},
-      {{2.0f, 1.0f, -1e-7f}, {0, 9, 0.0f}, 2},
-      {{2.0f, 1.0f, 0.0f}, {2, 0, 100.0f}, 0},
+      {{2.0f, 1.0f, 0.0f}, {4, 0, 0.0f}, 2, 2},
+      {{2.0f, 1.0f, 1e-8f}, {0, 3, 0.0f}, 2, 2},
+      {{2.0f, 1.0f, -1e-7f}, {0, 9, 0.0f}, 2, 2},
+      {{2.0f, 1.0f, 0.0f}, {2, 0, 100.0f}, 0, 2},
   };
   for (const Case& c : cases) {
     std::vector<float> ev = c.eigenvalues;
     int got = -1;
+    const int m = static_cast<int>(ev.size());
     run("", [&] {
-      got = tavik::analyse_eigenvalues(ev, static_cast<int>(ev.size()), c.cutoff,
-                                       static_cast<int>(ev.size()));
+      got = tavik::analyse_eigenvalues(ev, m, c.cutoff, c.resolved < 0 ? m : c.resolved);
     });
     EXPECT_EQ(got, c.retained) << c.cutoff.criterion << " " << c.eigenvalues[0];
   }
@@ -163,12 +164,34 @@ TEST_F(ModelTest, RetentionRules) {
   EXPECT_NE(o.console.find("\n Component   Orig Lamda"), std::string::npos);
   // Only with such a component does the listing say how many were left out.
   std::vector<float> collinear{2.0f, 1.0f, 0.0f};
-  const Outcome z = run("", [&] { tavik::analyse_eigenvalues(collinear, 3, {4, 0, 0.0f}, 3); });
-  EXPECT_NE(z.listing.find("\n\n         Components left out for a zero eigenvalue (collinear "
-                           "predictands):   1\n"),
+  const Outcome z = run("", [&] { tavik::analyse_eigenvalues(collinear, 3, {4, 0, 0.0f}, 2); });
+  EXPECT_NE(z.listing.find("\n\n         Components left out as zero within the precision of "
+                           "the data (predictands):   1\n"),
             std::string::npos)
       << z.listing;
   EXPECT_EQ(o.listing.find("left out"), std::string::npos);
+}
+
+// Fault: in a wide predictand network the bound order x 2^-24 x the largest eigenvalue left out
+// components that htdql resolves (ten of 120 grid points sharing a signal over 125 years).
+// The rank is decided on the predictands' calibration years: with one grid point entered
+// twice, all 120 distinct components are kept and the copy's alone is left out.
+TEST_F(ModelTest, WidePredictandNetworkKeepsEveryComponentWithVariance) {
+  SyntheticRun s(2, 121, 1801, 125, 1801, 125);
+  Noise noise(4243u);
+  std::vector<float> signal(125);
+  for (float& v : signal) v = noise.next();
+  for (int j = 0; j < 120; ++j)
+    for (int t = 0; t < 125; ++t)
+      s.y(t, j) = std::round(1000.0f * (1.0f + signal[t] + 0.2f * noise.next())) / 1000.0f;
+  for (int t = 0; t < 125; ++t) s.y(t, 120) = s.y(t, 17);
+  tavik::OsrState osr;
+  const Outcome o = run("", [&] { tavik::osr_scores(s.prepare(1801, 1925), {4, 0, 0.0f}, osr); });
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  EXPECT_EQ(osr.retained, 120);
+  EXPECT_NE(o.listing.find("Components left out as zero within the precision of the data "
+                           "(predictands):   1"),
+            std::string::npos);
 }
 
 // Scores are the eigenvector sums of the standardised predictands; kept orthogonal over the

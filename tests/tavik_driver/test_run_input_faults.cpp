@@ -2,11 +2,12 @@
 // out of order, typed or replayed from an edited log, a coordinate menu answer that is not a
 // digit, a value that is not a finite number, a file that never ends a line; replays that must
 // read what the run replayed read (a logged data file that no longer opens, lines skipped in
-// the data preview).
+// the data preview); a monthly climate file whose lines end in CR CR LF.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,18 +93,18 @@ TEST_F(TavikInputFaults, CoordinateMenuAnswerThatIsNotADigit) {
 }
 
 // A NaN among the predictor values (which the text layer reads as a value) ends the run before
-// any statistic is computed from it, naming the file, the record and the series.
+// any statistic is computed from it, naming the file, the line and the series.
 TEST_F(TavikInputFaults, NotANumberInTheData) {
   std::vector<std::string> lines = lines_of(data_file("Predictor", 3, 1901, 60, predictor));
   ASSERT_EQ(lines[7], "Predictor 2");
-  lines[9].replace(12, 6, "   NaN");  // record 10: the third value of series 2's second line
+  lines[9].replace(12, 6, "   NaN");  // line 10: the third value of series 2's second line
   std::string text;
   for (const auto& l : lines) text += l + "\n";
   box_.write_file("pred.txt", text);
   const RunResult r = box_.run(kStart + "pred.txt\n4\n\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n" +
                                kPredictandsToTheEnd);
   EXPECT_EQ(r.exit_code, 3) << r.transcript;
-  const std::string message = "*** pred.txt, record 10, series 2: NaN is not a finite number ***";
+  const std::string message = "*** pred.txt, line 10, series 2: NaN is not a finite number ***";
   EXPECT_NE(r.transcript.find("\n " + message + "\n"), std::string::npos) << r.transcript;
   EXPECT_NE(box_.read_file("tavikOSX_out.txt").find("\n" + t10(message) + "\n"), std::string::npos);
 }
@@ -129,7 +130,7 @@ TEST_F(TavikInputFaults, AFileThatNeverEndsALine) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.transcript.ends_with(" *** Fatal I/O error in READ on unit " +
                                        std::to_string(c.unit) +
-                                       " (file 'zeros.txt', record 1): the record is longer than "
+                                       " (file 'zeros.txt', line 1): the line is longer than "
                                        "10000000 characters\n"))
         << r.transcript;
     EXPECT_NE(box.read_file("tavikOSX_out.txt").find("zeros.txt"), std::string::npos);
@@ -148,7 +149,7 @@ TEST_F(TavikInputFaults, CoordinatesFileThatCannotBeRead) {
   } cases[] = {
       {true, "\n *** cannot open 'xy.txt': it is a FIFO, and the program reads regular files "
              "only ***\n\n Series coordinates file name"},
-      {false, "\n *** Fatal I/O error in READ on unit 18 (file 'xy.txt', record 0): read failed on "
+      {false, "\n *** Fatal I/O error in READ on unit 18 (file 'xy.txt', line 0): read failed on "
               "'xy.txt': Input/output error\n"},
   };
   for (const auto& c : cases) {
@@ -227,22 +228,31 @@ TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) 
 // Data that the readers once read wrong with exit 0 end the run early (exit 3) with the file,
 // its line and what it holds on the console and in the listing: a blank line inside a series
 // (read as a line of zeros that moved every later value), a monthly climate file with a year
-// left out (every later line under the year before it), a coordinates file with a point
-// fewer than series (the last series at 0, 0).
+// left out (every later line under the year before it) or with a word for a missing month
+// (the silent end of its years), a coordinates file with a point
+// fewer than series (the last series at 0, 0), a TAB table given as ring widths (once a stop
+// that named neither the file nor the line).
 TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
   std::vector<std::string> lines = lines_of(data_file("Predictor", 3, 1901, 60, predictor));
   ASSERT_EQ(lines[7], "Predictor 2");
-  lines.insert(lines.begin() + 9, "");  // record 10: a blank line after series 2's first line
+  lines.insert(lines.begin() + 9, "");  // line 10: a blank line after series 2's first line
   std::string blank_line;
   for (const auto& l : lines) blank_line += l + "\n";
   std::string climate = "Station\n";
+  std::string climate_na = "Station\n";
+  std::string na_line;
   for (int y = 1901; y <= 1960; ++y) {
-    if (y == 1930) continue;
-    climate += std::to_string(y);
-    for (int m = 1; m <= 12; ++m) climate += f62(predictor(m, y)).substr(1);
-    climate += "\n";
+    std::string line = std::to_string(y);
+    for (int m = 1; m <= 12; ++m) line += f62(predictor(m, y)).substr(1);
+    if (y != 1930) climate += line + "\n";
+    if (y == 1945) line = na_line = line.substr(0, 4) + "   NA" + line.substr(9);
+    climate_na += line + "\n";
   }
   const std::string series = "\n3\nY\n1901\n1960\n(10f6.2)\n\nn\nn\n";
+  std::string tab_columns = "# Exported table\n# units: mm\nyear\tOakN\tPineS\n";
+  for (int y = 1901; y <= 1960; ++y)
+    tab_columns +=
+        std::to_string(y) + "\t" + f62(predictor(1, y)) + "\t" + f62(predictor(2, y)) + "\n";
   const struct {
     std::string pred;
     std::string coords;  // the coordinates file's text, or none
@@ -250,15 +260,22 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
     std::string message;
   } cases[] = {
       {blank_line, "", "4\n" + series,
-       "*** pred.txt, record 10, series 2, year 1911: the field is blank where a value stands (a "
+       "*** pred.txt, line 10, series 2, year 1911: the field is blank where a value stands (a "
        "blank is not a zero) ***"},
       {climate, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
-       "*** pred.txt, record 31, climate dataset 1: year 1931 found where 1930 was expected "
+       "*** pred.txt, line 31, climate dataset 1: year 1931 found where 1930 was expected "
        "(after 1929) ***"},
       {data_file("Predictor", 3, 1901, 60, predictor), "-110.5 35.25\n-111.0 36.5\n",
        "4\n1\nxy.txt\n" + series,
        "*** The coordinates file xy.txt holds 2 points for 3 series: it must hold one point for "
        "each ***"},
+      {climate_na, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
+       "*** pred.txt, line 46, climate dataset 1: the line of year 1945 does not read under "
+       "(i4,12f5.1): '" +
+           na_line.substr(0, 60) + "...' ***"},
+      {tab_columns, "", "1\n0\n",
+       "*** pred.txt, line 26: over 25 lines in front of a series do not read as data lines of "
+       "the decade format ***"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -271,6 +288,34 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
     EXPECT_NE(r.transcript.find(c.message + "\n"), std::string::npos) << r.transcript;
     EXPECT_NE(box.read_file("tavikOSX_out.txt").find(t10(c.message) + "\n"), std::string::npos);
   }
+}
+
+// A CR LF file converted once more ends its lines in CR CR LF. Each such line end once made a
+// record and an empty record, and the blank line after the first year ended the climate
+// dataset: 60 years were read as 1. The run gives the files of the same data with LF line ends.
+TEST_F(TavikInputFaults, ClimateFileWithCrCrLfLineEnds) {
+  std::string climate = "Station\n";
+  for (int y = 1901; y <= 1960; ++y) {
+    climate += std::to_string(y);
+    for (int m = 1; m <= 12; ++m) climate += f62(predictor(m, y)).substr(1);
+    climate += "\n";
+  }
+  std::string cr_cr_lf;
+  for (char c : climate) cr_cr_lf += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
+  const std::string answers = kStart + "pred.txt\n3\n\n1\n1\n000000100000\n\nn\nn\n" + kPredictandsToTheEnd;
+  std::map<std::string, std::string> files[2];
+  for (int i = 0; i < 2; ++i) {
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    put_data(box);
+    box.write_file("pred.txt", i == 0 ? climate : cr_cr_lf);
+    const RunResult r = box.run(answers);
+    EXPECT_EQ(r.exit_code, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("Maximum coverage: 1901 1960   60 years"), std::string::npos)
+        << r.transcript;
+    files[i] = box.files();
+    files[i].erase("pred.txt");
+  }
+  EXPECT_EQ(files[1], files[0]);
 }
 
 }  // namespace

@@ -127,6 +127,72 @@ TEST(TavikRunFolder, DeletingTheLockFileDoesNotLetASecondRunIn) {
   EXPECT_EQ(first.finish().exit_code, 0);
 }
 
+// The same where nobody may write and search the folder but not read it (mode 0733), and may
+// read root's lock file but not write it (mode 0444): nobody's run could lock only that file,
+// through a descriptor open for reading. Once it was deleted, a second run created a new one
+// and locked that: as nobody, both runs went on over the same listing and log; as root, the
+// second run emptied the first's listing. The second run now stops at the first's listing, at
+// its start or, where the first run was still at its banner, before it opens its own: only the
+// new lock file it made stays, empty.
+TEST(TavikRunFolder, DeletingTheLockFileOfAFolderThatCannotBeReadLetsNoSecondRunIn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to start a run as a second user";
+  const struct {
+    const char* what;
+    bool nobody_first;
+    bool nobody_second;
+    bool at_banner;  // the file deleted while the first run waits at its banner
+  } cases[] = {
+      {"both runs by nobody", true, true, false},
+      {"nobody's run first, root's second", true, false, false},
+      {"root's run first, nobody's second", false, true, false},
+      {"both runs by nobody, the first at its banner", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunFolder folder;
+    const auto& dir = folder.box.dir();
+    folder.box.write_file("tavikOSX.lock", "");
+    ::chmod((dir / "tavikOSX.lock").c_str(), 0444);
+    const auto next_run_by = [&](bool nobody) {
+      if (nobody)
+        folder.box.run_as_nobody();
+      else
+        folder.box.run_as(0, 0);
+      ::chmod(dir.c_str(), 0733);
+    };
+
+    next_run_by(c.nobody_first);
+    harness::LiveRun first = folder.box.start();
+    ASSERT_TRUE(first.wait_for("greater glory")) << first.transcript();
+    if (!c.at_banner) {
+      first.send("\nn\n");
+      ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
+    }
+    std::filesystem::remove(dir / "tavikOSX.lock");
+
+    next_run_by(c.nobody_second);
+    auto files = folder.box.files();
+    harness::LiveRun second = folder.box.start();
+    if (c.at_banner) {
+      ASSERT_TRUE(second.wait_for("greater glory")) << second.transcript();
+      first.send("\nn\n");
+      ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
+      files = folder.box.files();
+    }
+    second.send(RunFolder::whole_run("Second run"));
+    const RunResult refused = second.finish();
+    EXPECT_EQ(refused.exit_code, 1) << refused.transcript;
+    EXPECT_NE(refused.transcript.find(kBusy), std::string::npos) << refused.transcript;
+    files["tavikOSX.lock"] = "";
+    EXPECT_EQ(folder.box.files(), files);
+
+    first.send(RunFolder::whole_run("First run").substr(3));
+    const RunResult done = first.finish();
+    EXPECT_EQ(done.exit_code, 0) << done.transcript;
+    EXPECT_NE(folder.box.read_file("tavikOSX_out.txt").find("First run"), std::string::npos);
+  }
+}
+
 // Two users in one folder: root, and nobody, who can write tavik's own files there but cannot
 // create the lock file in a folder of mode 0755 (or, when root's run left it behind for root
 // alone, cannot open it at all). The run that could not use the lock file locked the folder

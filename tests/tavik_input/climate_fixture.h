@@ -82,7 +82,7 @@ class ClimateTest : public InputTest {
       EXPECT_EQ(a.column(j), b.column(j)) << "variable " << j;
       EXPECT_EQ(a.label(j), b.label(j));
     }
-    for (int j = 0; j < a.record.n_climate_datasets && j < b.record.n_climate_datasets; ++j) {
+    for (int j = 0; j < a.record.n_vars && j < b.record.n_vars; ++j) {
       EXPECT_EQ(a.coords(j, 0), b.coords(j, 0));
       EXPECT_EQ(a.coords(j, 1), b.coords(j, 1));
     }
@@ -93,13 +93,21 @@ class ClimateTest : public InputTest {
   }
 
   // Reads a set from `input` (interactive) and expects the run to end early (exit status 3)
-  // with `message` from column 2 of a console line and from column 10 of a listing line.
+  // with `message` from column 2 of console lines and from column 10 of listing lines (each
+  // line of a message of several).
   void expect_read_refused(const std::string& input, const std::string& message) {
     const ClimateSet r = read_set(input, false);
     EXPECT_TRUE(r.outcome.stopped);
     EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
-    EXPECT_NE(r.outcome.console.find("\n " + message), std::string::npos) << r.outcome.console;
-    EXPECT_NE(read_file("listing.txt").find("\n         " + message), std::string::npos)
+    const auto indented = [&message](const std::string& indent) {
+      std::string out;
+      for (std::size_t i = 0; i < message.size(); ++i)
+        out += message[i] == '\n' && i + 1 < message.size() ? "\n" + indent
+                                                              : std::string(1, message[i]);
+      return "\n" + indent + out;
+    };
+    EXPECT_NE(r.outcome.console.find(indented(" ")), std::string::npos) << r.outcome.console;
+    EXPECT_NE(read_file("listing.txt").find(indented("         ")), std::string::npos)
         << read_file("listing.txt");
   }
 

@@ -67,6 +67,41 @@ TEST_F(ClimateLimits, CommonIntervalLongerThanMaxYearsIsRefused) {
   EXPECT_TRUE(r.has("*** Common interval too long (>  40 years) ***"));
 }
 
+// A typed format reads any year its field holds: the year 2147483647 overflowed the year of the
+// line after it, and -2000000000 and 2000000000 the span of the maximum coverage (undefined
+// behaviour, caught by the sanitizers). A year beyond the bound ends the run naming the line,
+// also when the format comes from a replayed log; years up to the bound are read.
+TEST_F(ClimateLimits, YearsBeyondTheBoundAreRefusedNamingTheLine) {
+  const auto line = [](long long year, int width) {
+    std::string field = std::to_string(year);
+    return std::string(static_cast<std::size_t>(width) - field.size(), ' ') + field +
+           climate_line(0, std::vector<float>(12, 1.0f)).substr(4);
+  };
+  const std::string beyond = " lies beyond the years -999999999 to 999999999 ***";
+  write_file("data.txt", "Header\n" + line(2147483647, 10) + line(2147483647, 10));
+  expect_read_refused("3\n0\n1\n5\n(i10,12f5.1)\n1\n\n",
+                      "*** data.txt, line 2, climate dataset 1: year 2147483647" + beyond);
+  write_file("data.txt", "A\n" + line(-2000000000, 11) + "B\n" + line(2000000000, 11));
+  expect_read_refused("3\n0\n2\ny\n5\n(i11,12f5.1)\n1\n\n",
+                      "*** data.txt, line 2, climate dataset 1: year -2000000000" + beyond);
+
+  // The bound itself is a year.
+  write_file("data.txt", "A\n" + line(999999998, 11) + line(999999999, 11));
+  ClimateSet top = read_set("3\n0\n1\n5\n(i11,12f5.1)\n1\n\n", false);
+  EXPECT_FALSE(top.outcome.stopped || top.outcome.fatal) << top.outcome.console;
+  EXPECT_EQ(top.record.first_year, 999999998);
+  EXPECT_EQ(top.record.n_years, 2);
+
+  // The typed format replayed from a log, on a file whose year lies beyond.
+  write_file("data.txt", "A\n" + line(1901, 11) + line(1902, 11));
+  round_trip("3\n0\n1\n5\n(i11,12f5.1)\n1\n\n");
+  write_file("data.txt", "A\n" + line(999999999, 11) + line(1000000000, 11));
+  ClimateSet replayed = read_set("", true);
+  EXPECT_TRUE(replayed.outcome.stopped && replayed.outcome.stop_kind == textio::StopKind::Failed);
+  EXPECT_TRUE(replayed.has("*** data.txt, line 3, climate dataset 1: year 1000000000" + beyond))
+      << replayed.outcome.console;
+}
+
 // Datasets are counted by their first header line: one without would take the place of the
 // dataset before it.
 TEST_F(ClimateLimits, DatasetWithoutHeaderLineIsRefused) {

@@ -164,6 +164,8 @@ TEST_F(ThreeDatasets, NewYearsAskedAgainUntilTheyFit) {
   EXPECT_EQ(r.record.n_years, 86);  // "/" kept the common last year 1990
 }
 
+// Each variable carries its dataset's point: the four months of the first dataset kept, then
+// the four of the second.
 TEST_F(Climate, KeptDatasetsTakeTheirLabelsAndHeaderCoordinates) {
   // The van der Schrier scPDSI header: latitude in columns 36-40, longitude in 45-50.
   auto header = [](const std::string& name, const std::string& lat, const std::string& lon) {
@@ -178,10 +180,12 @@ TEST_F(Climate, KeptDatasetsTakeTheirLabelsAndHeaderCoordinates) {
   ClimateSet r = round_trip("3\n1\n3\ny\n1\n00001111\ny\n1901\n1950\n", 3301, false);
   ASSERT_EQ(r.record.n_climate_datasets, 2);
   EXPECT_EQ(r.label(1).substr(0, 7), "Point C");
-  EXPECT_EQ(r.coords(0, 0), -105.5f);
-  EXPECT_EQ(r.coords(0, 1), 35.5f);
-  EXPECT_EQ(r.coords(1, 0), -107.5f);
-  EXPECT_EQ(r.coords(1, 1), 37.5f);
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_EQ(r.coords(v, 0), -105.5f);
+    EXPECT_EQ(r.coords(v, 1), 35.5f);
+    EXPECT_EQ(r.coords(4 + v, 0), -107.5f);
+    EXPECT_EQ(r.coords(4 + v, 1), 37.5f);
+  }
   EXPECT_EQ(r.column(4), values_of(3, 1901, 1950, 5));
 }
 
@@ -213,8 +217,10 @@ TEST_F(Climate, CoordinatesFileFollowsKeptDatasets) {
   ClimateSet r =
       round_trip("3\n4\ncoords.txt\n\n3\ny\n1\n00001111\ny\n1901\n1950\n", 3301, false);
   ASSERT_EQ(r.record.n_climate_datasets, 2);
-  EXPECT_EQ(r.coords(1, 0), -103.0f);
-  EXPECT_EQ(r.coords(1, 1), 33.0f);
+  EXPECT_EQ(r.coords(3, 0), -101.0f);
+  EXPECT_EQ(r.coords(3, 1), 31.0f);
+  EXPECT_EQ(r.coords(4, 0), -103.0f);
+  EXPECT_EQ(r.coords(4, 1), 33.0f);
 }
 
 TEST_F(Climate, MissingValuesReplacedByTheMeanAndListed) {

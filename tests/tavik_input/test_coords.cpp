@@ -223,16 +223,15 @@ TEST_F(Coords, PointsThatCannotBeRightAreRefused) {
     const char* message;
   } cases[] = {
       {"  -70.25   12.50\n\n  -71.00   13.00\n", "(2f8.2)",
-       "pts.txt, record 2, point 2 (longitude): the field is blank where a value stands"},
+       "pts.txt, line 2, point 2 (longitude): the field is blank where a value stands"},
       {"  -70.25   12.50\n  -71.00\n", "(2f8.2)",
-       "pts.txt, record 2, point 2 (latitude): the field is blank where a value stands"},
+       "pts.txt, line 2, point 2 (latitude): the field is blank where a value stands"},
       {"  -70.25   12.50\n   13.00 -110.25\n", "",
-       "pts.txt, record 2, point 2 (latitude): "
-       "-110.25 is not within -90..90 (each line must begin with a longitude, then a latitude)"},
-      {"1 -110.25 35.50\n", "", "pts.txt, record 1, point 1 (latitude): -110.25 is not within"},
-      {"  -70.25   95.00\n", "(2f8.2)", "pts.txt, record 1, point 1 (latitude): 95.00 is not"},
+       "pts.txt, line 2, point 2: latitude -110.25 is not within -90..90"},
+      {"1 -110.25 35.50\n", "", "pts.txt, line 1, point 1: latitude -110.25 is not within"},
+      {"  -70.25   95.00\n", "(2f8.2)", "pts.txt, line 1, point 1: latitude 95.00 is not"},
       {"-70.25 12.5\n1e30 12.5\n", "",
-       "pts.txt, record 2, point 2 (longitude): 1.0000E+30 is too large a value (largest "
+       "pts.txt, line 2, point 2 (longitude): 1.0000E+30 is too large a value (largest "
        "magnitude 1.0E+15)"},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
-// Lines that do not follow their years and fields left blank, in the monthly climate, series and
-// casewise readers: a line out of place or a blank where a value stands ends the run (exit
-// status 3) naming the file, the record and the series; a blank monthly value is missing.
+// Lines that do not follow their years, fields left blank and words among the values, in the
+// monthly climate, series and casewise readers: a line out of place, a blank where a value
+// stands or a monthly line whose values do not read ends the run (exit status 3) naming the
+// file, the line and the series; a blank monthly value is missing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,11 +51,15 @@ const std::string kCases = "5\n\n1\n3\n3\n1901\n(4x,3f6.2)\n";
 
 TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
   const std::string two_series = series_lines(1, 10) + series_lines(2, 10);
+  // The line of 1903 with a word for a missing month (once the silent end of the dataset).
+  const std::string line_1903 = climate_years({1903}).substr(8);
+  const std::string na_1903 = "1903   NA" + line_1903.substr(9);
+  const std::string m_1903 = line_1903.substr(0, 24) + "    M" + line_1903.substr(29);
   const struct {
     const char* what;
     std::string text;
     std::string input;
-    std::string message;  // after "*** data.txt, record "
+    std::string message;  // after "*** data.txt, line "
   } cases[] = {
       {"climate: a year left out", climate_years({1901, 1902, 1904, 1905}), kClimate,
        "4, climate dataset 1: year 1904 found where 1903 was expected (after 1902)"},
@@ -66,6 +71,15 @@ TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
        with_line(climate_years({1901, 1902}), 3, "     " + climate_years({1903}).substr(12)),
        kClimate,
        "4, climate dataset 1: the year field is blank where 1903 was expected (after 1902)"},
+      {"climate: NA for a missing month",
+       climate_years({1901, 1902}) + na_1903 + climate_years({1904}).substr(8), kClimate,
+       "4, climate dataset 1: the line of year 1903 does not read under (i4,12f5.1): '" +
+           na_1903.substr(0, 60) +
+           "...' ***\n*** Write a missing month as -99.9 or leave its field blank: a word "
+           "such as NA or M is no value ***\n"},
+      {"climate: M for a missing month under a typed format", climate_years({1901, 1902}) + m_1903,
+       "3\n0\n1\n5\n(i4,12f5.1)\n000000100000\n",
+       "4, climate dataset 1: the line of year 1903 does not read under (i4,12f5.1): '1903"},
       {"series: a blank line inside a series", with_line(two_series, 3, "\n"), kTwoSeries,
        "4, series 2, year 1906: the field is blank where a value stands"},
       {"series: a blank field", with_line(two_series, 1, "   1.0         3.0   4.0   5.0\n"),
@@ -89,7 +103,7 @@ TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_file("data.txt", c.text);
-    expect_read_refused(c.input + "\n\n", "*** data.txt, record " + c.message);
+    expect_read_refused(c.input + "\n\n", "*** data.txt, line " + c.message);
   }
 }
 

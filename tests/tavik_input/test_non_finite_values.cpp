@@ -1,6 +1,6 @@
 // Values that are not finite numbers (NaN, infinities, overflows, which the text layer reads as
 // values) or too large, in every kind of data file and in the coordinates files, and header
-// latitudes beyond the poles: the run ends early (exit status 3), naming the file, the record
+// latitudes beyond the poles: the run ends early (exit status 3), naming the file, the line
 // and the series on the console and in the listing.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST_F(NonFiniteValues, EndTheRunNamingFileRecordAndSeries) {
     std::string file;  // the file that holds the value ("data.txt" or "pts.txt")
     std::string text;
     std::string input;
-    std::string message;  // after "*** <file>, record "
+    std::string message;  // after "*** <file>, line "
   } cases[] = {
       {"series, second line of its values", "data.txt",
        "T\n   1.0   2.0   3.0   4.0   5.0\n   6.0   NaN   8.0   9.0  10.0\n",
@@ -58,7 +58,7 @@ TEST_F(NonFiniteValues, EndTheRunNamingFileRecordAndSeries) {
     write_file("data.txt", "");
     write_file(c.file, c.text);
     expect_read_refused(
-        c.input, "*** " + c.file + ", record " + c.message + " is not a finite number ***\n");
+        c.input, "*** " + c.file + ", line " + c.message + " is not a finite number ***\n");
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(NonFiniteValues, FillValuesTooLargeEndTheRun) {
     std::string file;
     std::string text;
     std::string input;
-    std::string message;  // after "*** <file>, record "
+    std::string message;  // after "*** <file>, line "
   } cases[] = {
       {"series", "data.txt", "T\n   1.01.0e30\n", "4\n\n1\n1901\n1902\n(2f6.1)\n",
        "2, series 1: 1.0000E+30"},
@@ -97,7 +97,7 @@ TEST_F(NonFiniteValues, FillValuesTooLargeEndTheRun) {
     SCOPED_TRACE(c.what);
     write_file("data.txt", "");
     write_file(c.file, c.text);
-    expect_read_refused(c.input, "*** " + c.file + ", record " + c.message +
+    expect_read_refused(c.input, "*** " + c.file + ", line " + c.message +
                                      " is too large a value (largest magnitude 1.0E+15) ***\n");
   }
 
@@ -118,17 +118,17 @@ TEST_F(NonFiniteValues, HeaderLatitudesBeyondThePolesEndTheRun) {
     const char* what;
     std::string text;
     std::string input;
-    std::string message;  // after "*** data.txt, record "; empty: read
+    std::string message;  // after "*** data.txt, line "; empty: read
   } cases[] = {
       {"Pell header", pell_title("Site", " 95", "30", "-105", "15"), "1\n1\n",
-       "1, series 1, header latitude: 95.50"},
+       "1, series 1, header: latitude 95.50"},
       {"Pell header, minutes past the pole", pell_title("Site", "-89", "75", "-105", "15"),
-       "1\n1\n", "1, series 1, header latitude: -90.25"},
+       "1\n1\n", "1, series 1, header: latitude -90.25"},
       {"Pell header at the pole", pell_title("Site", " 89", "60", "-105", "15"), "1\n1\n", ""},
       {"ITRDB header", "ITRDB01 1 Site\n" + itrdb_title("ITRDB01 2", "123", " 0", "-105", "15"),
-       "1\n2\n", "2, series 1, header latitude: 123.00"},
+       "1\n2\n", "2, series 1, header: latitude 123.00"},
       {"climate scPDSI header", scpdsi + climate_line(1901, std::vector<float>(12, 1.0f)),
-       "3\n1\n1\n1\n00001\n", "1, climate dataset 1, header latitude: -90.50"},
+       "3\n1\n1\n1\n00001\n", "1, climate dataset 1, header: latitude -90.50"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,9 +141,9 @@ TEST_F(NonFiniteValues, HeaderLatitudesBeyondThePolesEndTheRun) {
       EXPECT_EQ(r.coords(0, 1), 90.0f);
       continue;
     }
-    expect_read_refused(c.input, "*** data.txt, record " + c.message +
-                                     " is not within -90..90 (the coordinate source must name "
-                                     "the header layout the file uses) ***\n");
+    expect_read_refused(c.input, "*** data.txt, line " + c.message +
+                                     " is not within -90..90 ***\n*** the coordinate source "
+                                     "must name the header layout the file uses ***\n");
   }
 }
 

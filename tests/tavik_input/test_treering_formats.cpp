@@ -27,6 +27,15 @@ std::vector<float> scaled(const std::vector<int>& v, float scale) {
   return out;
 }
 
+// A data file refused: the message naming its line and the hint that follows it.
+struct Refused {
+  const char* name;
+  bool rw;
+  std::string data;
+  std::string message;
+  std::string hint;
+};
+
 class TreeRingFormats : public InputTest {
  protected:
   // Calls trrw on "data.txt" until it reports the end of the file (at most 20 calls); the
@@ -50,6 +59,23 @@ class TreeRingFormats : public InputTest {
       }
     });
     return got;
+  }
+  // Each case stops the run (exit status 3) with the file, its message and its hint on the
+  // console and the listing.
+  void expect_refused(const std::vector<Refused>& cases) {
+    for (const auto& c : cases) {
+      read_all(c.data, c.rw ? TreeRingMode::RingWidths : TreeRingMode::Indices, '0', 6);
+      EXPECT_TRUE(outcome_.stopped) << c.name;
+      EXPECT_EQ(outcome_.stop_kind, textio::StopKind::Failed) << c.name;
+      const std::string text = "*** data.txt, " + c.message + " ***\n";
+      const std::string hint = "*** " + c.hint + " ***\n";
+      EXPECT_NE(outcome_.console.find("\n " + text + " " + hint), std::string::npos)
+          << c.name << "\n"
+          << outcome_.console;
+      EXPECT_NE(read_file("listing.txt").find("\n         " + text + "         " + hint),
+                std::string::npos)
+          << c.name;
+    }
   }
   Outcome outcome_;
 };
@@ -113,19 +139,16 @@ TEST_F(TreeRingFormats, EndMarkers) {
   EXPECT_EQ(got[1].values, scaled({300}, 0.01f));
 }
 
-// A blank line within a series is no data (not a decade of zeros); text lines between data
-// lines are counted but add nothing.
+// A blank line within a series is no data (not a decade of zeros).
 TEST_F(TreeRingFormats, BlankLineWithinSeriesIsNoData) {
   for (const bool rw : {true, false}) {
     std::string s = decade_series(rw, "B1", 1900, ramp_ints(1, 10), false);
     s += "\n";
-    s += "A heading between the decades\n";
     s += decade_series(rw, "B1", 1910, {7});
     const auto got = read_all(s, rw ? kRw : kIx);
-    ASSERT_EQ(got[0].count, 11) << rw;
+    ASSERT_EQ(got[0].count, 11) << rw << outcome_.console;
     EXPECT_EQ(got[0].values[9], 10 * (rw ? 0.01f : 0.001f));
     EXPECT_EQ(got[0].values[10], 7 * (rw ? 0.01f : 0.001f));
-    EXPECT_EQ(got[0].title, "A heading between the decades");
   }
 }
 
@@ -201,54 +224,96 @@ TEST_F(TreeRingFormats, LinesThatDoNotFollowTheirSeriesStop) {
   const std::string missing = decades[0] + "\n" + decades[1] + "\n" + decades[3] + "\n";
   const std::string swapped = decades[0] + "\n" + decades[1] + "\n" + decades[3] + "\n" +
                               decades[2] + "\n" + decades[4] + "\n" + decades[5] + "\n";
-  const struct {
-    const char* name;
-    bool rw;
-    std::string data;
-    std::string message;
-    std::string hint;
-  } cases[] = {
+  expect_refused({
       {"no end marker", true,
-       "First title\n" + decade_series(true, "ABC01", 1743, ramp_ints(100, 60), false) +
-           "Second title\n" + abc002,
-       "line 10, series ABC01: year 1810 expected, series ABC002 year 1800 found",
+       "First title\n" + decade_series(true, "ABC01", 1743, ramp_ints(100, 60), false) + abc002,
+       "line 9, series ABC01: series ABC002, year 1800 found where 1810 was expected (after "
+       "1809)",
        "Each series must end with its end marker (999) before the next one begins"},
       {"index without end marker", false,
        decade_series(false, "IX01", 1743, ramp_ints(100, 60), false) +
            decade_series(false, "IX02", 1800, ramp_ints(200, 5)),
-       "line 8, series IX01: year 1810 expected, series IX02 year 1800 found",
+       "line 8, series IX01: series IX02, year 1800 found where 1810 was expected (after 1809)",
        "Each series must end with its end marker (9990) before the next one begins"},
       {"missing decade", true, missing,
-       "line 3, series ABC002: year 1820 expected, year 1830 found",
+       "line 3, series ABC002: year 1830 found where 1820 was expected (after 1819)",
        "Each data line must hold the next decade of its series: a line is missing or out of "
        "order"},
       {"swapped decades", true, swapped,
-       "line 3, series ABC002: year 1820 expected, year 1830 found",
+       "line 3, series ABC002: year 1830 found where 1820 was expected (after 1819)",
        "Each data line must hold the next decade of its series: a line is missing or out of "
        "order"},
       {"decade left blank", true,
-       decade_series(true, "B1", 1900, ramp_ints(1, 10), false) + "\nA heading\n" +
+       decade_series(true, "B1", 1900, ramp_ints(1, 10), false) + "\n" +
            decade_series(true, "B1", 1920, {7}),
-       "line 4, series B1: year 1910 expected, year 1920 found",
+       "line 3, series B1: year 1920 found where 1910 was expected (after 1909)",
        "Each data line must hold the next decade of its series: a line is missing or out of "
        "order"},
       {"no year field", true, "ABCDEF1 2 3   100   101\n",
        "line 1: no year field found before its values",
        "Write the year right-aligned in columns 9-12 (before -999: in columns 8-12)"},
-  };
-  for (const auto& c : cases) {
-    read_all(c.data, c.rw ? kRw : kIx, '0', 6);
-    EXPECT_TRUE(outcome_.stopped) << c.name;
-    EXPECT_EQ(outcome_.stop_kind, textio::StopKind::Failed) << c.name;
-    const std::string text = "*** data.txt, " + c.message + " ***\n";
-    const std::string hint = "*** " + c.hint + " ***\n";
-    EXPECT_NE(outcome_.console.find("\n " + text + " " + hint), std::string::npos)
-        << c.name << "\n"
-        << outcome_.console;
-    EXPECT_NE(read_file("listing.txt").find("\n         " + text + "         " + hint),
-              std::string::npos)
-        << c.name;
-  }
+  });
+}
+
+// Fault mended: lines that a decade file holds in no layout of the format were read as other
+// values or as titles, and blank value fields as rings of 0 mm. They stop the run naming the
+// line (and the column): a value field that straddles two numbers or holds a number shifted
+// out of its last column, a line within a series that does not read as a data line (a corrupt
+// field, a TAB in the year field, the next series' header after a missing end marker), a blank
+// value field within a line or on a line cut short when the series goes on after it, and a
+// year that may begin in column 8 or 9.
+TEST_F(TreeRingFormats, LinesThatDoNotReadRightStop) {
+  const std::string widths_hint =
+      "Each ring width stands right-aligned in its 6 columns from column 13 (from column 12 "
+      "after a year in columns 8-11)";
+  const std::string blank_hint =
+      "Decade files have no missing-ring code: every year of a series up to its end marker (999) "
+      "needs its value";
+  const std::string inside_hint =
+      "Mend the line, or end the series before it with its end "
+      "marker (999)";
+  const std::string el46 =
+      "EL46SE  1840   200   201   202   203   204   205   206   207   208"
+      "   209\n";
+  const std::string abc = decade_series(true, "ABC01", 1743, ramp_ints(100, 7), false);
+  const std::string ix = decade_series(false, "IX01", 1743, ramp_ints(100, 7), false);
+  expect_refused({
+      {"straddling field", true, el46 + "EL46SE  1850    211   62   204   999\n",
+       "line 2, column 19: the field of columns 19-24 holds '1   62', not one number "
+       "right-aligned in it",
+       widths_hint},
+      {"shifted index", false, ix + "IX01  1750 982 12  1034 12 999  1\n",
+       "line 2, column 22: the field of columns 22-24 holds '34 ', not one number right-aligned "
+       "in it",
+       "Each index stands right-aligned in its 4 columns and its sample depth in the next 3, "
+       "from column 11"},
+      {"corrupt field", true, abc + "ABC01   1750   101   1O2   103   999\n",
+       "line 2, series ABC01: a line that is not a data line stands before the series' end "
+       "marker",
+       inside_hint},
+      {"TAB before the year", true, abc + "ABC01   \t1750   101   102   103   999\n",
+       "line 2, series ABC01: a line that is not a data line stands before the series' end "
+       "marker",
+       inside_hint},
+      {"header after a missing end marker", true,
+       abc + "Next site\n" + decade_series(true, "ABC02", 1800, {5}),
+       "line 2, series ABC01: a line that is not a data line stands before the series' end "
+       "marker",
+       inside_hint},
+      {"blank field", true, abc + "ABC01   1750   101   102         104   999\n",
+       "line 2, column 25, series ABC01: the value of year 1752 is blank", blank_hint},
+      {"line cut short", true, abc + "ABC01   1750   101   102   103\nABC01   1760   104   999\n",
+       "line 2, column 31, series ABC01: the value of year 1753 is blank", blank_hint},
+      {"first line cut short", true, "ABC01   1743   100   101\nABC01   1750   101   999\n",
+       "line 1, column 25, series ABC01: the value of year 1745 is blank", blank_hint},
+      {"blank index", false, ix + "IX01  1750 982  1" + std::string(7, ' ') + "1034  1\n",
+       "line 2, column 18, series IX01: the value of year 1751 is blank",
+       "Decade files have no missing-ring code: every year of a series up to its end marker "
+       "(9990) needs its value"},
+      {"year from column 8 or 9", true, "LEA101 1846    290   999\n",
+       "line 1: no year field found before its values",
+       "Write the year right-aligned in columns 9-12 (before -999: in columns 8-12)"},
+  });
 }
 
 // The layouts the data banks write beside the usual one are read on their years, with neither
@@ -285,6 +350,13 @@ TEST_F(TreeRingFormats, DataBankLayouts) {
       {"PFU    1 Some site name\nPFU    2 Somewhere\nPFU    3\n"
        "PFU01   1848   100   101\nPFU01   1850   102   999\n",
        true, "PFU01", 1848, ramp_ints(100, 3), "PFU    1 Some site name"},
+      // Years before 1000 in columns 9-11, column 12 blank, the values from column 13.
+      {"CM100A  575   1481  1254   706   900   800\nCM100A  580   100   999\n",
+       true,
+       "CM100A",
+       575,
+       {1481, 1254, 706, 900, 800, 100},
+       ""},
   };
   for (const auto& c : cases) {
     const auto got = read_all(c.data, c.rw ? kRw : kIx);
@@ -298,7 +370,7 @@ TEST_F(TreeRingFormats, DataBankLayouts) {
 }
 
 // The title is the first text line, or the second with coordinate source option "2"; 25 text
-// lines are allowed in front of one series, a 26th stops the run.
+// lines are allowed in front of one series, a 26th stops the run naming the file and the line.
 TEST_F(TreeRingFormats, TitleLineAndTextLineLimit) {
   const std::string two =
       "Line one of the header\nLine two of the header\n" + decade_series(true, "T", 1900, {1});
@@ -319,18 +391,27 @@ TEST_F(TreeRingFormats, TitleLineAndTextLineLimit) {
   EXPECT_EQ(got[1].id, "U");
   read_all(text + "Text line 26\n" + decade_series(true, "T", 1900, {1}), kRw);
   EXPECT_TRUE(outcome_.stopped);
+  EXPECT_EQ(outcome_.stop_kind, textio::StopKind::Failed);
   EXPECT_EQ(outcome_.stop_text, "Sbr TRRW:  Over 25 text lines");
+  // The file and the line are named: a file that is no decade file at all ends here.
+  EXPECT_NE(
+      outcome_.console.find(
+          "\n *** data.txt, line 26: over 25 lines in front of a series do not read as data "
+          "lines of the decade format ***\n *** A ring-width data line holds the series ID in "
+          "columns 1-8, the year in columns 9-12 and the widths from column 13 ***\n"),
+      std::string::npos)
+      << outcome_.console;
 }
 
 // The end of the file inside a series loses it; that is said on the console, not silent.
 TEST_F(TreeRingFormats, EndOfFileInsideSeriesIsReported) {
-  // The blank fields after the last value of the second line read as zeros: 20 values.
+  // The values before the blank fields of the second line: 12.
   auto got = read_all(decade_series(true, "LAST", 1900, ramp_ints(1, 12), false), kRw);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].count, kNoSeries);
   EXPECT_EQ(got[0].counter, kNoSeries);
   EXPECT_NE(outcome_.console.find("*** Series LAST    : end of file before its end marker," +
-                                  std::string(6, ' ') + "20 values dropped ***"),
+                                  std::string(6, ' ') + "12 values dropped ***"),
             std::string::npos)
       << outcome_.console;
   // Text lines only at the end of a file: nothing was dropped, nothing is said.

@@ -385,7 +385,6 @@ TEST_F(ReaditTreeRings, CoordinatesFileMustHoldOnePointPerSeries) {
                                 " ***";
     EXPECT_TRUE(console_has(r, "\n    " + message + "\n")) << r.outcome.console;
     EXPECT_NE(read_file("listing.txt").find("\n         " + message + "\n"), std::string::npos);
-    EXPECT_FALSE(console_has(r, "Full common period"));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -98,28 +99,41 @@ TEST(Htdql, TwoByTwoExampleAndGmasTie) {
   EXPECT_NEAR(r.vectors(1, 1), -0.7071f, 1e-4);
 }
 
-// Eigenvalues zero within htdql's precision (order * EPS * the largest, or below zero) are
-// not counted; what lies above that bound is.
-TEST(ResolvedEigenvalues, BoundIsOrderTimesPrecisionOfTheLargest) {
+// The variance of a component in 8 bytes: two equal series leave one component without it;
+// a constant series has variance 1 as cross has it (it correlates with nothing); no
+// components, or no rows, count none.
+TEST(ResolvedComponents, EqualAndConstantSeries) {
   struct Case {
-    std::vector<float> values;
-    int count, order, resolved;
+    std::vector<std::vector<float>> series;
+    int count, resolved;
   };
   const Case cases[] = {
-      {{1.0f, 0.5f, 0.0f}, 3, 3, 2}, {{2.0f, 1e-6f}, 2, 2, 2},      {{2.0f, 2e-7f}, 2, 2, 1},
-      {{1.0f, -1e-7f}, 2, 2, 1},     {{1.0f, 0.5f, 0.0f}, 2, 3, 2}, {{1.0f}, 0, 1, 0},
-      {{3.0f, 1e-6f}, 2, 100, 1},  // order 100: bound 1.8e-5
+      {{{1.0f, 2.0f, 4.0f}, {1.0f, 2.0f, 4.0f}}, 2, 1},
+      {{{1.0f, 2.0f, 4.0f}, {3.0f, 3.0f, 3.0f}}, 2, 2},
+      {{{1.0f, 2.0f, 4.0f}, {0.5f, 3.0f, 1.0f}}, 2, 2},
+      {{{1.0f, 2.0f, 4.0f}, {0.5f, 3.0f, 1.0f}}, 0, 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(tavik::resolved_eigenvalues(c.values, c.count, c.order), c.resolved)
-        << c.values[0] << " " << c.values.back() << " order " << c.order;
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.series.size());
+    Matrix<float> data(3, n, 0.0f);
+    for (int j = 0; j < n; ++j)
+      for (int t = 0; t < 3; ++t) data(t, j) = c.series[j][t];
+    Matrix<float> corr(n, n, 0.0f);
+    std::vector<float> means(n), sds(n);
+    tavik::cross(data.view(), 3, n, means, sds, corr.view(), 0, 0, 6, tavik::ZeroSdNote::Silent);
+    Eigen r = run_htdql(corr, n);
+    ASSERT_TRUE(r.ok);
+    const std::vector<std::int32_t> columns{1, 2};
+    EXPECT_EQ(tavik::resolved_components(data, 0, 3, columns, r.vectors, c.count), c.resolved)
+        << c.series[1][0];
+  }
 }
 
 // The correlation matrices of collinear series: a series entered twice, a season next to its
 // months (their mean, of temperatures about 20 with one decimal), and more series than years
-// (N centred years span N - 1 dimensions). htdql's eigenvalues of their null space fall below
-// the bound, and those of independent series do not.
-TEST(ResolvedEigenvalues, CollinearCorrelationMatrices) {
+// (N centred years span N - 1 dimensions). The components of their null space have no
+// variance, and those of independent series do.
+TEST(ResolvedComponents, CollinearCorrelationMatrices) {
   struct Case {
     int series, years, copies, resolved;  // copies: series 0 repeated in the last columns
     bool season = false;                  // the last column: the mean of the first three
@@ -144,7 +158,9 @@ TEST(ResolvedEigenvalues, CollinearCorrelationMatrices) {
     Eigen r = run_htdql(corr, c.series);
     ASSERT_TRUE(r.ok);
     const int u = std::min(c.series, c.years);
-    EXPECT_EQ(tavik::resolved_eigenvalues(r.values, u, c.series), c.resolved)
+    std::vector<std::int32_t> columns(c.series);
+    for (int j = 0; j < c.series; ++j) columns[j] = j + 1;
+    EXPECT_EQ(tavik::resolved_components(data, 0, c.years, columns, r.vectors, u), c.resolved)
         << c.series << " series, " << c.years << " years";
   }
 }

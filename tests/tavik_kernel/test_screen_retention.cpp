@@ -27,6 +27,10 @@ std::vector<int> retained_counts(const std::string& console) {
   return k;
 }
 
+// The listing line on one component left out without variance.
+const std::string kZeroComponentsNote =
+    "Components left out as zero within the precision of the data (predictors):   1";
+
 // Rows of the listing's component table of the n-th predictand (0-based) with components.
 int table_rows(const std::string& listing, int n) {
   std::size_t p = 0;
@@ -133,9 +137,7 @@ TEST_F(ScreenTest, MorePredictorsThanCalibrationYearsListsOnlyNComponents) {
     const Outcome o = run(c, "1.0\n2\n4\n" + std::string(criterion) + "\nS\n\n");
     ASSERT_FALSE(o.fatal);
     EXPECT_EQ(table_rows(o.listing, 0), 5);
-    EXPECT_NE(
-        o.listing.find("Components left out for a zero eigenvalue (collinear predictors):   1"),
-        std::string::npos);
+    EXPECT_NE(o.listing.find(kZeroComponentsNote), std::string::npos);
     expect_finite_statistics(o);
     if (!o.stopped) {
       EXPECT_EQ(retained_counts(o.console), (std::vector<int>{4}));
@@ -172,9 +174,7 @@ TEST_F(ScreenTest, DuplicatedPredictorLeavesItsZeroComponentOut) {
     const Outcome o = run(c, "1.0\n2\n" + std::string(criterion) + "\n1\n0\nS\n\n");
     ASSERT_FALSE(o.stopped) << o.stop_text;
     EXPECT_EQ(table_rows(o.listing, 0), 4);
-    EXPECT_NE(
-        o.listing.find("Components left out for a zero eigenvalue (collinear predictors):   1"),
-        std::string::npos);
+    EXPECT_NE(o.listing.find(kZeroComponentsNote), std::string::npos);
     EXPECT_EQ(retained_counts(o.console), (std::vector<int>{3}));
     expect_finite_statistics(o);
     EXPECT_NEAR(c.corr_beta(0, 1), c.corr_beta(3, 1), 1e-4f);

@@ -40,7 +40,7 @@ class Cells : public ::testing::Test {
       // A text line first (no data line) fails to read: the read goes on after it.
       std::vector<double> row(n, -1.0);
       for (int tries = 0; tries < 2; ++tries) {
-        const textio::IoResult r = textio::try_read_free_cells(3, {.rule = rule}, std::span(row));
+        const textio::IoResult r = textio::try_read_free(3, {.cells = rule}, std::span(row));
         if (r.ok()) values = row;
         if (r.status != IoStatus::Error) break;
       }
@@ -127,7 +127,7 @@ TEST_F(Cells, LinesThatKeepTheRulesReadAsAPlainFreeFormRead) {
   tmp.write("t.txt", "Year\t\tWidth\n");
   textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
   double v = 0;
-  EXPECT_EQ(textio::try_read_free_cells(3, {}, v).status, IoStatus::Error);
+  EXPECT_EQ(textio::try_read_free(3, {.cells = CellRule::Values}, v).status, IoStatus::Error);
 }
 
 // A line of names with TABs: each cell is one name, blanks and all, an empty cell a blank
@@ -139,7 +139,7 @@ TEST_F(Cells, NamesAreTheCellsBetweenTabs) {
     tmp.write("t.txt", "\tring width\t it's \t\n1901\t1\t2\n");
     textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
     std::vector<textio::Text> names(4, textio::Text(12, "x"));
-    textio::read_free_cells(3, {.rule = CellRule::Names}, std::span<textio::Text>(names));
+    textio::read_free(3, {.cells = CellRule::Names}, std::span<textio::Text>(names));
     EXPECT_EQ(names[0], "");
     EXPECT_EQ(names[1], "ring width");
     EXPECT_EQ(names[2], "it's");
@@ -150,9 +150,8 @@ TEST_F(Cells, NamesAreTheCellsBetweenTabs) {
   tmp.write("t.txt", "year,,b\n");
   textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
   std::vector<textio::Text> names(3, textio::Text(20));
-  EXPECT_THROW(
-      textio::read_free_cells(3, {.rule = CellRule::Names}, std::span<textio::Text>(names)),
-      textio::ProgramStop);
+  EXPECT_THROW(textio::read_free(3, {.cells = CellRule::Names}, std::span<textio::Text>(names)),
+               textio::ProgramStop);
   EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
                             ", line 1, column 6: cell 2 is empty; a value must stand between "
                             "every two commas ***\n");
@@ -165,10 +164,14 @@ TEST_F(Cells, OneLineReadTakesItsValuesFromOneLine) {
   tmp.write("t.txt", "\n1 2\n3 4 5\nend\n");
   textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
   double v[3] = {};
-  EXPECT_EQ(textio::try_read_free_cells(3, {.one_line = true}, std::span<double>(v)).status,
-            IoStatus::Error);
+  EXPECT_EQ(
+      textio::try_read_free(3, {.cells = CellRule::Values, .one_line = true}, std::span<double>(v))
+          .status,
+      IoStatus::Error);
   EXPECT_EQ(textio::records_before(3), 2);
-  EXPECT_TRUE(textio::try_read_free_cells(3, {.one_line = true}, std::span<double>(v)).ok());
+  EXPECT_TRUE(
+      textio::try_read_free(3, {.cells = CellRule::Values, .one_line = true}, std::span<double>(v))
+          .ok());
   EXPECT_EQ(v[2], 5.0);
   textio::Text line(5);
   textio::read(3, "(a)", line);
@@ -181,13 +184,13 @@ TEST_F(Cells, FixedColumnLineWithATabStopsTheRun) {
   ScopedEnv env("TABSIZE", nullptr);
   tmp.write("t.txt", "YEAR\t1\t2\n 1901   1.500\n1902\t0.626\n");
   textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
-  const textio::CellCheck fixed{.rule = CellRule::FixedColumns};
+  const textio::ReadOptions fixed{.cells = CellRule::FixedColumns};
   textio::Text year(5);
   float value = 0;
-  EXPECT_EQ(textio::try_read_cells(3, "(a5,f8.3)", fixed, year, value).status, IoStatus::Ok);
-  EXPECT_TRUE(textio::try_read_cells(3, "(a5,f8.3)", fixed, year, value).ok());
+  EXPECT_EQ(textio::try_read(3, "(a5,f8.3)", fixed, year, value).status, IoStatus::Ok);
+  EXPECT_TRUE(textio::try_read(3, "(a5,f8.3)", fixed, year, value).ok());
   EXPECT_EQ(value, 1.5f);
-  EXPECT_THROW(textio::try_read_cells(3, "(a5,f8.3)", fixed, year, value), textio::ProgramStop);
+  EXPECT_THROW(textio::try_read(3, "(a5,f8.3)", fixed, year, value), textio::ProgramStop);
   EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
                             ", line 3, column 5: a TAB in a line whose values are read in fixed "
                             "columns; write the values in their columns without TABs ***\n");

@@ -63,6 +63,23 @@ TEST_F(Console, AnswersAreCutOrPaddedAndTidied) {
   EXPECT_TRUE(b.is_blank());
 }
 
+// A run of carriage returns before the line feed (a CR LF script converted again) is part of
+// the line end: not echoed, and not counted towards the bound of a line.
+TEST_F(Console, ARunOfCarriageReturnsBeforeALineFeedIsPartOfTheLineEnd) {
+  use("abc\r\r\nd\r\r\r\n");
+  Text a(3);
+  textio::read_answer(a);
+  EXPECT_EQ(a.view(), "abc");
+  textio::read_answer(a);
+  EXPECT_EQ(a.view(), "d  ");
+  EXPECT_EQ(out(), "abc\nd\n");
+  use(std::string(10000000, 'y') + "\r\r\nz\n", false);
+  textio::read_answer(a);
+  EXPECT_EQ(a.view(), "yyy");
+  textio::read_answer(a);
+  EXPECT_EQ(a.view(), "z  ");
+}
+
 // An answer read for a text that it must fit: a longer one (trailing blanks and TABs aside) is
 // refused with the message after the echoed line, and the text keeps what it held; one that
 // fits is taken as read_answer takes it. TABs kept as they are (TABSIZE=0) once made "1950<TAB>"
@@ -173,7 +190,7 @@ TEST_F(Console, AConsoleThatNeverEndsALineIsReadNoFurtherThanTheBound) {
   textio::set_console(endless, out_, true);
   Text a(10);
   const std::string m = textio_test::fatal_message([&] { textio::read_answer(a); });
-  EXPECT_NE(m.find("READ on the console: the record is longer than 10000000 characters"),
+  EXPECT_NE(m.find("READ on the console: the line is longer than 10000000 characters"),
             std::string::npos)
       << m;
   EXPECT_LT(zeros.given, 10010000u);

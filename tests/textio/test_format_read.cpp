@@ -236,20 +236,22 @@ TEST(FormatRead, ItemTypeMustFitDescriptor) {
 
 // A read that notes what it passed over: which numeric fields were blank (read as 0), in which
 // record of the read, and the field a further value would have taken when the items ran out
-// inside a record.
+// inside a record; and the record each value was read from (over "/", reversion, blank lines
+// and fields past a record's end).
 struct NotesCase {
   std::vector<std::string> records;
   const char* fmt;
   int n_values;
   const char* blanks;      // "value@record ..." of the blank fields
   const char* next_field;  // the field after the last value read, ";" marking its end
+  const char* records_of = nullptr;  // ReadNotes::record_of of each value (from 1), when given
 };
 
-TEST(FormatRead, NotesBlankFieldsAndTheNextField) {
+TEST(FormatRead, NotesBlankFieldsTheNextFieldAndTheRecordOfEachValue) {
   const NotesCase cases[] = {
-      {{"  1.0  2.0  3.0"}, "(3f5.1)", 3, "", ";"},
+      {{"  1.0  2.0  3.0"}, "(3f5.1)", 3, "", ";", "1 1 1"},
       {{"  1.0       3.0"}, "(3f5.1)", 3, "1@0", ";"},              // a blank field
-      {{"  1.0"}, "(3f5.1)", 3, "1@0 2@0", ";"},                    // a line that ends early
+      {{"  1.0"}, "(3f5.1)", 3, "1@0 2@0", ";", "1 1 1"},           // a line that ends early
       {{"  1.0  2.0", "", "  5.0"}, "(2f5.1)", 5, "2@1 3@1", ";"},  // a blank line
       {{"1.0,,3.0"}, "(3f5.1)", 3, "1@0", ";"},                     // nothing before a comma
       {{"1951       2.0"}, "(f4.0,2f5.1)", 3, "1@0", ";"},
@@ -259,6 +261,10 @@ TEST(FormatRead, NotesBlankFieldsAndTheNextField) {
       {{"  1.0  2.0  9.0"}, "(5(f5.1))", 2, "", "  9.0;"},
       {{"  1.0  2.0  3.0"}, "(2f5.1)", 2, "", ";"},     // the format ends first
       {{"  1.0  2.0   ab"}, "(2f5.1,a5)", 2, "", ";"},  // a text field is no value
+      {{"  1.0  2.0", "  3.0  4.0", "  5.0"}, "(2f5.1)", 5, "", ";", "1 1 2 2 3"},  // reversion
+      {{"  1.0", "text", "  2.0"}, "(f5.1//f5.1)", 2, "", ";", "1 3"},              // "/" twice
+      {{"  1.0", "", "  3.0"}, "(f5.1)", 3, "1@1", ";", "1 2 3"},                   // a blank line
+      {{"1951", "  1.0  2.0"}, "(f4.0/2(f5.1))", 3, "", ";", "1 2 2"},
   };
   for (const NotesCase& c : cases) {
     std::string err;
@@ -276,6 +282,11 @@ TEST(FormatRead, NotesBlankFieldsAndTheNextField) {
           (blanks.empty() ? "" : " ") + std::to_string(b.value) + "@" + std::to_string(b.record);
     EXPECT_EQ(blanks, c.blanks) << c.fmt << " of " << c.records[0];
     EXPECT_EQ(notes.next_field + ";", c.next_field) << c.fmt << " of " << c.records[0];
+    if (c.records_of == nullptr) continue;
+    std::string records;
+    for (std::size_t k = 0; k < v.size(); ++k)
+      records += (k == 0 ? "" : " ") + std::to_string(notes.record_of(k));
+    EXPECT_EQ(records, c.records_of) << c.fmt << " of " << c.records[0];
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "format_test_support.h"
@@ -103,6 +104,17 @@ TEST(FormatWrite, FixedFieldsOfSpecialValues) {
   EXPECT_EQ(write_text("(f8.3)", -inf).text, "    -Inf;");
   EXPECT_EQ(write_text("(f3.1)", -inf).text, "***;");
   EXPECT_EQ(write_text("(f8.3)", nan).text, "     NaN;");
+}
+
+// An absent value (a statistic without one) is a field of blanks as wide as its descriptor.
+TEST(FormatWrite, AbsentValuesAreBlankFields) {
+  const std::optional<float> none, some = 2.5f;
+  const std::optional<std::int32_t> no_count;
+  EXPECT_EQ(write_text("(f8.3)", none).text, "        ;");
+  EXPECT_EQ(write_text("(f8.3)", some).text, "   2.500;");
+  EXPECT_EQ(write_text("(i2,e10.3,i3)", 7, none, 8).text, " 7            8;");
+  EXPECT_EQ(write_text("('ab',i4,'c')", no_count).text, "ab    c;");
+  EXPECT_EQ(write_text("('abc',t2,f0.1,'d')", none).text, "adc;");
 }
 
 TEST(FormatWrite, DoublePrecisionShowsSeventeenDigits) {

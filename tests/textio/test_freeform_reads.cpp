@@ -2,6 +2,7 @@
 // conversion errors and end of file, as a table of cases; then on units.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -176,6 +177,42 @@ TEST(FreeForm, ErrorMessageNamesTheValueAndItem) {
   EXPECT_NE(r.message.find("item 2"), std::string::npos) << r.message;
 }
 
+// A value that does not read is quoted with its control characters as escapes (a NUL as \0),
+// by the free-form and the formatted read alike: the console shows what the line holds (a
+// UTF-16 file read without its mark), and a fatal error's message is not cut at the NUL. A NUL
+// in a fixed field is a character that does not read, not the end of the field (1\0.5 was
+// read as 1 under F8.3).
+TEST(FreeForm, ControlCharactersOfAValueThatDoesNotReadAreShownAsEscapes) {
+  const struct {
+    const char* fmt;  // nullptr: free form
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {nullptr, std::string("1\0" "9\0", 4), "cannot read '1\\09\\0' as a real number (item 1)"},
+      {nullptr, "1\x1B[2J", "cannot read '1\\x1B[2J' as a real number (item 1)"},
+      {"(f8.3)", std::string("1\0.5", 4),
+       "Bad input for item 1 under F8.3: bad character in real field \"1\\0.5\""},
+      {"(i4)", "19\x7F" "1", "Bad input for item 1 under I4: bad integer field \"19\\x7F1\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    float v = 0;
+    textio::IoResult r;
+    if (c.fmt == nullptr) {
+      LineSource src({c.text});
+      std::array<textio::Item, 1> items{textio::in_item(v)};
+      r = textio::detail::free_form_read(items, src);
+    } else if (c.fmt[1] == 'i') {
+      std::int32_t n = 0;
+      r = textio::read_buffer(c.text, c.fmt, n);
+    } else {
+      r = textio::read_buffer(c.text, c.fmt, v);
+    }
+    EXPECT_EQ(r.status, IoStatus::Error);
+    EXPECT_EQ(r.message, c.message);
+  }
+}
+
 class FreeFormUnits : public ::testing::Test {
  protected:
   void TearDown() override { textio::reset_units(); }
@@ -198,14 +235,38 @@ TEST_F(FreeFormUnits, EachReadStartsOnANewRecord) {
   EXPECT_THROW(textio::read_free(3, year), textio::FatalIoError);
 }
 
-TEST_F(FreeFormUnits, UnguardedConversionErrorIsFatalNamingTheRecord) {
+TEST_F(FreeFormUnits, UnguardedConversionErrorIsFatalNamingTheLine) {
   tmp.write("t.txt", "1\n2\nabc\n");
   textio::open(3, tmp.path("t.txt"), textio::OpenStatus::Old);
   std::int32_t a = 0, b = 0, c = 0;
   const std::string m = textio_test::fatal_message([&] { textio::read_free(3, a, b, c); });
   EXPECT_NE(m.find("READ on unit 3"), std::string::npos) << m;
-  EXPECT_NE(m.find("record 3"), std::string::npos) << m;
+  EXPECT_NE(m.find("line 3"), std::string::npos) << m;
   EXPECT_NE(m.find("'abc'"), std::string::npos) << m;
+  tmp.write("nul.txt", std::string("1 2 0\0.5\n", 9));
+  textio::open(4, tmp.path("nul.txt"), textio::OpenStatus::Old);
+  const std::string nul = textio_test::fatal_message([&] { textio::read_free(4, a, b, c); });
+  EXPECT_TRUE(nul.ends_with("line 1): cannot read '0\\0.5' as an integer (item 3)")) << nul;
+}
+
+// The notes of a read on a unit give the line of each value: blank lines passed over, a
+// repeat factor counted as its values, plain or with the cells checked.
+TEST_F(FreeFormUnits, NotesGiveTheLineOfEachValue) {
+  tmp.write("t.txt", "title\n\n1 2\n\n3*4\n5 6\n");
+  for (const textio::CellRule rule : {textio::CellRule::None, textio::CellRule::Values}) {
+    textio::open(3, tmp.path("t.txt"), textio::OpenStatus::Old);
+    Text title(5);
+    textio::read(3, "(a)", title);
+    float v[7] = {};
+    textio::ReadNotes notes;
+    textio::read_free(3, {.cells = rule, .notes = &notes}, std::span<float>(v));
+    std::string lines;
+    for (std::size_t k = 0; k < 7; ++k)
+      lines += (k == 0 ? "" : " ") + std::to_string(notes.record_of(k));
+    EXPECT_EQ(lines, "3 3 5 5 5 6 6");
+    EXPECT_EQ(notes.records_before, 1);
+    textio::close(3);
+  }
 }
 
 }  // namespace

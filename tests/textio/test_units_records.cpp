@@ -65,7 +65,10 @@ TEST_F(Units, RecordReaderSplitsTidiesAndExpandsTabs) {
       {"tab width 0 keeps tabs", "a\tb;", "0", {"a\tb;"}},
       {"a lone cr ends a record", "a\r\tb;", nullptr, {"a", "        b;"}},
       {"cr line ends (old Mac files)", "a\rb\r\rc", nullptr, {"a", "b", "", "c"}},
-      {"lone cr and crlf", "a\r\r\nb\n", nullptr, {"a", "", "b"}},
+      {"cr cr lf (a cr lf file converted again)", "a\r\r\nb\r\r\n", nullptr, {"a", "b"}},
+      {"cr cr cr lf", "a\r\r\r\nb", nullptr, {"a", "b"}},
+      {"empty records ended by cr cr lf", "\r\r\n\r\r\nc", nullptr, {"", "", "c"}},
+      {"crs at the end of the file", "a\r\r", nullptr, {"a", ""}},
       {"byte-order mark at the start", "\357\273\2771901\t2;\n", nullptr, {"1901    2;"}},
       {"byte-order mark alone", "\357\273\277", nullptr, {""}},
       {"byte-order mark after the start is kept",
@@ -149,7 +152,7 @@ TEST_F(Units, RecordLongerThanTheBoundAfterTabExpansionIsFatal) {
         (void)textio::try_read_free(3, v);
       }
     });
-    EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("tabs.txt") + "', record 3)"),
+    EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("tabs.txt") + "', line 3)"),
               std::string::npos)
         << m;
     EXPECT_NE(m.find("longer than 10000000 characters with its TABs expanded (tab width 1000)"),
@@ -167,7 +170,7 @@ TEST_F(Units, RecordLongerThanTheBoundIsFatalWithoutTabs) {
   textio::open(3, tmp.path("long.txt"), OpenStatus::Old);
   Text line(10);
   const std::string m = textio_test::fatal_message([&] { (void)textio::try_read(3, "(a)", line); });
-  EXPECT_NE(m.find("record 1): the record is longer than 10000000 characters"), std::string::npos)
+  EXPECT_NE(m.find("line 1): the line is longer than 10000000 characters"), std::string::npos)
       << m;
   EXPECT_EQ(m.find("TABs"), std::string::npos) << m;
 }
@@ -182,16 +185,19 @@ TEST_F(Units, AFileThatNeverEndsALineIsReadNoFurtherThanTheBound) {
   Text line(10);
   const std::string m = textio_test::fatal_message([&] { (void)textio::try_read(3, "(a)", line); });
   EXPECT_NE(m.find("READ on unit 3 (file '" + tmp.path("zeros.txt") +
-                   "', record 1): the record is longer than 10000000 characters"),
+                   "', line 1): the line is longer than 10000000 characters"),
             std::string::npos)
       << m;
-  tmp.write("crlf.txt", std::string(10000000, 'y') + "\r\nz\n");
-  textio::open(4, tmp.path("crlf.txt"), OpenStatus::Old);
-  std::string record;
-  ASSERT_EQ(textio::try_read_record(4, record).status, IoStatus::Ok);
-  EXPECT_EQ(record.size(), 10000000u);
-  ASSERT_EQ(textio::try_read_record(4, record).status, IoStatus::Ok);
-  EXPECT_EQ(record, "z");
+  for (const char* line_end : {"\r\n", "\r\r\n"}) {
+    tmp.write("crlf.txt", std::string(10000000, 'y') + line_end + "z\n");
+    textio::open(4, tmp.path("crlf.txt"), OpenStatus::Old);
+    std::string record;
+    ASSERT_EQ(textio::try_read_record(4, record).status, IoStatus::Ok);
+    EXPECT_EQ(record.size(), 10000000u);
+    ASSERT_EQ(textio::try_read_record(4, record).status, IoStatus::Ok);
+    EXPECT_EQ(record, "z");
+    textio::close(4);
+  }
 }
 
 TEST_F(Units, FailedMultiRecordReadLeavesFileAfterTheFailingRecord) {
@@ -239,10 +245,12 @@ TEST_F(Units, BackspaceStepsBackOneRecord) {
   EXPECT_EQ(line, "two");
 }
 
-// Every line end (LF, CR LF, a lone CR) is stepped back over as one, also where a CR LF
-// straddles the end of the read buffer (256 KiB) and must not give an empty record.
+// Every line end (LF, a run of CRs and LF, a lone CR) is read and stepped back over as one,
+// also where it straddles the end of the read buffer (256 KiB) and must not give an empty
+// record, and where a run of CRs reaches far past it.
 TEST_F(Units, BackspaceStepsBackOverEveryLineEnd) {
   const std::string big(256 * 1024 - 1, 'q');
+  const std::string crs(300000, '\r');
   const struct {
     const char* name;
     std::string contents;
@@ -253,18 +261,35 @@ TEST_F(Units, BackspaceStepsBackOverEveryLineEnd) {
       {"cr", "one\rtwo\rthree\r", {"one", "two", "three"}},
       {"mixed", "one\rtwo\r\nthree", {"one", "two", "three"}},
       {"crlf across the buffer end", big + "\r\ntwo\r\nthree", {big, "two", "three"}},
+      {"cr cr lf", "one\r\r\ntwo\r\r\nthree\r\r\n", {"one", "two", "three"}},
+      {"cr cr lf across the buffer end", big + "\r\r\ntwo\r\r\nthree", {big, "two", "three"}},
+      {"cr cr, then lf past the buffer end",
+       big.substr(1) + "\r\r\ntwo\r\r\nthree",
+       {big.substr(1), "two", "three"}},
+      {"lone crs across the buffer end", big + "\r\rtwo\rthree", {big, "", "two", "three"}},
+      {"a long run of crs before lf", "one" + crs + "\ntwo" + crs + "\nthree", {"one", "two", "three"}},
+      {"a run of lone crs across the buffer end",
+       "one\n" + big.substr(9) + crs.substr(0, 5000) + "three",
+       [&] {
+         std::vector<std::string> r{"one", big.substr(9)};
+         r.resize(r.size() + 4999);
+         r.push_back("three");
+         return r;
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tmp.write("b.txt", c.contents);
     textio::open(3, tmp.path("b.txt"), OpenStatus::Old);
-    EXPECT_EQ(all_records(3, big.size()), c.records);
+    std::vector<std::string> records;
+    for (std::string r; textio::try_read_record(3, r).ok();) records.push_back(r);
+    EXPECT_EQ(records, c.records);
     textio::backspace(3);  // over the end of file
     textio::backspace(3);
     textio::backspace(3);
     Text line(big.size());
     textio::read(3, "(a)", line);
-    EXPECT_EQ(line.trimmed(), "two");
+    EXPECT_EQ(line.trimmed(), c.records[c.records.size() - 2]);
     textio::close(3);
   }
 }
@@ -404,7 +429,7 @@ TEST_F(Units, AReadThatFailsInTheSystemIsFatalEvenWhenGuarded) {
   for (const auto& read : reads) {
     textio::open(3, "/proc/self/mem", OpenStatus::Old);
     const std::string m = textio_test::fatal_message(read);
-    EXPECT_EQ(m, " *** Fatal I/O error in READ on unit 3 (file '/proc/self/mem', record 0): read "
+    EXPECT_EQ(m, " *** Fatal I/O error in READ on unit 3 (file '/proc/self/mem', line 0): read "
                  "failed on '/proc/self/mem': Input/output error");
     textio::close(3);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "untabber_run.h"
+#include "utf16_file.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ const std::vector<FormatCase> kCases = {
     // A lone CR ends a line as CR LF does (old Mac files).
     {"CarriageReturnLineEnds", "1901\t1.5\r1902\t1.6\r\n1903\t1.7\r", "2", "(I5,F5.1)", "y",
      " 1901  1.5\n 1902  1.6\n 1903  1.7\n"},
+    // A spreadsheet's "Unicode text" (UTF-16 after its byte-order mark) reads as its plain text.
+    {"SpreadsheetUnicodeText", harness::utf16_file(u"1901\t1.5\r\n1902\t1.6\r\n"), "2",
+     "(I5,F5.1)", "y", " 1901  1.5\n 1902  1.6\n"},
     {"PartialLastRowIsNotWritten", "1 2 3\n4 5\n", "3", "(3F4.1)", "n", " 1.0 2.0 3.0\n"},
     // A value of many digits rounds once to 4 bytes, as gfortran reads it: through 8 bytes it
     // rounded twice and came out one unit higher (3.7494692E-07).
@@ -183,7 +187,12 @@ TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
        "point"},
       {"a number beyond 4-byte reals",
        "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\n1902\t1.6\t-1e39\t3.6\n",
-       "table.txt, line 3, value 3 of the row: -1.000E+39 is beyond the range of 4-byte reals"},
+       "table.txt, line 3, value 3 of the row: -1.0000E+39 is too large a value (largest "
+       "magnitude 3.4E+38)"},
+      {"such a number in a row over several lines",
+       "year a b c\n1901 1.5 2.5 3.5\n1902 1.6\n\n-1e39 3.6\n1903 1.7 2.7 3.7\n",
+       "table.txt, line 5, value 3 of the row: -1.0000E+39 is too large a value (largest "
+       "magnitude 3.4E+38)"},
   };
   for (const auto& c : cases) {
     for (const char* tabsize : {"8", "0"}) {
@@ -200,6 +209,22 @@ TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
       EXPECT_FALSE(contains(run.read_file("out.txt"), " 1902")) << run.read_file("out.txt");
     }
   }
+}
+
+// A spreadsheet's "Unicode text" that holds a character beyond Latin-1 is refused as the
+// preview reaches it (exit 3), naming the file, the line and the column, where it once stopped
+// with "cannot read '\0'".
+TEST(UntabberRows, UnicodeTextWithACharacterBeyondLatin1IsRefused) {
+  Session run;
+  run.write_file("table.txt", harness::utf16_file(u"year\ta\tb\n1901\t1.5\t2.5\n"
+                                                  u"1902\t1.6\t2\u20AC6\n"));
+  const harness::RunResult r = run.answer({"table.txt", "out.txt", "m", "y", "1", "3", "", ""});
+  EXPECT_EQ(r.exit_code, 3) << r.transcript;
+  EXPECT_TRUE(contains(r.transcript,
+                       "\n *** table.txt, line 3, column 11: the character U+20AC is beyond "
+                       "Latin-1, which is all that is read of a UTF-16 file: replace it, or save "
+                       "the file as plain text ***\nPress RETURN"))
+      << r.transcript;
 }
 
 // A row format the interpreter cannot use ends the run with a fatal I/O error whose message

@@ -1,0 +1,43 @@
+// How a read takes its lines: the check of each line of a data file before it is read, and what
+// the read notes for its caller (ReadNotes). One value of options for every read of io.h.
+#pragma once
+
+#include <string_view>
+
+#include "textio/format.h"
+
+namespace textio {
+
+// What a line read from a data file must be. A line whose words are not all numbers is no data
+// line (a title, a heading) and is left to the read, except under Names.
+enum class CellRule {
+  None,          // the line is not checked
+  Values,        // free-form values: one value in every cell between TABs, no empty cell
+                 // (between two TABs or two commas, before the first or after the last), no
+                 // decimal comma such as 1,5 in a cell between TABs (in a line without TABs a
+                 // comma between two digits separates two values)
+  Names,         // a line of names (texts), always checked: in a line with TABs each cell
+                 // is one name, blanks and all (an empty cell a blank name)
+  FixedColumns,  // values in fixed columns: a data line (a year first) holding a TAB is refused
+};
+
+// The options of a read. Call sites name only what they use:
+//   textio::try_read(unit, "(4x,3f7.2)", {.cells = textio::CellRule::Values, .notes = &notes},
+//                    values);
+// A line of a data file that breaks the rule of `cells` is never read: the run stops (exit
+// status 3) after the console line " *** <file>, line <n>, column <c>: <what is wrong> ***".
+// Reads from the console and from a buffer are not checked.
+struct ReadOptions {
+  CellRule cells = CellRule::None;
+  // Free form only: the values must stand on one line (blank lines before it are passed over);
+  // a line that holds fewer is an Error, the file standing after it.
+  bool one_line = false;
+  // Free form under Values or Names only: when not empty, an empty cell is no fault but reads
+  // as this text (the missing value's flag of a table, or a quoted blank for a name).
+  std::string_view empty_cell = {};
+  // When given, gets what the read passed over in silence and the record of each value it read
+  // (ReadNotes); filled on every outcome, as far as the read went.
+  ReadNotes* notes = nullptr;
+};
+
+}  // namespace textio
