@@ -202,6 +202,8 @@ void HungMount::answer(const char* request, std::size_t size) {
     case FUSE_OPEN: {
       fuse_open_out out{};
       out.fh = in.nodeid;
+      // Every read goes to the server, none is answered from the page cache.
+      out.open_flags = FOPEN_DIRECT_IO;
       return reply(in.unique, 0, &out, sizeof out);
     }
     case FUSE_READ: {
