@@ -35,6 +35,7 @@ void refuse_unusable_coordinates(int unit, std::int32_t point, float lon, float 
 void read_atlas_coordinates(int unit, Atlas& atlas) {
   atlas.lon.clear();
   atlas.lat.clear();
+  textio::SkippedLine skipped;
   for (;;) {
     float lon = 0.0f;
     float lat = 0.0f;
@@ -43,7 +44,10 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
     const textio::IoResult r =
         textio::try_read_free(unit, {.cells = textio::CellRule::Values}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
-    if (r.status == textio::IoStatus::Error) continue;  // a heading: the next line is read
+    if (r.status == textio::IoStatus::Error) {  // a heading: the next line is read
+      textio::note_skipped_line(unit, r, skipped);
+      continue;
+    }
     if (atlas.n_points() == kMaxGridPoints) {
       textio::write(textio::kConsole,
                     "(/1x,'*** More than ',i5,' grid points in the XY coordinate file ***')",
@@ -54,6 +58,10 @@ void read_atlas_coordinates(int unit, Atlas& atlas) {
     atlas.lon.push_back(lon);
     atlas.lat.push_back(lat);
   }
+  // Without a grid point no box could ever hold one: the run ends here instead of asking for
+  // boxes without end.
+  if (atlas.n_points() == 0)
+    textio::refuse_point_count(textio::file_name_of(unit), 0, "", skipped);
 }
 
 namespace {

@@ -39,8 +39,8 @@ struct Atlas {
 
 // Reads an atlas coordinates file on `unit`: one free-form read of longitude and latitude per
 // grid point. A read that fails (a heading) skips the rest of its line and adds no point; end
-// of file ends the list. More than kMaxGridPoints points, or a latitude outside -90..90 (the
-// line named), stop the run with a message.
+// of file ends the list. More than kMaxGridPoints points, a latitude outside -90..90 (the
+// line named), or no point at all (the first line skipped quoted) stop the run with a message.
 void read_atlas_coordinates(int unit, Atlas& atlas);
 
 // Reads the atlas reconstruction file `file` open on `unit`: line 1 is ignored, then each line

@@ -45,13 +45,6 @@ Atlas read_atlas() {
   gridclip::read_atlas_coordinates(kAtlasUnit, atlas);
   textio::write(textio::kConsole, "(1x,'Grid points read in is: ',i5)", atlas.n_points());
   textio::close(kAtlasUnit);
-  // Without a grid point no box could ever hold one: the run ends here instead of asking for
-  // boxes without end.
-  if (atlas.n_points() == 0) {
-    textio::write(textio::kConsole, "(/1x,'*** No grid point was read from ',a,' ***')",
-                  xy_name.trimmed());
-    textio::stop_failed(" ");
-  }
 
   const textio::Text recon_name = gridclip::find_input_file(
       {"Dummy_Reconstructions.txt", "(/1x,'Okay, read in the drought reconstructions now.')",

@@ -89,9 +89,29 @@ std::string quoted_line(std::string_view text) {
   return quoted_text(std::string(text.substr(0, kQuoted)) + "...", '\'');
 }
 
-std::string skipped_line_text(const SkippedLine& skipped) {
-  return "line " + std::to_string(shown_record(skipped.line)) + " was skipped (" +
-         quoted_line(skipped.text) + "): " + skipped.why;
+void note_skipped_line(int unit, const IoResult& failed, SkippedLine& skipped) {
+  if (!skipped.why.empty()) return;
+  skipped.line = records_before(unit);
+  backspace(unit);
+  try_read_record(unit, skipped.text);
+  skipped.why = failed.message;
+}
+
+void refuse_point_count(std::string_view file, std::int64_t points, std::string_view wanted,
+                        const SkippedLine& skipped, int list_unit) {
+  const LinePlace place{std::string(file)};
+  const std::string why =
+      "the coordinates file holds " + std::to_string(points) + " points" + std::string(wanted);
+  if (points > 0) refuse_line(place, why, {}, list_unit);
+  std::string first;
+  if (skipped.line > 0) {
+    first = line_fault({std::string(file), skipped.line},
+                       "skipped " + quoted_line(skipped.text) + ": " + skipped.why);
+  } else if (!skipped.why.empty()) {
+    first = line_fault(place, skipped.why);
+  }
+  if (first.empty()) refuse_line(place, why, {kLongitudeFirst}, list_unit);
+  refuse_line(place, why, {first, kLongitudeFirst}, list_unit);
 }
 
 }  // namespace textio

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/format.h"
 #include "textio/value_limit.h"
 
 namespace textio {
@@ -67,13 +68,26 @@ inline constexpr std::string_view kLongitudeFirst =
 // by its start ("'1960   NA  12.5 ...'"), control characters shown as escapes (quoted_text).
 std::string quoted_line(std::string_view text);
 
-// A line of a coordinates file that was skipped, quoted for the message of a file that read no
-// point: "line 1 was skipped ('ID1 -110.25 35.50'): cannot read 'ID1' as a real (item 1)".
+// The first line of a coordinates file that a reader skipped (it did not read as a point: a
+// heading, a name column first), and why.
 struct SkippedLine {
-  std::int64_t line = 0;  // 0: no line was skipped
+  std::int64_t line = 0;  // 0: no line was skipped (`why` may still say why none could read)
   std::string text;
   std::string why;
 };
-std::string skipped_line_text(const SkippedLine& skipped);
+
+// After a guarded read from `unit` that failed with `failed` (the unit standing after the line
+// it failed on): that line and why, noted in `skipped` when no line is noted there yet.
+void note_skipped_line(int unit, const IoResult& failed, SkippedLine& skipped);
+
+// Ends the run (refuse_line) on the coordinates file `file` that holds `points` points, where
+// `wanted` says what it must hold (": it must hold one point for each of 3 series"):
+// " *** <file>: the coordinates file holds <points> points<wanted> ***". When it holds none,
+// the lines after it quote the first line skipped and why it did not read
+// (" *** <file>, line 1: skipped 'ID1 -110.25 35.50': cannot read 'ID1' as a real (item 1) ***")
+// and say what a line must hold (kLongitudeFirst).
+[[noreturn]] void refuse_point_count(std::string_view file, std::int64_t points,
+                                     std::string_view wanted, const SkippedLine& skipped,
+                                     int list_unit = 0);
 
 }  // namespace textio

@@ -5,7 +5,7 @@
 
 #include "tavik/driver/dialogue.h"
 #include "tavik/kernel/cross.h"
-#include "tavik/kernel/kernel_threads.h"
+#include "tavik/kernel/cross_moments.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -78,22 +78,6 @@ void fill_calibration_matrix(Calibration& cal, const VariableSet& predictors,
       cal.matrix(r, cal.n_predictors + j) = predictands.x(q_row0 + r, j);
 }
 
-void standardise_with_calibration(MatrixView<float> x, int n_years, int n_vars,
-                                  std::span<const float> means, std::span<const float> sds) {
-  const int threads = loop_threads(static_cast<double>(n_years) * n_vars, kSimpleLoopThreadedFrom);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-  for (int j = 0; j < n_vars; ++j) {
-    float* col = x.col(j);
-    const float mean = means[j];
-    const float sd = sds[j];
-    if (sd == 0.0f) {
-      for (int i = 0; i < n_years; ++i) col[i] -= mean;
-    } else {
-      for (int i = 0; i < n_years; ++i) col[i] = (col[i] - mean) / sd;
-    }
-  }
-}
-
 void calibrate(RunSets& sets, const RunStart& run, Calibration& cal) {
   const Dialogue dlg(run.replay_flag);
   VariableSet& p = sets.predictors;
@@ -122,7 +106,9 @@ void calibrate(RunSets& sets, const RunStart& run, Calibration& cal) {
   cross(cal.matrix.view(), cal.n_cal, cal.n_cols, cal.means, cal.sds, cal.corr.view(), NORM3, IPT,
         kListUnit);
 
-  standardise_with_calibration(p.x.view(), p.record.n_years, cal.n_predictors, cal.means, cal.sds);
+  // Every predictor year with the calibration statistics (a predictor constant over the
+  // calibration years is centred only).
+  standardise_columns(p.x.view(), p.record.n_years, cal.n_predictors, cal.means, cal.sds);
 }
 
 }  // namespace tavik

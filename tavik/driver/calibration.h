@@ -44,12 +44,6 @@ YearPeriod common_period(const VariableSet& predictors, const VariableSet& predi
 void fill_calibration_matrix(Calibration& cal, const VariableSet& predictors,
                              const VariableSet& predictands);
 
-// Standardises rows 0..n_years-1 of every predictor column with the calibration statistics:
-// (value - mean) / sd. A column constant over the calibration years (sd 0) is centred only,
-// as cross centres it in the calibration matrix, instead of being divided by zero.
-void standardise_with_calibration(MatrixView<float> x, int n_years, int n_vars,
-                                  std::span<const float> means, std::span<const float> sds);
-
 // The whole step: shift, common period, calibration period (asked or replayed), calibration
 // matrix, cross and standardised predictors. The predictand correlations stay in the
 // combined correlation matrix; only orthogonal spatial regression decomposes them.

@@ -54,7 +54,7 @@ char menu_answer(const CoordTexts& t) {
 }
 
 char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name,
-                 int max_vars, int& points) {
+                 int max_vars, CoordinatePoints& points) {
   const char option = menu_answer(t);
   const Text digit(1, std::string_view(&option, 1));
   if (const CoordOptionTexts* o = noted_option(t, option)) {
@@ -92,15 +92,16 @@ char interactive(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords
     dlg.log(t.typed_answer, format);
     dlg.list(t.typed_listing, format);
   }
-  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListUnit);
-  points = count;
+  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListUnit,
+                                          &points.first_skipped);
+  points.points = count;
   textio::write(kConsole, typed ? t.typed_count : t.free_count, count);
   textio::close(kCoordsUnit);
   return option;
 }
 
 char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Text& file_name,
-            int max_vars, int& points) {
+            int max_vars, CoordinatePoints& points) {
   dlg.replay_read_fitting("(t35,a)", file_name);
   const bool lead_blank = file_name.sub(0, 2).find_first_not_of(' ') == std::string_view::npos;
   char option = lead_blank ? file_name[3] : 'f';
@@ -133,8 +134,9 @@ char replay(const Dialogue& dlg, const CoordTexts& t, Matrix<float>& coords, Tex
     textio::write(kConsole, t.replay_typed_console, format);
     dlg.list(t.replay_typed_listing, format);
   }
-  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListUnit);
-  points = count;
+  const int count = read_coordinates_file(kCoordsUnit, format, coords.view(), max_vars, kListUnit,
+                                          &points.first_skipped);
+  points.points = count;
   textio::write(kConsole, t.replay_count, count);
   textio::close(kCoordsUnit);
   return t.file_digit;
@@ -146,10 +148,11 @@ void coordinate_reader(const CoordTexts& t, Matrix<float>& coords, Text& file_na
   blank(file_name);
   option = ' ';
   const Dialogue dlg(replay_flag);
-  int points = -1;
+  CoordinatePoints points;
   option = dlg.replay() ? replay(dlg, t, coords, file_name, max_vars, points)
                         : interactive(dlg, t, coords, file_name, max_vars, points);
-  if (read != nullptr) *read = {std::string(file_name.trimmed()), points};
+  points.file = file_name.trimmed();
+  if (read != nullptr) *read = std::move(points);
 }
 
 // The largest magnitude of a latitude.
@@ -158,11 +161,14 @@ constexpr float kMaxLatitude = 90.0f;
 }  // namespace
 
 int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords, int max_vars,
-                          int list_unit) {
+                          int list_unit, textio::SkippedLine* skipped) {
   const bool free = free_form(format);
   // No line reads under a format that takes no value, and such a read does not pass over the
   // line it fails on: every line counts as unreadable, and none is tried.
-  if (!free && !format_takes_values(format.trimmed())) return 0;
+  if (!free && !format_takes_values(format.trimmed())) {
+    if (skipped != nullptr) *skipped = {0, {}, "the read format takes no value"};
+    return 0;
+  }
   const int capacity = std::min(max_vars, coords.cols() >= 2 ? coords.ld() : 0);
   int count = 0;
   float lon = 0.0f;
@@ -174,7 +180,11 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
                                      lon, lat)
              : textio::try_read(unit, format.trimmed(), {.notes = &notes}, lon, lat);
     if (r.status == textio::IoStatus::End) break;
-    if (r.status == textio::IoStatus::Error) continue;
+    if (r.status == textio::IoStatus::Error) {
+      // The first line skipped, for the message of a file in which no line reads.
+      if (skipped != nullptr) textio::note_skipped_line(unit, r, *skipped);
+      continue;
+    }
     const auto name = [count](std::size_t k) {
       return "point " + std::to_string(count + 1) + (k == 0 ? " (longitude)" : " (latitude)");
     };
@@ -244,15 +254,10 @@ void casecoords(Matrix<float>& coords, Text& file_name, char replay_flag, int ma
 void check_point_count(const CoordinatePoints& read, int variables, std::string_view what,
                        int list_unit) {
   if (read.points < 0 || read.points == variables) return;
-  textio::write(kConsole,
-                "(/t5,'*** The coordinates file ',a,' holds ',i0,' points for ',i0,' ',a,"
-                "': it must hold one point for each ***'/)",
-                read.file, read.points, variables, what);
-  textio::write(list_unit,
-                "(/t10,'*** The coordinates file ',a,' holds ',i0,' points for ',i0,' ',a,"
-                "': it must hold one point for each ***'/)",
-                read.file, read.points, variables, what);
-  textio::stop_failed(" ");
+  textio::refuse_point_count(read.file, read.points,
+                             " for " + std::to_string(variables) + " " + std::string(what) +
+                                 ": it must hold one point for each",
+                             read.first_skipped, list_unit);
 }
 
 }  // namespace tavik

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tavik/kernel/matrix.h"
+#include "textio/refusal.h"
 #include "textio/text.h"
 
 namespace tavik {
@@ -14,11 +15,12 @@ namespace tavik {
 // Unit of a coordinates file while it is read.
 inline constexpr int kCoordsUnit = 18;
 
-// The points of a coordinates file read for a variable set: the file's name and the number
-// of points (-1 when no coordinates file was read).
+// The points of a coordinates file read for a variable set: the file's name, the number of
+// points (-1 when no coordinates file was read) and the first line skipped.
 struct CoordinatePoints {
   std::string file;
   int points = -1;
+  textio::SkippedLine first_skipped;
 };
 
 // Each reader asks (or replays) the coordinate source, writes its two answer lines and its
@@ -40,7 +42,8 @@ void casecoords(Matrix<float>& coords, textio::Text& file_name, char replay_flag
 // Point k of a coordinates file belongs to variable k of the data file: when a file was read
 // (`read.points` not -1) and its points are not as many as the data file's `variables`
 // (series, datasets; `what` names them in the plural), the run ends (exit status 3) with a
-// message on the console and the listing on `list_unit`.
+// message on the console and the listing on `list_unit` (textio::refuse_point_count: a file
+// of no point quotes its first line skipped).
 void check_point_count(const CoordinatePoints& read, int variables, std::string_view what,
                        int list_unit);
 
@@ -61,8 +64,9 @@ void check_header_point(int unit, std::int64_t record, std::string_view what, fl
 // read is skipped. More points than `max_vars` (or than `coords` has rows), a value that is
 // not usable (non_finite.h), a latitude outside -90..90 or, under a typed format, a blank
 // field (a blank line is no point at 0, 0) end the run with a message on the console and
-// `list_unit`. Returns the number of points read.
+// `list_unit`. Returns the number of points read. `skipped`, when given, gets the first line
+// skipped and why it did not read.
 int read_coordinates_file(int unit, const textio::Text& format, MatrixView<float> coords,
-                          int max_vars, int list_unit);
+                          int max_vars, int list_unit, textio::SkippedLine* skipped = nullptr);
 
 }  // namespace tavik

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tavik/kernel/undefined_statistic.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -239,8 +240,11 @@ void armodl(MatrixView<float> series, MatrixView<float> ar_table, int n_years, i
     std::span<float> coeffs(ar_table.col(j), size_of(max_order));
     memcof(std::span<float>(col + r0, size_of(ar_n_years)), ar_n_years, max_order, order, rsq, aic,
            coeffs, work1, work2, work3);
-    textio::write(list_unit, "(t10,i4,i8,f8.3,f9.2,1x,6f7.3/(44x,6f7.3))", j + 1, order, rsq, aic,
-                  std::span<const float>(coeffs.data(), size_of(order)));
+    // A column without variance (constant, or so small that its squares underflow) or with
+    // an exact AR fit has no prediction error left: its AIC, the log of that error, is listed
+    // blank.
+    textio::write(list_unit, "(t10,i4,i8,f8.3,f9.2,1x,6f7.3/(44x,6f7.3))", j + 1, order, rsq,
+                  listed_statistic(aic), std::span<const float>(coeffs.data(), size_of(order)));
     ar_table(order_row, j) = static_cast<float>(order);
   }
 

@@ -53,6 +53,22 @@ void cross_moments(MatrixView<float> data, int n_years, int n_vars, std::span<fl
   transform_columns(data, n, n_vars, means, sds, flat, transform_option);
 }
 
+void standardise_columns(MatrixView<float> data, int n_years, int n_vars,
+                         std::span<const float> means, std::span<const float> sds) {
+  const int threads = loop_threads(static_cast<double>(n_years) * n_vars, kSimpleLoopThreadedFrom);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+  for (int j = 0; j < n_vars; ++j) {
+    float* col = data.col(j);
+    const float mean = means[j];
+    const float sd = sds[j];
+    if (sd == 0.0f) {
+      for (int i = 0; i < n_years; ++i) col[i] -= mean;
+    } else {
+      for (int i = 0; i < n_years; ++i) col[i] = (col[i] - mean) / sd;
+    }
+  }
+}
+
 void transform_columns(MatrixView<float> data, int n_years, int n_vars,
                        std::span<const float> means, std::span<const float> sds,
                        std::span<const char> flat, int transform_option) {

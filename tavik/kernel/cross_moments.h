@@ -17,6 +17,15 @@ namespace tavik {
 void cross_moments(MatrixView<float> data, int n_years, int n_vars, std::span<float> means,
                    std::span<float> sds, int transform_option, int list_unit);
 
+// Standardises every value of rows 0..n_years-1 of columns 0..n_vars-1 with the given means
+// and standard deviations: (value - mean) / sd, as cross's transformation 2, but values at or
+// below -99 too, for data in which they are values like any other (the predictors with the
+// calibration statistics, a regression's predictand and component scores). A column whose
+// standard deviation is 0 is centred only, as cross centres it, instead of being divided by
+// zero.
+void standardise_columns(MatrixView<float> data, int n_years, int n_vars,
+                         std::span<const float> means, std::span<const float> sds);
+
 // cross's transformation of rows 0..n_years-1 of columns 0..n_vars-1 (transform_option 2
 // standardises, any other but 0 centres; a column with flat[j] set is centred only; values at
 // or below -99 are left as they are).

@@ -3,6 +3,7 @@
 #include "tavik/kernel/moments.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,20 @@ void show_pause(std::string_view text) { textio::pause(text); }
 void check_length(const char* routine, int n, std::size_t size) {
   if (n > 0 && static_cast<std::size_t>(n) > size)
     throw std::length_error(std::string(routine) + ": n exceeds the array passed");
+}
+
+// Whether the skewness and kurtosis of the 4-byte sums hold: the sum of the fourth powers,
+// the squared variance and the cubed standard deviation are finite normal 4-byte reals.
+// Deviations above about 1e9 overflow the fourth powers (a predictand in units of 1e9 and
+// more), and below about 1e-10 the fourth powers fall out of the normal range and lose their
+// digits (or vanish, and 0/0 is not a number).
+bool within_float_range(float fourth_sum, float variance, float sd, float n) {
+  const float denominators[] = {n * (variance * variance), n * (sd * sd * sd)};
+  if (!(fourth_sum >= std::numeric_limits<float>::min()) || !std::isfinite(fourth_sum))
+    return false;
+  for (const float d : denominators)
+    if (!(d >= std::numeric_limits<float>::min()) || !std::isfinite(d)) return false;
+  return true;
 }
 
 }  // namespace
@@ -57,8 +72,24 @@ void moment(std::span<const float> x, int n, float& mean, float& average_deviati
     kurtosis = curt;
     return;
   }
-  skewness = skew / (rn * (sd * sd * sd));
-  kurtosis = curt / (rn * (variance * variance)) - 3.0f;
+  if (within_float_range(curt, variance, sd, rn)) {
+    skewness = skew / (rn * (sd * sd * sd));
+    kurtosis = curt / (rn * (variance * variance)) - 3.0f;
+    return;
+  }
+  // The same moments from 8-byte powers of the same deviations, where the 4-byte ones would
+  // overflow or underflow: |skewness| stays below sqrt(n) and the kurtosis below n.
+  double s2 = 0.0, s3 = 0.0, s4 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double d = x[i] - mean;
+    s2 += d * d;
+    s3 += d * d * d;
+    s4 += d * d * d * d;
+  }
+  const double var8 = s2 / static_cast<double>(n - 1);
+  const double n8 = static_cast<double>(n);
+  skewness = static_cast<float>(s3 / (n8 * (var8 * std::sqrt(var8))));
+  kurtosis = static_cast<float>(s4 / (n8 * (var8 * var8)) - 3.0);
 }
 
 void indexx(int n, std::span<const float> array, std::span<int> index) {

@@ -10,6 +10,7 @@
 
 #include "tavik/kernel/component_scores.h"
 #include "tavik/kernel/cross.h"
+#include "tavik/kernel/cross_moments.h"
 #include "tavik/kernel/kernel_threads.h"
 #include "tavik/kernel/moments.h"
 #include "tavik/kernel/prob.h"
@@ -360,22 +361,20 @@ bool pc_regression(const ScreenArrays& a, const ScreenSettings& s, const Screene
       std::copy_n(a.work.col(l) + offset, a.n_cal, a.calibration.col(l));
   }
 
-  // 2. The predictand beside them; all k+1 columns standardised over the calibration.
+  // 2. The predictand beside them; all k+1 columns standardised over the calibration. Every
+  // value is standardised, as cross's transformation would but for values at or below -99:
+  // here they are a predictand's values like any other (they enter its mean, standard
+  // deviation and correlations), or component scores, and left as they are they would come
+  // back as actual values and estimates scaled by the standard deviation.
   const float* y = a.predictands.col(p.number - 1) + offset_y;
   std::copy_n(y, a.n_cal, a.calibration.col(k));
-  cross(a.calibration, a.n_cal, k + 1, a.cal_means, a.cal_sds, a.corr_work, 2, 0, a.list_unit);
+  cross(a.calibration, a.n_cal, k + 1, a.cal_means, a.cal_sds, a.corr_work, 0, 0, a.list_unit);
+  standardise_columns(a.calibration, a.n_cal, k + 1, a.cal_means, a.cal_sds);
   const float my = a.cal_means[k];
   const float sy = a.cal_sds[k];
   // The scores of every year standardised with the calibration moments; a component without
   // calibration variance is centred only, as cross does (its correlation is 0).
-  const int threads = loop_threads(static_cast<double>(a.n_years) * k, kSimpleLoopThreadedFrom);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-  for (int l = 0; l < k; ++l) {
-    const float mean = a.cal_means[l];
-    const float divisor = a.cal_sds[l] != 0.0f ? a.cal_sds[l] : 1.0f;
-    float* w = a.work.col(l);
-    for (int t = 0; t < a.n_years; ++t) w[t] = (w[t] - mean) / divisor;
-  }
+  standardise_columns(a.work, a.n_years, k, a.cal_means, a.cal_sds);
 
   // 3. Order of entry: decreasing squared correlation with the predictand.
   std::vector<float> corr(static_cast<std::size_t>(k));

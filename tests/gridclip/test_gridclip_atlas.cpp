@@ -424,8 +424,14 @@ TEST(GridclipAtlas, AtlasThatTheCoordinatesDoNotFitStopsTheRun) {
       {"1.0 90.5\n", recons3,
        "Dummy_XY_Coordinates.txt, line 1, grid point 1: latitude 90.50 is not within -90..90 "
        "***\n *** each line must begin with a longitude, then a latitude"},
-      {"", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
-      {"     LON      LAT\n", recons3, "No grid point was read from Dummy_XY_Coordinates.txt"},
+      {"", recons3,
+       "Dummy_XY_Coordinates.txt: the coordinates file holds 0 points ***\n *** each line must "
+       "begin with a longitude, then a latitude"},
+      // A file of no point quotes its first line skipped, and says why it did not read.
+      {"     LON      LAT\nSite1 1.0 2.0\n", recons3,
+       "Dummy_XY_Coordinates.txt: the coordinates file holds 0 points ***\n *** "
+       "Dummy_XY_Coordinates.txt, line 1: skipped '     LON      LAT': cannot read 'LON' as a "
+       "real number (item 1) ***\n *** each line must begin with a longitude, then a latitude"},
       {"     LON      LAT\n1.0 2.0\n3.O 4.0\n5.0 6.0\n", recons3,
        "Dummy_Reconstructions.txt: every line holds values for 3 or more grid points, the XY "
        "coordinate file has 2"},

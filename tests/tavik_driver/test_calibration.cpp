@@ -7,6 +7,7 @@
 
 #include "tavik/driver/calibration.h"
 #include "tavik/driver/read_sets.h"
+#include "tavik/kernel/cross_moments.h"
 
 namespace tavik {
 namespace {
@@ -76,7 +77,7 @@ TEST(StandardiseWithCalibration, EveryYearUsesTheCalibrationMeanAndSd) {
   VariableSet p = make_set(1900, 8, 2, 2500, 0.0f);
   p.x(3, 1) = -99.0f;  // no value is exempt
   const std::vector<float> means{2.0f, 50.0f}, sds{4.0f, 0.5f};
-  standardise_with_calibration(p.x.view(), 8, 2, means, sds);
+  standardise_columns(p.x.view(), 8, 2, means, sds);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(p.x(i, 0), (static_cast<float>(i) - 2.0f) / 4.0f);
   EXPECT_EQ(p.x(3, 1), (-99.0f - 50.0f) / 0.5f);
   EXPECT_EQ(p.x(0, 1), (100.0f - 50.0f) / 0.5f);
@@ -89,7 +90,7 @@ TEST(StandardiseWithCalibration, EveryYearUsesTheCalibrationMeanAndSd) {
 TEST(StandardiseWithCalibration, ConstantCalibrationPredictorIsCentredNotDividedByZero) {
   VariableSet p = make_set(1900, 6, 1, 2500, 5.0f);
   const std::vector<float> means{7.0f}, sds{0.0f};
-  standardise_with_calibration(p.x.view(), 6, 1, means, sds);
+  standardise_columns(p.x.view(), 6, 1, means, sds);
   for (int i = 0; i < 6; ++i) {
     EXPECT_TRUE(std::isfinite(p.x(i, 0))) << i;
     EXPECT_EQ(p.x(i, 0), static_cast<float>(i) - 2.0f);

@@ -267,8 +267,8 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
        "(after 1929) ***"},
       {data_file("Predictor", 3, 1901, 60, predictor), "-110.5 35.25\n-111.0 36.5\n",
        "4\n1\nxy.txt\n" + series,
-       "*** The coordinates file xy.txt holds 2 points for 3 series: it must hold one point for "
-       "each ***"},
+       "*** xy.txt: the coordinates file holds 2 points for 3 series: it must hold one point "
+       "for each ***"},
       {climate_na, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
        "*** pred.txt, line 46, climate dataset 1: the line of year 1945 does not read under "
        "(i4,12f5.1): '" +

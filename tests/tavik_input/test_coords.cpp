@@ -26,7 +26,7 @@ class Coords : public InputTest {
     option_ = '?';
     return run(
         input, replay,
-        [&] { reader(coords_, name, replay ? 'y' : 'n', max_vars, option_, nullptr); }, old_log);
+        [&] { reader(coords_, name, replay ? 'y' : 'n', max_vars, option_, &points_); }, old_log);
   }
   std::vector<std::string> log() { return lines_of(read_file("log.txt")); }
   static std::string rtrim(std::string s) {
@@ -36,6 +36,7 @@ class Coords : public InputTest {
 
   Matrix<float> coords_;
   char option_ = '?';
+  CoordinatePoints points_;
 };
 
 // A heading line is skipped, text after the two numbers is ignored, and a line holding one
@@ -274,7 +275,7 @@ TEST_F(Coords, SpreadsheetCellsAreRefused) {
 // is nothing to compare.
 TEST_F(Coords, PointCountMustMatchTheVariables) {
   const CoordinatePoints none;
-  const CoordinatePoints three{"pts.txt", 3};
+  const CoordinatePoints three{"pts.txt", 3, {}};
   const struct {
     const CoordinatePoints& read;
     int variables;
@@ -284,11 +285,44 @@ TEST_F(Coords, PointCountMustMatchTheVariables) {
     const Outcome o = run("", false, [&] { check_point_count(c.read, c.variables, "series", 6); });
     EXPECT_EQ(o.stopped, c.stops) << c.variables;
     if (!c.stops) continue;
-    const std::string message = "*** The coordinates file pts.txt holds 3 points for " +
+    const std::string message = "*** pts.txt: the coordinates file holds 3 points for " +
                                 std::to_string(c.variables) +
                                 " series: it must hold one point for each ***";
-    EXPECT_NE(o.console.find("\n    " + message + "\n"), std::string::npos) << o.console;
+    EXPECT_NE(o.console.find("\n " + message + "\n"), std::string::npos) << o.console;
     EXPECT_NE(read_file("listing.txt").find("\n         " + message), std::string::npos);
+  }
+}
+
+// Fault mended: a coordinates file in which no line reads (a name column first) said only that
+// it "holds 0 points". The message quotes the first line skipped, says why it did not read,
+// and what a line must hold.
+TEST_F(Coords, FileOfNoPointQuotesTheFirstLineSkipped) {
+  const std::string count =
+      "*** pts.txt: the coordinates file holds 0 points for 2 series: it must hold one point "
+      "for each ***\n";
+  const std::string hint = " *** each line must begin with a longitude, then a latitude ***\n";
+  const struct {
+    const char* file;
+    const char* format;
+    std::string skipped;  // the line after the count's, empty: none
+  } cases[] = {
+      {"Site  Lon  Lat\nSite1 -110.25 35.50\nSite2 -111.00 36.25\n", "",
+       "pts.txt, line 1: skipped 'Site  Lon  Lat': cannot read 'Site' as a real number (item 1)"},
+      {"Site1  -110.25   35.50\nSite2  -111.00   36.25\n", "(2f8.2)",
+       "pts.txt, line 1: skipped 'Site1  -110.25   35.50': "},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_file("pts.txt", c.file);
+    const Outcome read = call(seriescoords, "1\npts.txt\n" + std::string(c.format) + "\n", false);
+    ASSERT_FALSE(read.stopped || read.fatal) << read.console;
+    const Outcome o = run("", false, [&] { check_point_count(points_, 2, "series", 6); });
+    EXPECT_TRUE(o.stopped && o.stop_kind == textio::StopKind::Failed);
+    const std::string expected =
+        "\n " + count + (c.skipped.empty() ? "" : " *** " + c.skipped);
+    EXPECT_NE(o.console.find(expected), std::string::npos) << o.console;
+    EXPECT_NE(o.console.find(hint), std::string::npos) << o.console;
   }
 }
 

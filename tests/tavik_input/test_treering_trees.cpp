@@ -379,11 +379,11 @@ TEST_F(ReaditTreeRings, CoordinatesFileMustHoldOnePointPerSeries) {
     write_file("coords.txt", points);
     const SetResult r = read_set("1\n3\ncoords.txt\n\n\n", false);
     EXPECT_TRUE(r.outcome.stopped && r.outcome.stop_kind == textio::StopKind::Failed);
-    const std::string message = "*** The coordinates file coords.txt holds " +
+    const std::string message = "*** coords.txt: the coordinates file holds " +
                                 std::to_string(lines_of(points).size()) +
                                 " points for 3 tree-ring series: it must hold one point for each"
                                 " ***";
-    EXPECT_TRUE(console_has(r, "\n    " + message + "\n")) << r.outcome.console;
+    EXPECT_TRUE(console_has(r, "\n " + message + "\n")) << r.outcome.console;
     EXPECT_NE(read_file("listing.txt").find("\n         " + message + "\n"), std::string::npos);
   }
 }

@@ -431,6 +431,29 @@ TEST(Armodl, ConstantColumnStaysFinite) {
   for (int i = 0; i < 25; ++i) EXPECT_EQ(run.x(i, 0), 0.0f);
 }
 
+// Fault: a constant column (a site at 1.00 throughout, prewhitened) listed an AIC of
+// -Infinity, n ln(0); so did values near 1e-30, whose squares underflow, and a series of
+// period two, which order 2 fits exactly. Such columns get their order (0, 0 and 2), and the
+// AIC is listed blank.
+TEST(Armodl, ColumnWithoutPredictionErrorListsABlankAic) {
+  tavik_test::ListingCapture capture;
+  std::vector<float> tiny(25), alternating(25);
+  for (int i = 0; i < 25; ++i) {
+    tiny[i] = 1e-30f * static_cast<float>(1 + i % 7);
+    alternating[i] = i % 2 ? 1.0f : -1.0f;
+  }
+  ArRun run({std::vector<float>(25, 1.0f), tiny, alternating}, 40);
+  run.run(1901, 1901, 25, 40);
+  const auto lines = lines_of(capture.listing());
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "            1       0   0.000         ");
+  EXPECT_EQ(lines[2], "            2       0   0.000         ");
+  EXPECT_EQ(lines[3], "            3       2   1.000            0.000  1.000");
+  EXPECT_EQ(run.order(0), 0);
+  EXPECT_EQ(run.order(1), 0);
+  EXPECT_EQ(run.order(2), 2);
+}
+
 TEST(Armodl, ResultsIndependentOfThreadCount) {
   std::mt19937 gen(11);
   std::normal_distribution<float> noise(0.0f, 1.0f);

@@ -59,6 +59,23 @@ TEST(Moment, MatchesDoubleComputationOnSkewedSeries) {
   EXPECT_GT(m.skew, 0.5f);  // an exponential sample is right-skewed
 }
 
+// Fault: the third and fourth powers of the deviations were formed in 4 bytes, so a series
+// in units of 1e9 or more (within the data bound of 1e15) gave a NaN skewness and kurtosis
+// and infinities, and one of very small values (1e-12) lost them to underflow. Skewness and
+// kurtosis do not depend on the scale: every scaled series has those of the series itself.
+TEST(Moment, SkewAndKurtosisHoldAtEveryScaleOfTheData) {
+  const std::vector<float> base{0.3f, 2.9f, 1.4f, -0.7f, 5.6f, 0.2f, 1.1f, -1.9f, 0.8f, 3.3f};
+  const Moments m = run_moment(base);
+  for (const float scale : {1e9f, 1e12f, 1e15f, 1e-12f, 1e-18f}) {
+    std::vector<float> x = base;
+    for (float& v : x) v *= scale;
+    const Moments s = run_moment(x);
+    EXPECT_NEAR(s.skew, m.skew, 1e-4f) << scale;
+    EXPECT_NEAR(s.kurt, m.kurt, 1e-4f) << scale;
+    EXPECT_NEAR(s.sd / scale, m.sd, 1e-5f * m.sd) << scale;
+  }
+}
+
 TEST(Moment, ConstantSeriesHasNoSkewOrKurtosis) {
   tavik_test::ListingCapture capture("\n");
   const Moments m = run_moment({3.5f, 3.5f, 3.5f});

@@ -22,13 +22,14 @@ namespace ex = screen_expected;
 
 // The case of gen_screen_expected.py: 6 predictors over 1901-1940, 2 predictands over the
 // calibration period 1911-1940.
-ScreenCase expected_case() {
+// The predictands may be changed to scale * value + shift.
+ScreenCase expected_case(float scale = 1.0f, float shift = 0.0f) {
   ScreenCase c(ex::kNx, ex::kNy, ex::kYears, ex::kFirstYear, ex::kCal, ex::kCalFirst, ex::kCal,
                ex::kCalFirst);
   for (int t = 0; t < ex::kYears; ++t)
     for (int j = 0; j < ex::kNx; ++j) c.predictors(t, j) = ex::kPredictors[t][j];
   for (int t = 0; t < ex::kCal; ++t)
-    for (int i = 0; i < ex::kNy; ++i) c.predictands(t, i) = ex::kPredictands[t][i];
+    for (int i = 0; i < ex::kNy; ++i) c.predictands(t, i) = scale * ex::kPredictands[t][i] + shift;
   c.prepare();
   return c;
 }
@@ -291,6 +292,34 @@ TEST_F(ScreenTest, LongOutputListsTheCalibrationEstimates) {
   const std::size_t p = o.listing.rfind("         1940");
   ASSERT_NE(p, std::string::npos);
   EXPECT_NEAR(std::atof(o.listing.substr(p + 13, 10).c_str()), ex::kPredictands[29][1], 6e-4);
+}
+
+// Fault: a predictand value at or below -99 (a value like any other in data stored by series)
+// was left unstandardised, so the calibration listing showed it multiplied by the standard
+// deviation (an actual of -118.2 as -8960.534), and the moments and correlations of the fit
+// took those values. Every actual value of the listing is the predictand's value, and the
+// actual mean its calibration mean.
+TEST_F(ScreenTest, PredictandValuesAtOrBelowMinus99AreListedAsRead) {
+  ScreenCase c = expected_case(5.0f, -390.0f);
+  int below = 0;
+  for (int t = 0; t < c.n_cal; ++t) below += c.predictands(t, 0) <= -99.0f;
+  ASSERT_GT(below, 3);
+  const Outcome o = run(c, "0.05\n2\n4\n1\n0\nl\n\n\n");
+  ASSERT_FALSE(o.stopped) << o.stop_text;
+  const std::size_t h = o.listing.find("Regression Estimates");
+  ASSERT_NE(h, std::string::npos);
+  const std::vector<std::string> lines = lines_of(o.listing.substr(h));
+  double mean = 0.0;
+  for (int t = 0; t < c.n_cal; ++t) {
+    const std::string& line = lines[4 + t];
+    EXPECT_EQ(std::atoi(line.substr(9, 4).c_str()), c.cal_first + t) << line;
+    EXPECT_NEAR(std::atof(line.substr(13, 10).c_str()), c.predictands(t, 0), 2e-3) << line;
+    mean += c.predictands(t, 0);
+  }
+  mean /= c.n_cal;
+  const std::size_t m = o.listing.find("\n         Actual    ", h);
+  ASSERT_NE(m, std::string::npos);
+  EXPECT_NEAR(std::atof(o.listing.substr(m + 20, 9).c_str()), mean, 2e-4 * std::fabs(mean));
 }
 
 TEST_F(ScreenTest, SlashAtThePauseStopsWithABlankText) {
