@@ -95,20 +95,6 @@ void check_year_follows(std::string_view file, const textio::ReadNotes& notes,
   textio::refuse_line(place, why, {numbers});
 }
 
-// Refuses a table whose file ends inside a record: after the last whole record only blank
-// lines may follow (rows_end: the records before them). A last record with fewer numbers than
-// columns meets the end of the file, and would otherwise be dropped without a word.
-void check_table_end(std::string_view file, int unit, std::int64_t rows_end, std::size_t ncol) {
-  textio::rewind(unit);
-  std::string line;
-  for (std::int64_t r = 0; r < rows_end; ++r) textio::try_read_record(unit, line);
-  for (std::int64_t r = rows_end + 1; textio::try_read_record(unit, line).ok(); ++r) {
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    textio::refuse_line({std::string(file), r}, "the file ends inside this row; each row needs " +
-                                                    std::to_string(ncol) + " numbers");
-  }
-}
-
 std::int32_t ask_column_count(std::int32_t max_cols) {
   for (;;) {
     std::int32_t ncol = 0;
@@ -128,21 +114,24 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
   textio::write(textio::kConsole, "(1x,'Enter missing value flag, e.g., -999.00',t45,'==> ',$)");
   textio::read_free(textio::kConsole, table.flag);
 
-  // A spreadsheet's empty cell is a blank name, or a missing value (the flag).
+  // The names from their own line, one for each column (a line of numbers alone, or of fewer
+  // names, stops the run); a spreadsheet's empty cell is a blank name.
   std::vector<textio::Text> names(static_cast<std::size_t>(ncol), textio::Text(kSeriesNameLength));
-  textio::read_free(unit, {.cells = textio::CellRule::Names, .empty_cell = "' '"},
+  textio::read_free(unit, {.cells = textio::CellRule::Names, .one_line = true},
                     std::span<textio::Text>(names));
-  std::int64_t rows_end = textio::records_before(unit);  // the records up to the last whole row
   std::array<char, 32> flag_text{};
   const char* flag_end =
       std::to_chars(flag_text.begin(), flag_text.end(), static_cast<double>(table.flag)).ptr;
+  // Rows of the table: an empty cell is a missing value (the flag); a row of TABs or commas
+  // ends at its line end, and no line holds more values than its row.
   textio::ReadNotes notes;
   const textio::ReadOptions cells{.cells = textio::CellRule::Values,
+                                  .rows = true,
                                   .empty_cell = std::string_view(flag_text.data(), flag_end),
                                   .notes = &notes};
 
-  // Year records, row by row; end of file ends the table. Values a record leaves unread (a
-  // "/" or a null value) read as 0.
+  // Year records, row by row; end of file ends the table (a file that ends inside a row, a
+  // value that does not read, a null value or a "/" stop the run).
   const auto width = static_cast<std::size_t>(ncol);
   std::vector<double> rows;  // row-major while reading
   std::vector<double> record(width);
@@ -152,7 +141,7 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
     std::fill(record.begin(), record.end(), 0.0);
     const textio::IoResult r = textio::try_read_free(unit, cells, std::span<double>(record));
     if (r.status == textio::IoStatus::End) break;
-    if (!r.ok()) textio::detail::fatal("READ", unit, r);
+    if (!r.ok()) textio::detail::refuse_unread(unit, r);
     if (n_rows == max_rows) {
       textio::write(textio::kConsole,
                     "(/1x,'*** the series table holds more than ',i5,' years ***')", max_rows);
@@ -163,10 +152,8 @@ void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32
       check_year_follows(file, notes, record, year_of(rows[rows.size() - width]) + 1, last_row);
     rows.insert(rows.end(), record.begin(), record.end());
     ++n_rows;
-    rows_end = textio::records_before(unit);
-    last_row = {notes.record_of(0), rows_end};
+    last_row = {notes.record_of(0), textio::records_before(unit)};
   }
-  check_table_end(file, unit, rows_end, width);
   if (n_rows == 0) {
     textio::write(textio::kConsole, "(/1x,'*** the series table holds no years ***')");
     textio::stop_failed(" ");

@@ -45,7 +45,9 @@ struct SeriesTable {
 // value the programs cannot compute with (not a finite number, or beyond their range: the
 // flag itself is exempt), the message naming the `file`, the record and the series, and a
 // record whose year is not the year after the record before, the message naming the file,
-// the record and the years expected and found.
+// the record and the years expected and found. The names stand on their own line, a name for
+// each column; the rows keep the rules of a table's rows (textio's ReadOptions::rows): a line
+// that breaks them, a value that does not read, a null value or a "/" stop the program too.
 void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32_t max_cols,
               SeriesTable& table);
 

@@ -2,6 +2,8 @@
 // each cell between TABs, no empty cell between commas, no decimal comma.
 #include "textio/cells.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "textio/freeform.h"
@@ -10,8 +12,9 @@ namespace textio::detail {
 
 namespace {
 
-// A line seen as words and the separators between them: [at, end) of the record.
-enum class Kind { Word, Tab, Comma };
+// A line seen as words and the separators between them: [at, end) of the record. A "/" is
+// an element of its own only where a free-form read is checked: it ends what the read takes.
+enum class Kind { Word, Tab, Comma, Slash };
 struct Element {
   Kind kind;
   std::size_t at;
@@ -20,9 +23,24 @@ struct Element {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The words, TABs and commas of the record, in order; blanks only separate. `out` is emptied
-// first.
-void elements_of(std::string_view r, std::span<const TabSpan> tabs, std::vector<Element>& out) {
+// A quoted text at r[p] (a doubled quote standing for one): the offset after it.
+std::size_t after_quoted(std::string_view r, std::size_t p) {
+  const char quote = r[p++];
+  while (p < r.size()) {
+    if (r[p++] != quote) continue;
+    if (p < r.size() && r[p] == quote) {
+      ++p;
+      continue;
+    }
+    break;
+  }
+  return p;
+}
+
+// The words, TABs and commas of the record, in order (and its slashes when `slashes`); blanks
+// only separate. `out` is emptied first.
+void elements_of(std::string_view r, std::span<const TabSpan> tabs, bool slashes,
+                 std::vector<Element>& out) {
   out.clear();
   std::size_t k = 0;  // the next expanded TAB
   auto tab_at = [&](std::size_t p) { return k < tabs.size() && tabs[k].at == p; };
@@ -39,20 +57,17 @@ void elements_of(std::string_view r, std::span<const TabSpan> tabs, std::vector<
       ++p;
     } else if (r[p] == ' ') {
       ++p;
+    } else if (slashes && r[p] == '/') {
+      out.push_back({Kind::Slash, p, p + 1});
+      ++p;
     } else {
       const std::size_t at = p;
-      if (r[p] == '\'' || r[p] == '"') {  // a quoted text, a doubled quote standing for one
-        const char quote = r[p++];
-        while (p < r.size()) {
-          if (r[p++] != quote) continue;
-          if (p < r.size() && r[p] == quote) {
-            ++p;
-            continue;
-          }
-          break;
-        }
+      if (r[p] == '\'' || r[p] == '"') {
+        p = after_quoted(r, p);
       } else {
-        while (p < r.size() && r[p] != ' ' && r[p] != '\t' && r[p] != ',') ++p;
+        while (p < r.size() && r[p] != ' ' && r[p] != '\t' && r[p] != ',' &&
+               !(slashes && r[p] == '/'))
+          ++p;
       }
       out.push_back({Kind::Word, at, p});
     }
@@ -83,9 +98,10 @@ bool digits_only(std::string_view w, bool signed_ok) {
 class LineCheck {
  public:
   LineCheck(std::string_view r, std::span<const TabSpan> tabs, CellRule rule,
-            std::vector<std::size_t>* empties)
-      : r_(r), tabs_(tabs), rule_(rule), empties_(empties) {
-    elements_of(r, tabs, e_);
+            std::vector<std::size_t>* empties, FreeFormValues* values)
+      : r_(r), tabs_(tabs), rule_(rule), empties_(empties), values_(values) {
+    elements_of(r, tabs, values != nullptr, e_);
+    if (values_ != nullptr) left_before_ = values_->left;
   }
   std::optional<CellFault> run();
 
@@ -98,6 +114,7 @@ class LineCheck {
     return false;
   }
   std::optional<CellFault> fixed_columns() const;
+  std::optional<CellFault> leading_values();
   // The two words around the comma e_[i] written tight as one number with a decimal comma.
   bool decimal_comma(std::size_t i) const {
     return i > 0 && i + 1 < e_.size() && e_[i - 1].kind == Kind::Word &&
@@ -114,17 +131,36 @@ class LineCheck {
                             (between == Kind::Tab ? "every cell between TABs must hold a value"
                                                   : "a value must stand between every two commas")};
   }
-  // An empty cell ending at `at`: a fault, or its place noted when empty cells are filled.
-  std::optional<CellFault> empty_at(std::size_t at, std::size_t cell, Kind between) const {
+  // An empty cell ending at `at`: a fault, or its place noted (a value of the read) when empty
+  // cells are filled.
+  std::optional<CellFault> empty_at(std::size_t at, std::size_t cell, Kind between) {
     if (empties_ == nullptr) return empty_cell(at, cell, between);
     empties_->push_back(at);
+    if (values_ != nullptr) take(at, 1);
     return std::nullopt;
   }
+
+  // The free-form read's count of values (values_ given): the word e (in TAB cell `cell`, 0
+  // outside TAB cells), or `count` values at `at`, taken from what the read still needs.
+  std::optional<CellFault> take_word(const Element& e, std::size_t cell);
+  void take(std::size_t at, std::uint64_t count);
+  // The value the read takes next, counted from 1, as "2 of 3".
+  std::string due() const {
+    return std::to_string(values_->needed - values_->left + 1) + " of " +
+           std::to_string(values_->needed);
+  }
+  // The line's values against the row (values_->rows): more than the row needs, or, in a line
+  // of TABs or commas, fewer.
+  std::optional<CellFault> row_fault(bool separated) const;
 
   std::string_view r_;
   std::span<const TabSpan> tabs_;
   CellRule rule_;
   std::vector<std::size_t>* empties_;
+  FreeFormValues* values_;
+  std::size_t left_before_ = 0;          // values the read needed before the line
+  std::uint64_t line_values_ = 0;        // values of the line, up to a "/"
+  std::optional<std::size_t> extra_at_;  // the first value beyond the row's
   // The line's elements, in a buffer kept from line to line.
   static thread_local std::vector<Element> e_;
 };
@@ -153,19 +189,83 @@ std::optional<CellFault> LineCheck::fixed_columns() const {
   return std::nullopt;
 }
 
+std::optional<CellFault> LineCheck::take_word(const Element& e, std::size_t cell) {
+  const std::string_view w = word(e);
+  std::string_view value;
+  const std::int64_t repeat = repeat_count(w, value);
+  if (repeat > 0 && cell > 0) {
+    return CellFault{column(e.at), "cell " + std::to_string(cell) + " holds '" + std::string(w) +
+                                       "', a repeat count; every cell between TABs must hold "
+                                       "one value"};
+  }
+  if (repeat > 0 && value.empty() && values_->left > 0) {
+    return CellFault{column(e.at), "'" + std::string(w) +
+                                       "' is a null value (a repeat count without a number) "
+                                       "where value " +
+                                       due() + " is due; write every value"};
+  }
+  take(e.at, repeat > 0 ? static_cast<std::uint64_t>(repeat) : 1);
+  return std::nullopt;
+}
+
+void LineCheck::take(std::size_t at, std::uint64_t count) {
+  line_values_ += count;
+  if (count > values_->left) {
+    if (values_->rows && !extra_at_) extra_at_ = at;
+    values_->left = 0;
+    return;
+  }
+  values_->left -= count;
+}
+
+std::optional<CellFault> LineCheck::row_fault(bool separated) const {
+  if (!values_->rows || (!extra_at_ && (!separated || values_->left == 0))) return std::nullopt;
+  std::string what = "the line holds " + std::to_string(line_values_) + " values where ";
+  if (left_before_ == values_->needed) {
+    what += "a row has " + std::to_string(values_->needed);
+  } else {
+    what += "the row needs " + std::to_string(left_before_) + " more";
+  }
+  if (extra_at_) {
+    if (left_before_ < values_->needed) what += "; begin each row on a new line";
+    return CellFault{column(*extra_at_), what};
+  }
+  return CellFault{column(r_.size()), what + "; a row with TABs or commas ends at its line end"};
+}
+
+// A line that is no data line (a word that is no number): the values before that word are
+// counted (a free-form read takes them and fails at the word where it needs more).
+std::optional<CellFault> LineCheck::leading_values() {
+  if (values_ == nullptr) return std::nullopt;
+  for (const Element& e : e_) {
+    if (e.kind == Kind::Slash) {
+      if (values_->left > 0)
+        return CellFault{column(e.at), "a '/' where value " + due() +
+                                           " is due; write every value (a '/' leaves the "
+                                           "rest unread)"};
+      break;
+    }
+    if (e.kind != Kind::Word) continue;
+    if (!reads_as_number(word(e))) break;
+    if (std::optional<CellFault> f = take_word(e, 0)) return f;
+  }
+  return row_fault(false);
+}
+
 std::optional<CellFault> LineCheck::run() {
   if (rule_ == CellRule::FixedColumns) return fixed_columns();
-  bool any_word = false;
+  // A data line: every word a number (in a free-form read, every word before a "/": the read
+  // takes nothing after one). Other lines (titles, headings) are left to the read.
+  bool any = false;
+  bool numbers = true;
   for (const Element& e : e_) {
-    if (e.kind != Kind::Word) continue;
-    any_word = true;
-    if (rule_ == CellRule::Values && !reads_as_number(word(e))) return std::nullopt;
+    if (e.kind == Kind::Tab || e.kind == Kind::Comma) continue;
+    any = true;
+    if (e.kind == Kind::Slash) break;
+    numbers = numbers && reads_as_number(word(e));
   }
-  if (!any_word) {  // blank, or TABs alone: a blank line; commas alone: empty cells
-    for (const Element& e : e_)
-      if (e.kind == Kind::Comma) return empty_cell(e.at, 1, Kind::Comma);
-    return std::nullopt;
-  }
+  if (!any) return std::nullopt;  // blanks, TABs and commas alone: a blank line
+  if (rule_ == CellRule::Values && !numbers) return leading_values();
   const bool tab_line = has(Kind::Tab);
 
   std::size_t tabs = 0;    // TABs so far in the line
@@ -173,8 +273,17 @@ std::optional<CellFault> LineCheck::run() {
   std::size_t gap_tabs = 0;
   std::size_t gap_commas = 0;
   bool seen_word = false;
-  for (std::size_t i = 0; i < e_.size(); ++i) {
+  bool slash = false;
+  for (std::size_t i = 0; i < e_.size() && !slash; ++i) {
     const Element& e = e_[i];
+    if (e.kind == Kind::Slash) {
+      if (values_->left > 0)
+        return CellFault{column(e.at), "a '/' where value " + due() +
+                                           " is due; write every value (a '/' leaves the "
+                                           "rest unread)"};
+      slash = true;  // the rest of the line is not read
+      continue;
+    }
     if (e.kind == Kind::Tab) {
       ++tabs;
       // The TAB that ends an empty cell: the first of the line, or a second one in a gap.
@@ -196,57 +305,167 @@ std::optional<CellFault> LineCheck::run() {
                                          " holds more than one value; every cell between TABs "
                                          "must hold one value"};
     }
+    if (values_ != nullptr) {
+      if (std::optional<CellFault> f = take_word(e, tab_line ? tabs + 1 : 0)) return f;
+    }
     seen_word = true;
     gap_tabs = 0;
     gap_commas = 0;
   }
-  // A separator after the last word: the cell after it is empty.
-  if (gap_tabs == 0 && gap_commas == 0) return std::nullopt;
-  const Kind between = gap_tabs > 0 ? Kind::Tab : Kind::Comma;
-  std::optional<CellFault> last =
-      empty_at(r_.size(), (between == Kind::Tab ? tabs : commas) + 1, between);
-  if (last) last->last_cell = true;
+  const bool separated = tab_line || has(Kind::Comma);
+  // A separator after the last word: the cell after it is empty. Filled, it is a value only
+  // where the read still needs one (else a separator that ends the line).
+  std::optional<CellFault> last;
+  if (!slash && (gap_tabs > 0 || gap_commas > 0)) {
+    const Kind between = gap_tabs > 0 ? Kind::Tab : Kind::Comma;
+    const std::size_t cell = (between == Kind::Tab ? tabs : commas) + 1;
+    if (empties_ == nullptr) {
+      last = empty_cell(r_.size(), cell, between);
+      last->last_cell = true;
+    } else if (values_ == nullptr || values_->left > 0) {
+      empties_->push_back(r_.size());
+      if (values_ != nullptr) take(r_.size(), 1);
+    }
+  }
+  if (values_ == nullptr) return last;
+  // A row that ends at this line end with values still due: its empty last cell says why.
+  if (last && values_->rows && separated && values_->left > 0 && !extra_at_) {
+    last->last_cell = false;
+    return last;
+  }
+  if (std::optional<CellFault> f = row_fault(separated)) return f;
   return last;
 }
 
 }  // namespace
 
 std::optional<CellFault> find_cell_fault(std::string_view record, std::span<const TabSpan> tabs,
-                                         CellRule rule, std::vector<std::size_t>* empty_cells) {
+                                         CellRule rule, std::vector<std::size_t>* empty_cells,
+                                         FreeFormValues* values) {
   if (rule == CellRule::None) return std::nullopt;
-  return LineCheck(record, tabs, rule, empty_cells).run();
+  return LineCheck(record, tabs, rule, empty_cells, values).run();
 }
 
-std::string quote_tab_cells(std::string_view record, std::span<const TabSpan> tabs) {
+bool separators_only(std::string_view record) {
+  return record.find_first_not_of(" \t,") == std::string_view::npos;
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// A name as a cell holds it: surrounding quotes dropped, a doubled quote inside them one.
+std::string unquoted(std::string_view cell) {
+  if (cell.size() < 2 || (cell[0] != '"' && cell[0] != '\'') || cell.back() != cell[0])
+    return std::string(cell);
+  std::string name;
+  for (std::size_t p = 1; p + 1 < cell.size(); ++p) {
+    name += cell[p];
+    if (cell[p] == cell[0] && cell[p + 1] == cell[0]) ++p;
+  }
+  return name;
+}
+
+// The cells of a line of names separated by TABs (expanded or kept) or else by commas; a
+// quoted text at the start of a cell is part of it whatever it holds. Empty when the line has
+// neither.
+std::vector<std::string_view> name_cells(std::string_view r, std::span<const TabSpan> tabs) {
+  const bool by_tabs = !tabs.empty() || r.find('\t') != std::string_view::npos;
+  if (!by_tabs && r.find(',') == std::string_view::npos) return {};
   std::vector<std::string_view> cells;
+  std::size_t k = 0;  // the next expanded TAB
   std::size_t from = 0;
-  std::size_t k = 0;
-  for (std::size_t p = 0; p <= record.size();) {
+  bool cell_start = true;
+  for (std::size_t p = 0; p <= r.size();) {
     const bool span = k < tabs.size() && tabs[k].at == p;
-    if (p < record.size() && !span && record[p] != '\t') {
+    const bool end = p == r.size() || span || r[p] == (by_tabs ? '\t' : ',');
+    if (!end) {
+      if (cell_start && (r[p] == '"' || r[p] == '\'')) {
+        p = after_quoted(r, p);
+        cell_start = false;
+        continue;
+      }
+      cell_start = cell_start && r[p] == ' ';
       ++p;
       continue;
     }
-    cells.push_back(record.substr(from, p - from));
-    if (p == record.size()) break;
+    cells.push_back(r.substr(from, p - from));
+    if (p == r.size()) break;
     p = span ? tabs[k++].end : p + 1;
     from = p;
+    cell_start = true;
   }
+  // With commas alone there is no separator in a line without one outside quotes.
   if (cells.size() < 2) return {};
-  std::string out;
-  for (std::string_view cell : cells) {
-    const std::size_t first = cell.find_first_not_of(' ');
-    cell = first == std::string_view::npos
-               ? std::string_view()
-               : cell.substr(first, cell.find_last_not_of(' ') - first + 1);
-    out += " '";
-    for (const char c : cell) {
-      if (c == '\'') out += '\'';
-      out += c;
+  return cells;
+}
+
+// A leading "# " of a line of names (a comment mark, as array libraries write before a
+// header): its offset in `text`, or npos.
+std::size_t comment_mark(std::string_view text) {
+  const std::size_t p = text.find_first_not_of(' ');
+  if (p == std::string_view::npos || text[p] != '#' || p + 1 >= text.size() || text[p + 1] != ' ')
+    return std::string_view::npos;
+  return p;
+}
+
+}  // namespace
+
+NamesLine names_line(std::string_view record, std::span<const TabSpan> tabs) {
+  NamesLine line;
+  const std::vector<std::string_view> cells = name_cells(record, tabs);
+  if (!cells.empty()) {
+    line.numbers_only = true;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      std::string_view cell = trimmed(cells[i]);
+      if (i == 0 && comment_mark(cell) == 0) cell = trimmed(cell.substr(1));
+      const std::string name = unquoted(cell);
+      line.numbers_only = line.numbers_only && !name.empty() && reads_as_number(name);
+      line.text += " '";
+      for (const char c : name) {
+        if (c == '\'') line.text += '\'';
+        line.text += c;
+      }
+      line.text += '\'';
     }
-    out += '\'';
+    line.count = cells.size();
+    return line;
   }
-  return out;
+  // Names separated by blanks, as the free-form read takes them: a quoted text is one name, a
+  // repeat count stands for that many, a "/" ends them.
+  line.text.assign(record);
+  if (const std::size_t mark = comment_mark(line.text); mark != std::string_view::npos)
+    line.text[mark] = ' ';
+  const std::string_view r = line.text;
+  bool numbers = true;
+  std::uint64_t count = 0;
+  for (std::size_t p = 0; p < r.size();) {
+    if (r[p] == ' ') {
+      ++p;
+      continue;
+    }
+    if (r[p] == '/') break;
+    if (r[p] == '"' || r[p] == '\'') {
+      p = after_quoted(r, p);
+      numbers = false;
+      ++count;
+      continue;
+    }
+    const std::size_t at = p;
+    while (p < r.size() && r[p] != ' ' && r[p] != '/') ++p;
+    const std::string_view w = r.substr(at, p - at);
+    std::string_view value;
+    const std::int64_t repeat = repeat_count(w, value);
+    count += repeat > 0 ? static_cast<std::uint64_t>(repeat) : 1;
+    numbers = numbers && reads_as_number(w);
+  }
+  line.count = static_cast<std::size_t>(count);
+  line.numbers_only = count > 0 && numbers;
+  return line;
 }
 
 std::string fill_empty_cells(std::string_view record, std::span<const std::size_t> empty_cells,

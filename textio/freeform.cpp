@@ -2,6 +2,7 @@
 // the items need.
 #include "textio/freeform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -245,15 +246,23 @@ bool store(const Token& t, const Item& item, std::size_t e, std::size_t item_no,
 
 }  // namespace
 
-bool reads_as_number(std::string_view word) {
+std::int64_t repeat_count(std::string_view word, std::string_view& value) {
+  value = word;
   std::size_t q = 0;
   while (q < word.size() && is_digit(word[q])) ++q;
-  if (q > 0 && q < word.size() && word[q] == '*') {
-    word.remove_prefix(q + 1);
-    if (word.empty()) return true;
-  }
+  if (q == 0 || q == word.size() || word[q] != '*') return 0;
+  std::int64_t r = 0;
+  for (std::size_t i = 0; i < q; ++i) r = std::min(r * 10 + (word[i] - '0'), kMaxRepeat);
+  value = word.substr(q + 1);
+  return r;
+}
+
+bool reads_as_number(std::string_view word) {
+  std::string_view value;
+  const bool repeated = repeat_count(word, value) > 0 || value.size() < word.size();
+  if (repeated && value.empty()) return true;  // a null value
   thread_local std::string c_form;  // kept: checks of long lines call this for every word
-  return normalise_real(word, c_form);
+  return normalise_real(value, c_form);
 }
 
 IoResult free_form_read(std::span<const Item> items, RecordSource& src, ReadNotes* notes) {

@@ -2,6 +2,7 @@
 // the items need.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -24,5 +25,10 @@ IoResult free_form_read(std::span<const Item> items, RecordSource& src, ReadNote
 // integer constant, INF or NAN, with or without a repeat factor ("3*1.5"), or a repeat factor
 // alone ("3*").
 bool reads_as_number(std::string_view word);
+
+// The repeat count of `word` as the free-form read takes it ("3*1.5" and "3*" give 3; held to
+// 2^40, more than any read takes), 0 when it has none; `value` gets what follows the "*" (empty
+// for a null value).
+std::int64_t repeat_count(std::string_view word, std::string_view& value);
 
 }  // namespace textio::detail

@@ -106,6 +106,10 @@ IoResult read_buffer_items(std::string_view text, std::string_view fmt, const Re
                            std::span<const Item> items);
 IoResult write_buffer_items(std::span<char> dst, std::string_view fmt, std::span<const Item> items);
 [[noreturn]] void fatal(std::string_view statement, int unit, const IoResult& r);
+// The stop on a line of a data file that a guarded read could not take (a value that does not
+// read, such as "NA" where a number stands): " *** <file>, line <n>: <r.message> ***", exit
+// status 3. The unit stands after the line the read failed on, as a failed read leaves it.
+[[noreturn]] void refuse_unread(int unit, const IoResult& r);
 }  // namespace detail
 
 // What a read can store into (the in_item forms of items.h); a ReadOptions is none.
@@ -175,9 +179,14 @@ template <ReadItem... A>
 IoResult try_read_free(int unit, A&&... a) {
   return try_read_free(unit, ReadOptions{}, std::forward<A>(a)...);
 }
+// Unguarded: an error or end of file is fatal, except that a line of a data file (a read whose
+// lines are checked) that does not read is a fault of the data: the run stops (exit status 3)
+// with the console line " *** <file>, line <n>: <why> ***".
 template <ReadItem... A>
 void read_free(int unit, const ReadOptions& options, A&&... a) {
   IoResult r = try_read_free(unit, options, std::forward<A>(a)...);
+  if (r.status == IoStatus::Error && options.cells != CellRule::None)
+    detail::refuse_unread(unit, r);
   if (!r.ok()) detail::fatal("READ", unit, r);
 }
 template <ReadItem... A>

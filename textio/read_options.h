@@ -16,8 +16,10 @@ enum class CellRule {
                  // (between two TABs or two commas, before the first or after the last), no
                  // decimal comma such as 1,5 in a cell between TABs (in a line without TABs a
                  // comma between two digits separates two values)
-  Names,         // a line of names (texts), always checked: in a line with TABs each cell
-                 // is one name, blanks and all (an empty cell a blank name)
+  Names,         // a line of names (texts), always checked: in a line with TABs or commas
+                 // each cell is one name, blanks and all (an empty cell a blank name); a
+                 // free-form read refuses a line of fewer names than it reads, or of numbers
+                 // alone
   FixedColumns,  // values in fixed columns: a data line (a year first) holding a TAB is refused
 };
 
@@ -26,12 +28,20 @@ enum class CellRule {
 //                    values);
 // A line of a data file that breaks the rule of `cells` is never read: the run stops (exit
 // status 3) after the console line " *** <file>, line <n>, column <c>: <what is wrong> ***".
+// Under Values or Names a line of nothing but blanks, TABs and commas is a blank line. In a
+// free-form read under Values a null value ("2*") or a "/" where a value is due stops the run
+// too (it would leave values unread), and so does a file that ends inside the read's values.
 // Reads from the console and from a buffer are not checked.
 struct ReadOptions {
   CellRule cells = CellRule::None;
   // Free form only: the values must stand on one line (blank lines before it are passed over);
   // a line that holds fewer is an Error, the file standing after it.
   bool one_line = false;
+  // Free form under Values only: the read takes one row of a table. A row whose values are
+  // separated by TABs or commas ends at its line end, and no line holds more values than the
+  // row: a line that holds fewer or more stops the run, naming both counts (a row of values
+  // separated by blanks may run over several lines).
+  bool rows = false;
   // Free form under Values or Names only: when not empty, an empty cell is no fault but reads
   // as this text (the missing value's flag of a table, or a quoted blank for a name).
   std::string_view empty_cell = {};

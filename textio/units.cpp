@@ -115,10 +115,14 @@ RecordSink& write_sink(int unit, FileUnit*& file) {
 // The records of a file unit as a checked read takes them: each line is checked under its
 // rule before the read sees it, and a line that breaks it stops the run.
 // An empty last cell matters only to a free-form read that goes on past it for more values.
+// A free-form read of `needed` values has them counted line by line (FreeFormValues).
 class CheckedRecords final : public RecordSource {
  public:
-  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form)
-      : file_(file), check_(check), free_form_(free_form) {}
+  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form, std::size_t needed)
+      : file_(file), check_(check), free_form_(free_form) {
+    values_.needed = values_.left = needed;
+    values_.rows = check.rows;
+  }
   bool next(std::string_view& record) override {
     if (empty_last_cell_) refuse(*empty_last_cell_, empty_last_cell_line_);
     if (check_.one_line && took_line_) {
@@ -127,24 +131,27 @@ class CheckedRecords final : public RecordSource {
     }
     if (!file_.next(record)) return false;
     filled_ = false;
-    if (check_.cells == CellRule::Names && free_form_) {
-      filled_record_ = quote_tab_cells(record, file_.tab_spans());
-      if (!filled_record_.empty()) {
-        record = filled_record_;
-        filled_ = true;
-        return true;
-      }
+    if ((check_.cells == CellRule::Values || check_.cells == CellRule::Names) &&
+        separators_only(record)) {
+      record = {};  // a blank line, whatever its separators
+      filled_ = true;
+      return true;
     }
+    if (check_.cells == CellRule::Names && free_form_) return names(record);
     std::vector<std::size_t> empty_cells;
     const bool fill = free_form_ && !check_.empty_cell.empty();
-    if (std::optional<CellFault> fault = find_cell_fault(record, file_.tab_spans(), check_.cells,
-                                                         fill ? &empty_cells : nullptr)) {
+    const bool count = free_form_ && check_.cells == CellRule::Values;
+    const std::size_t left = values_.left;
+    if (std::optional<CellFault> fault =
+            find_cell_fault(record, file_.tab_spans(), check_.cells, fill ? &empty_cells : nullptr,
+                            count ? &values_ : nullptr)) {
       if (!fault->last_cell) refuse(*fault, file_.record_number());
       if (free_form_) {
         empty_last_cell_ = std::move(fault);
         empty_last_cell_line_ = file_.record_number();
       }
     }
+    if (left == values_.needed && values_.left < left) row_line_ = file_.record_number();
     if (!empty_cells.empty()) {
       filled_record_ = fill_empty_cells(record, empty_cells, check_.empty_cell);
       record = filled_record_;
@@ -158,8 +165,42 @@ class CheckedRecords final : public RecordSource {
   }
   // A one-line read needed more values than its line holds.
   bool line_used_up() const { return line_used_up_; }
+  // A free-form read that met the end of the file inside its values stops the run.
+  void check_end() const {
+    if (row_line_ == 0 || values_.left == 0) return;
+    refuse({0, "the file ends inside the row that begins on this line: it holds " +
+                   std::to_string(values_.needed - values_.left) + " of its " +
+                   std::to_string(values_.needed) + " values"},
+           row_line_);
+  }
 
  private:
+  // A line of names: it must hold a name for each value of the read, and not numbers alone.
+  bool names(std::string_view& record) {
+    NamesLine line = names_line(record, file_.tab_spans());
+    if (line.count == 0) {
+      record = {};
+      filled_ = true;
+      return true;
+    }
+    const std::string expected =
+        std::to_string(values_.needed) + " names are expected, one for each column";
+    if (line.numbers_only) {
+      refuse({0, "the line holds numbers only where " + expected +
+                     " (the table begins with a line of names)"},
+             file_.record_number());
+    }
+    if (line.count < values_.needed) {
+      refuse({0, "the line holds " + std::to_string(line.count) + " names where " + expected},
+             file_.record_number());
+    }
+    filled_record_ = std::move(line.text);
+    record = filled_record_;
+    filled_ = true;
+    took_line_ = true;
+    return true;
+  }
+
   [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
     refuse_line({file_.path(), line, {}, fault.column}, fault.what);
   }
@@ -167,6 +208,8 @@ class CheckedRecords final : public RecordSource {
   FileUnit& file_;
   const ReadOptions& check_;
   const bool free_form_;
+  FreeFormValues values_;
+  std::int64_t row_line_ = 0;  // the line the free-form read took its first value from
   bool took_line_ = false;
   bool line_used_up_ = false;
   std::optional<CellFault> empty_last_cell_;  // of the line read last
@@ -174,6 +217,13 @@ class CheckedRecords final : public RecordSource {
   std::string filled_record_;
   std::int64_t empty_last_cell_line_ = 0;
 };
+
+// The values a free-form read of `items` takes: one per element.
+std::size_t values_of(std::span<const Item> items) {
+  std::size_t n = 0;
+  for (const Item& item : items) n += item.count;
+  return n;
+}
 
 // True when a read under `options` takes its lines through CheckedRecords.
 bool checks_lines(const ReadOptions& options) {
@@ -185,7 +235,8 @@ bool checks_lines(const ReadOptions& options) {
 // (its wait for a line holds no lock) and unchecked. The notes, which the transfer fills, are
 // told where the read began.
 template <class Transfer>
-IoResult read_with(int unit, const ReadOptions& options, bool free_form, const Transfer& transfer) {
+IoResult read_with(int unit, const ReadOptions& options, bool free_form, std::size_t needed,
+                   const Transfer& transfer) {
   if (unit == kConsole) return after_read(unit, nullptr, transfer(console()));
   const IoLock lock(io_mutex());
   FileUnit* file = find(unit);
@@ -193,10 +244,11 @@ IoResult read_with(int unit, const ReadOptions& options, bool free_form, const T
   const std::int64_t before = file->record_number();
   IoResult r;
   if (checks_lines(options)) {
-    CheckedRecords src(*file, options, free_form);
+    CheckedRecords src(*file, options, free_form, needed);
     r = transfer(src);
     if (r.status == IoStatus::End && src.line_used_up())
       r = {IoStatus::Error, "the line holds fewer values than the read needs"};
+    if (r.status == IoStatus::End) src.check_end();
   } else {
     r = transfer(*file);
   }
@@ -205,6 +257,8 @@ IoResult read_with(int unit, const ReadOptions& options, bool free_form, const T
 }
 
 }  // namespace
+
+void refuse_unread(int unit, const IoResult& r) { refuse_line(line_read(unit), r.message); }
 
 void fatal(std::string_view statement, int unit, const IoResult& r) {
   const IoLock lock(io_mutex());
@@ -238,13 +292,13 @@ IoResult read_items(int unit, std::string_view fmt, const ReadOptions& options,
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
-  return read_with(unit, options, false,
+  return read_with(unit, options, false, 0,
                    [&](RecordSource& src) { return format_read(*f, items, src, options.notes); });
 }
 
 IoResult read_free_items(int unit, const ReadOptions& options, std::span<const Item> items) {
   refuse_while_captured("a read");
-  return read_with(unit, options, true,
+  return read_with(unit, options, true, values_of(items),
                    [&](RecordSource& src) { return free_form_read(items, src, options.notes); });
 }
 
@@ -308,7 +362,7 @@ IoResult take_record(RecordSource& src, std::string& record) {
 
 IoResult try_read_record(int unit, const ReadOptions& options, std::string& record) {
   detail::refuse_while_captured("a read");
-  return detail::read_with(unit, options, false, [&](RecordSource& src) {
+  return detail::read_with(unit, options, false, 0, [&](RecordSource& src) {
     // The whole record is no value: the notes hold its record only.
     if (options.notes) *options.notes = {};
     IoResult r = take_record(src, record);

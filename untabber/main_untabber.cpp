@@ -131,10 +131,12 @@ void untabber_main() {
   }
 
   for (;;) {
-    // A line that breaks the cells of a table (an empty cell, a decimal comma) ends the run.
+    // A line that breaks the cells of a table (an empty cell, a decimal comma) ends the run,
+    // and so does a row that breaks its line: a row of TABs or commas ends at its line end,
+    // no line holds more values than a row, and the file does not end inside a row.
     const std::int64_t start = textio::records_before(kInput);
-    const textio::IoResult r =
-        textio::try_read_free(kInput, {.cells = textio::CellRule::Values}, std::span<float>(row));
+    const textio::IoResult r = textio::try_read_free(
+        kInput, {.cells = textio::CellRule::Values, .rows = true}, std::span<float>(row));
     if (r.ok()) {
       refuse_beyond_reals(row, start, input_name.trimmed());
       if (integer_first) {
@@ -156,11 +158,10 @@ void untabber_main() {
     } else {
       // The rows are read free form whatever the row format, so no other format could read
       // this row: the run ends on its data (a title line not declared, a word among the
-      // numbers) instead of asking for formats without end.
-      textio::write(textio::kConsole, "(/1X,'An error has been encountered reading line: ',I4)",
-                    n_rows);
+      // numbers) instead of asking for formats without end. One message names the line of the
+      // file (the count of rows written once stood beside it as a second line number).
       textio::write(textio::kConsole,
-                    "(1X,'*** ',A,', line ',I0,': ',A,'; no row format can mend this line: ',"
+                    "(/1X,'*** ',A,', line ',I0,': ',A,'; no row format can mend this line: ',"
                     "'correct the file, or declare its title lines ***')",
                     input_name.trimmed(), textio::shown_record(textio::records_before(kInput)),
                     r.message);

@@ -193,14 +193,15 @@ TEST_F(Rdtabdat, TrimmingASeriesMissingThroughoutLeavesNoValues) {
 
 TEST_F(Rdtabdat, FreeFormRecordsAndNames) {
   // Names: a repeat factor, a name cut to 20 characters, more names than columns (ignored).
-  // Records: commas and TABs, a record over two lines, text after the last number ignored.
+  // Records: commas and TABs, a record of blank-separated values over two lines, text after
+  // the last number ignored.
   const std::string text =
       "year 2*Twin ABCDEFGHIJKLMNOPQRSTUVWXYZ extra names\n"
       "1901,1,2,3\n"
-      "1902\t4\t5\n"
+      "1902 4 5\n"
       "6 ignored words\n"
       "\n"
-      "1903 7 8 9 10 11\n";
+      "1903\t7\t8\t9\tignored\n";
   const SeriesTable t = read(text, "4\n-999\n");
   EXPECT_EQ(t.ncol, 3);
   EXPECT_EQ(t.names[0].view(), "Twin                ");
@@ -307,10 +308,10 @@ TEST_F(Rdtabdat, FlagOfInfinityFillValueFlagAndLargeYearsAreKept) {
 
 // The table holds one record a year, consecutive and increasing. A year left out, a repeated
 // year, a table listed newest year first, and a row with fewer numbers than columns (it takes
-// the next line's year as its last value; at the end of the file it would be dropped) stop the
-// run early on its data, naming the file, the line and the years expected and found. Where
-// the row before ran over several lines, the message names its lines too (a short row's
-// fault lies there, not in the line where the year does not follow).
+// the next line's year as its last value) stop the run early on its data, naming the file, the
+// line and the years expected and found. Where the row before ran over several lines, the
+// message names its lines too (a short row's fault lies there, not in the line where the year
+// does not follow).
 TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
   struct Case {
     const char* what;
@@ -321,7 +322,6 @@ TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
   const std::string years =
       " ***\n *** the table needs one line a year, in increasing order, "
       "each with 3 numbers ***\n";
-  const std::string end = "; each row needs 3 numbers ***\n";
   const Case cases[] = {
       {"1903 left out", "1901 1 2\n1902 3 4\n1904 5 6\n1905 7 8\n",
        "line 4: year 1904 found where 1903 was expected (after 1902)" + years},
@@ -331,18 +331,14 @@ TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
        "line 3: year 2008 found where 2010 was expected (after 2009)" + years},
       {"a year with a fraction", "1901 1 2\n1903.5 3 4\n",
        "line 3: year 1903.500 found where 1902 was expected (after 1901)" + years},
-      {"a short row", "1901 1.5 2\n1902 3.25\n1903 5 6\n1904 7 8\n",
+      {"a short row", "1901 1.5 2\n1902 3.25\n1903\n1904 7 8\n",
        "line 5: year 1904 found where 1903 was expected (after 1902)" + years,
        " *** the row of 1902 ran from line 3 on to line 4: a row with fewer numbers takes "
        "them from the next line ***\n"},
-      {"B ends in 1902, rows over two lines",
-       "1901 1\n2\n1902 3 4\n1903 5\n1904 6\n1905 7\n1906 8\n",
+      {"rows over two lines, one of them short", "1901 1\n2\n1902 3 4\n1903 5\n1904\n1905 7 8\n",
        "line 7: year 1905 found where 1904 was expected (after 1903)" + years,
        " *** the row of 1903 ran from line 5 on to line 6: a row with fewer numbers takes "
        "them from the next line ***\n"},
-      {"a short last row", "1901 1 2\n1902 3 4\n1903 5\n\n",
-       "line 4: the file ends inside this row" + end},
-      {"a short only row", "\n1901 1\n", "line 3: the file ends inside this row" + end},
   };
   for (const Case& c : cases) {
     try {
@@ -361,6 +357,86 @@ TEST_F(Rdtabdat, RecordsThatDoNotFollowTheirYearsStopTheRun) {
   }
 }
 
+// What tables written by other tools hold reads as the table meant: quoted names, names with
+// blanks or "/" between TABs or commas, a comment mark before the names, a line of nothing
+// but separators (an all-missing row of a data-frame library) between the years.
+TEST_F(Rdtabdat, NamesLinesOfOtherToolsAndLinesOfSeparatorsReadRight) {
+  const struct {
+    const char* what;
+    std::string names;
+    const char* a;  // the two series' names
+    const char* b;
+  } cases[] = {
+      {"quoted TAB cells", "\"year\"\t\"OakN\"\t\"PineS\"", "OakN", "PineS"},
+      {"blanks and '/' between commas", "year,Oak North,Oak/S", "Oak North", "Oak/S"},
+      {"quoted comma cells", "\"\",\"Oak, N\",'PineS'", "Oak, N", "PineS"},
+      {"a comment mark", "# year OakN PineS", "OakN", "PineS"},
+  };
+  for (const auto& c : cases) {
+    const SeriesTable t = read(c.names + "\n1901 1 2\n,,\n\t\t\n1902 3 4\n, ,\n", "3\n-999\n");
+    EXPECT_EQ(t.names[0], c.a) << c.what;
+    EXPECT_EQ(t.names[1], c.b) << c.what;
+    EXPECT_EQ(t.n_rows, 2) << c.what;
+    EXPECT_EQ(packed(t, 1), (std::vector<double>{2, 4})) << c.what;
+  }
+}
+
+// Fault mended: names read from the next line (a names line one name short), a first row taken
+// for the names (no names line), a line of more values than the columns typed (the last ones
+// dropped), a "/" or a null value in a row (the rest read as 0), a short row of TABs, a line of
+// commas alone (refused though an empty cell is missing) and a value that does not read (a
+// fatal I/O error, status 1). Each stops the run early on its data (status 3), naming the line
+// and what it found and expected.
+TEST_F(Rdtabdat, NamesAndRowsThatDoNotReadRightStopTheRun) {
+  const struct {
+    const char* what;
+    std::string table;
+    std::string message;  // after "/table.txt, "
+  } cases[] = {
+      {"a names line one name short", "OakN PineS\n1901 0.93 0.885\n",
+       "line 1: the line holds 2 names where 3 names are expected, one for each column"},
+      {"no names line", "1901 0.93 0.885\n1902 0.91 0.87\n",
+       "line 1: the line holds numbers only where 3 names are expected, one for each column "
+       "(the table begins with a line of names)"},
+      {"more values than columns", "year A\n1901 0.93 0.885\n",
+       "line 2, column 11: the line holds 3 values where a row has 2"},
+      {"a '/' in a row", "year A B\n1901 1 2\n1902 3 /\n1903 5 6\n",
+       "line 3, column 8: a '/' where value 3 of 3 is due; write every value (a '/' leaves the "
+       "rest unread)"},
+      {"a null value in a row", "year A B\n1901 1 2\n1902 2*\n1903 5 6\n",
+       "line 3, column 6: '2*' is a null value (a repeat count without a number) where value 2 "
+       "of 3 is due; write every value"},
+      {"a short row, the next one going on", "year A B\n1901 1.5 2\n1902 3.25\n1903 5 6\n",
+       "line 4, column 6: the line holds 3 values where the row needs 1 more; begin each row on "
+       "a new line"},
+      {"a short TAB row", "year\tA\tB\n1901\t1\n1902\t3\t4\n",
+       "line 2, column 7: the line holds 2 values where a row has 3; a row with TABs or commas "
+       "ends at its line end"},
+      {"a short last row", "year A B\n1901 1 2\n1902 3 4\n1903 5\n\n",
+       "line 4: the file ends inside the row that begins on this line: it holds 2 of its 3 "
+       "values"},
+      {"a short only row", "year A B\n\n1901 1\n",
+       "line 3: the file ends inside the row that begins on this line: it holds 2 of its 3 "
+       "values"},
+      {"a value that does not read", "year A B\n1901 1 2\n1902 NA 4\n",
+       "line 3: cannot read 'NA' as a real number (item 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string answers =
+        c.what == std::string("more values than columns") ? "2\n-999\n" : "3\n-999\n";
+    try {
+      read(c.table, answers);
+      ADD_FAILURE() << "no stop";
+    } catch (const textio::ProgramStop& stop) {
+      EXPECT_EQ(stop.kind, textio::StopKind::Failed);
+      EXPECT_NE(transcript_.find("/table.txt, " + c.message + " ***\n"), std::string::npos)
+          << transcript_;
+    }
+    textio::close(kUnit);
+  }
+}
+
 TEST_F(Rdtabdat, UnreadableAnswersAndCellsAreFatal) {
   struct Case {
     const char* what;
@@ -368,7 +444,6 @@ TEST_F(Rdtabdat, UnreadableAnswersAndCellsAreFatal) {
     std::string answers;
   };
   const Case cases[] = {
-      {"a cell that is not a number", table_text("year A", {"1", "x"}), "2\n-999\n"},
       {"a column count that is not a number", table_text("year A", {"1"}), "two\n-999\n"},
       {"a flag that is not a number", table_text("year A", {"1"}), "2\nnone\n"},
       {"end of console input", table_text("year A", {"1"}), "2\n"},

@@ -58,7 +58,9 @@ class Cells : public ::testing::Test {
   std::ostringstream out_;
 };
 
-// Each shape stops the run with the same line and column whether TABs are expanded or kept.
+// Each shape stops the run with the same line and column whether TABs are expanded or kept. A
+// null value or a "/" left the values after it unread (they kept what they held), and a file
+// that ended inside the values was an end of file like any other.
 TEST_F(Cells, SpreadsheetShapesStopTheRunNamingLineAndColumn) {
   const struct {
     const char* name;
@@ -76,8 +78,18 @@ TEST_F(Cells, SpreadsheetShapesStopTheRunNamingLineAndColumn) {
        "line 1, column 10: cell 3 is empty; a value must stand between every two commas ***"},
       {"empty last comma cell", "1902,1.6,\n1903,1.7,2.7\n", 3,
        "line 1, column 10: cell 3 is empty; a value must stand between every two commas ***"},
-      {"commas alone", "1,2\n,,\n", 4,
-       "line 2, column 1: cell 1 is empty; a value must stand between every two commas ***"},
+      {"repeat count in a TAB cell", "1901\t3*1.5\n", 4,
+       "line 1, column 6: cell 2 holds '3*1.5', a repeat count; every cell between TABs must "
+       "hold one value ***"},
+      {"a '/' where a value is due", "1901 1.5 / 2.5\n", 4,
+       "line 1, column 10: a '/' where value 3 of 4 is due; write every value (a '/' leaves "
+       "the rest unread) ***"},
+      {"a null value where a value is due", "1901\n2* 3\n", 4,
+       "line 2, column 1: '2*' is a null value (a repeat count without a number) where value 2 "
+       "of 4 is due; write every value ***"},
+      {"the file ends inside the values", "\n1901 1.5\n\n2.5\n", 4,
+       "line 2: the file ends inside the row that begins on this line: it holds 3 of its 4 "
+       "values ***"},
       {"decimal comma", "Title line\t1\n1901\t1,5\t2,5\n", 3,
        "line 2, column 7: '1,5' has a decimal comma; write numbers with a decimal point ***"},
       {"two values in a TAB cell", "1901\t1.5 2.5\t3\n", 4,
@@ -96,7 +108,8 @@ TEST_F(Cells, SpreadsheetShapesStopTheRunNamingLineAndColumn) {
 
 // Lines that keep the rules read as before: blank-separated rows over several lines, commas
 // between values (also between digits, in a line without TABs), a TAB after the last value
-// of a row, TABs alone (a blank line), text lines (left to the read, which fails on them).
+// of a row, TABs or commas alone (a blank line), a "/" or a null value after the values the
+// read takes, text lines (left to the read, which fails on them).
 TEST_F(Cells, LinesThatKeepTheRulesReadAsAPlainFreeFormRead) {
   const struct {
     const char* name;
@@ -109,7 +122,10 @@ TEST_F(Cells, LinesThatKeepTheRulesReadAsAPlainFreeFormRead) {
       {"TAB after the last value", "1901\t1.5\t2.5\t3.5\t\n", {1901, 1.5, 2.5, 3.5}},
       {"TABs alone", "\t\t\n1901\t1.5\t2.5\t3.5\n", {1901, 1.5, 2.5, 3.5}},
       {"comma and TAB together", "1901,\t1.5,\t2.5,\t3.5\n", {1901, 1.5, 2.5, 3.5}},
-      {"repeat factor in a cell", "1901\t3*1.5\n", {1901, 1.5, 1.5, 1.5}},
+      {"repeat count between blanks", "1901 3*1.5\n", {1901, 1.5, 1.5, 1.5}},
+      {"commas alone: a blank line", ",,\n1901,1.5,2.5,3.5\n", {1901, 1.5, 2.5, 3.5}},
+      {"a '/' after the values", "1901 1.5\n2.5 3.5 / 4.5\n", {1901, 1.5, 2.5, 3.5}},
+      {"a null value after the values", "1901 1.5 2.5 3.5 2*\n", {1901, 1.5, 2.5, 3.5}},
       {"byte-order mark", "\357\273\2771901\t1.5\t2.5\t3.5\n", {1901, 1.5, 2.5, 3.5}},
       {"cr line ends", "1901\t1.5\r2.5\t3.5\r", {1901, 1.5, 2.5, 3.5}},
   };
@@ -130,31 +146,128 @@ TEST_F(Cells, LinesThatKeepTheRulesReadAsAPlainFreeFormRead) {
   EXPECT_EQ(textio::try_read_free(3, {.cells = CellRule::Values}, v).status, IoStatus::Error);
 }
 
-// A line of names with TABs: each cell is one name, blanks and all, an empty cell a blank
-// name (TABs expanded or kept). Between commas an empty name stops the run, as a value does.
-TEST_F(Cells, NamesAreTheCellsBetweenTabs) {
-  for (const char* tabsize : {static_cast<const char*>(nullptr), "0"}) {
-    SCOPED_TRACE(tabsize ? tabsize : "unset");
-    ScopedEnv env("TABSIZE", tabsize);
-    tmp.write("t.txt", "\tring width\t it's \t\n1901\t1\t2\n");
+// A line of names with TABs or commas: each cell is one name, blanks, commas or "/" and all,
+// without the quotes around it, an empty cell a blank name (TABs expanded or kept). A leading
+// "# " (an array library's comment mark) is no name.
+TEST_F(Cells, NamesAreTheCellsBetweenTabsOrCommas) {
+  const struct {
+    const char* name;
+    std::string line;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"TABs", "\tring width\t it's \t\n", {"", "ring width", "it's", ""}},
+      {"quoted TAB cells",
+       "\"year\"\t\"Oak N\"\t'Pine/S'\t\"a \"\"b\"\"\"\n",
+       {"year", "Oak N", "Pine/S", "a \"b\""}},
+      {"commas", ",Oak North,Oak/N,PineS\n", {"", "Oak North", "Oak/N", "PineS"}},
+      {"a comma inside quotes",
+       "year,\"Oak, North\",PineS,x\n",
+       {"year", "Oak, North", "PineS", "x"}},
+      {"a comment mark before blanks", "# year OakN PineS x\n", {"year", "OakN", "PineS", "x"}},
+      {"a comment mark before TABs", "# year\tOakN\tPineS\tx\n", {"year", "OakN", "PineS", "x"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* tabsize : {static_cast<const char*>(nullptr), "0"}) {
+      SCOPED_TRACE(std::string(c.name) + ", TABSIZE " + (tabsize ? tabsize : "unset"));
+      ScopedEnv env("TABSIZE", tabsize);
+      tmp.write("t.txt", c.line + "1901\t1\t2\t3\n");
+      textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+      std::vector<textio::Text> names(4, textio::Text(12, "x"));
+      textio::read_free(3, {.cells = CellRule::Names, .one_line = true},
+                        std::span<textio::Text>(names));
+      for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(names[i], c.names[i]) << i;
+      textio::close(3);
+    }
+  }
+}
+
+// A line of names that holds fewer names than the read, or numbers alone (a table without its
+// line of names), stops the run saying what it found and what was expected: the names were
+// taken from the next line, or the first row became the names.
+TEST_F(Cells, LineOfTooFewNamesOrOfNumbersStopsTheRun) {
+  const struct {
+    const char* name;
+    std::string contents;
+    std::string message;  // after "\n *** <file>, "
+  } cases[] = {
+      {"one name short", "OakN PineS\n1901 0.93 0.885\n",
+       "line 1: the line holds 2 names where 3 names are expected, one for each column ***"},
+      {"a '/' in a name between blanks", "\nyear Oak/N PineS\n",
+       "line 2: the line holds 2 names where 3 names are expected, one for each column ***"},
+      {"numbers alone", "1901 0.93 0.885\n1902 0.91 0.87\n",
+       "line 1: the line holds numbers only where 3 names are expected, one for each column "
+       "(the table begins with a line of names) ***"},
+      {"numbers alone between TABs", "1901\t0.93\t0.885\n",
+       "line 1: the line holds numbers only where 3 names are expected, one for each column "
+       "(the table begins with a line of names) ***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv env("TABSIZE", nullptr);
+    tmp.write("t.txt", c.contents);
     textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
-    std::vector<textio::Text> names(4, textio::Text(12, "x"));
-    textio::read_free(3, {.cells = CellRule::Names}, std::span<textio::Text>(names));
-    EXPECT_EQ(names[0], "");
-    EXPECT_EQ(names[1], "ring width");
-    EXPECT_EQ(names[2], "it's");
-    EXPECT_EQ(names[3], "");
+    std::vector<textio::Text> names(3, textio::Text(20));
+    out_.str("");
+    EXPECT_THROW(textio::read_free(3, {.cells = CellRule::Names, .one_line = true},
+                                   std::span<textio::Text>(names)),
+                 textio::ProgramStop);
+    EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") + ", " + c.message + "\n");
     textio::close(3);
   }
-  ScopedEnv env("TABSIZE", nullptr);
-  tmp.write("t.txt", "year,,b\n");
-  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
-  std::vector<textio::Text> names(3, textio::Text(20));
-  EXPECT_THROW(textio::read_free(3, {.cells = CellRule::Names}, std::span<textio::Text>(names)),
-               textio::ProgramStop);
-  EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
-                            ", line 1, column 6: cell 2 is empty; a value must stand between "
-                            "every two commas ***\n");
+}
+
+// A row of a table (ReadOptions::rows): a row of TABs or commas ends at its line end, and no
+// line holds more values than the row still needs; a row of blank-separated values may run
+// over several lines. A short TAB row took the next row's first values, and a line of more
+// values gave its last ones to no row.
+TEST_F(Cells, RowsEndAtTheirLineEnd) {
+  const struct {
+    const char* name;
+    std::string contents;
+    std::string message;  // after "\n *** <file>, "; empty: the rows read
+  } cases[] = {
+      {"rows of TABs, commas and blanks", "1\t2\t3\n4,5,6\n7 8\n\n9\n", ""},
+      {"a TAB after the last value", "1\t2\t3\t\n4\t5\t6\n7\t8\t9\n", ""},
+      {"a short TAB row", "1\t2\t3\n4\t5\n6\t7\t8\n",
+       "line 2, column 4: the line holds 2 values where a row has 3; a row with TABs or commas "
+       "ends at its line end ***"},
+      {"an empty last cell", "1\t2\t3\n4\t5\t\n",
+       "line 2, column 5: cell 3 is empty; every cell between TABs must hold a value ***"},
+      {"a TAB row of more values", "1\t2\t3\t4\n",
+       "line 1, column 7: the line holds 4 values where a row has 3 ***"},
+      {"a line of more values", "1 2 3\n4 5 6 7 8\n",
+       "line 2, column 7: the line holds 5 values where a row has 3 ***"},
+      {"a repeat count beyond the row", "1 2 3\n4 5 2*6\n",
+       "line 2, column 5: the line holds 4 values where a row has 3 ***"},
+      {"a row that begins inside a line", "1 2\n3 4 5\n6\n",
+       "line 2, column 3: the line holds 3 values where the row needs 1 more; begin each row "
+       "on a new line ***"},
+      {"a TAB row inside a row", "1\n2\t3\t4\n",
+       "line 2, column 5: the line holds 3 values where the row needs 2 more; begin each row "
+       "on a new line ***"},
+  };
+  for (const auto& c : cases) {
+    for (const char* tabsize : {static_cast<const char*>(nullptr), "0"}) {
+      SCOPED_TRACE(std::string(c.name) + ", TABSIZE " + (tabsize ? tabsize : "unset"));
+      ScopedEnv env("TABSIZE", tabsize);
+      tmp.write("t.txt", c.contents);
+      textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+      out_.str("");
+      std::vector<double> row(3);
+      std::vector<double> rows;
+      try {
+        while (textio::try_read_free(3, {.cells = CellRule::Values, .rows = true},
+                                     std::span<double>(row))
+                   .ok())
+          rows.insert(rows.end(), row.begin(), row.end());
+        EXPECT_EQ(c.message, "");
+        EXPECT_EQ(rows, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+      } catch (const textio::ProgramStop&) {
+        EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") + ", " + c.message + "\n");
+      }
+      textio::close(3);
+    }
+  }
 }
 
 // One line: the values must stand on it (blank lines before it passed over); the file stays

@@ -269,8 +269,7 @@ TEST(UntabberCounts, UndeclaredTitleLineEndsTheRun) {
   harness::RunResult r = run.answer({"in.txt", "out.txt", "m", "n", "2", "(I5,F6.2)", "y", ""});
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(count_of(r.transcript, "\n An error has been encountered reading line:    0\n"), 1);
-  EXPECT_TRUE(contains(r.transcript, " *** in.txt, line 1: cannot read 'Year'")) << r.transcript;
+  EXPECT_TRUE(contains(r.transcript, "\n *** in.txt, line 1: cannot read 'Year'")) << r.transcript;
   EXPECT_EQ(count_of(r.transcript, prompt("Enter your groovy format now")), 1);
 }
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+using untabber_test::asked;
 using untabber_test::contains;
 using untabber_test::count_of;
 using untabber_test::prompt;
@@ -45,8 +46,10 @@ const std::vector<FormatCase> kCases = {
      "1903\n  1.00  2.00  3.00\n  4.00  5.00  6.00\n  7.00\n"},
     {"BlanksAndSignControl", "1904 0.25 7\n", "3", "(I4,2X,F5.2,1X,SP,F6.1)", "y",
      "1904   0.25   +7.0\n"},
-    {"RowsOverSeveralLinesAndCommas", "1,2\n3\n4 5,6\n", "3", "(3F4.1)", "n",
-     " 1.0 2.0 3.0\n 4.0 5.0 6.0\n"},
+    // A row of values separated by blanks may run over several lines; one of TABs or commas
+    // stands on its line.
+    {"RowsOverSeveralLinesAndCommaRows", "1 2\n3\n4 5,6\n7,8,9\n", "3", "(3F4.1)", "n",
+     " 1.0 2.0 3.0\n 4.0 5.0 6.0\n 7.0 8.0 9.0\n"},
     // A byte-order mark before the first row is no part of its first value.
     {"ByteOrderMarkBeforeTheFirstRow", "\357\273\2771901\t1.5\t2.5\n1902\t1.6\t2.6\n", "3",
      "(I5,2F5.1)", "y", " 1901  1.5  2.5\n 1902  1.6  2.6\n"},
@@ -56,7 +59,6 @@ const std::vector<FormatCase> kCases = {
     // A spreadsheet's "Unicode text" (UTF-16 after its byte-order mark) reads as its plain text.
     {"SpreadsheetUnicodeText", harness::utf16_file(u"1901\t1.5\r\n1902\t1.6\r\n"), "2",
      "(I5,F5.1)", "y", " 1901  1.5\n 1902  1.6\n"},
-    {"PartialLastRowIsNotWritten", "1 2 3\n4 5\n", "3", "(3F4.1)", "n", " 1.0 2.0 3.0\n"},
     // A value of many digits rounds once to 4 bytes, as gfortran reads it: through 8 bytes it
     // rounded twice and came out one unit higher (3.7494692E-07).
     {"ManyDigitsRoundOnceToFourBytes", "3.749469073e-07\n", "1", "(1PE15.7)", "n",
@@ -86,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UntabberFormat, testing::ValuesIn(kCases));
 
 TEST(UntabberRows, SummaryCountsTheRowsWritten) {
   Session run;
-  run.write_file("table.txt", "1 2 3\n4 5 6\n7 8\n");
+  run.write_file("table.txt", "1 2 3\n4 5 6\n\n");
   harness::RunResult r = run.answer({"table.txt", "out.txt", "m", "n", "3", "(3F4.1)", "n", ""});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(
@@ -155,9 +157,10 @@ TEST(UntabberRows, RowThatDoesNotReadEndsTheRun) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 3) << r.transcript;
   EXPECT_TRUE(contains(r.transcript,
-                       "\n An error has been encountered reading line:    2\n *** table.txt, "
-                       "line 4: cannot read 'x' as a real number (item 2); no row format can "
-                       "mend this line: correct the file, or declare its title lines ***\n"))
+                       asked("Is the first data column INTEGER? Y/N", "y") +
+                           "\n *** table.txt, line 4: cannot read 'x' as a real number (item 2); "
+                           "no row format can mend this line: correct the file, or declare its "
+                           "title lines ***\n"))
       << r.transcript;
   EXPECT_EQ(count_of(r.transcript, " Groovy, huh?\n"), 1);
   EXPECT_EQ(run.read_file("out.txt"), "Title" + std::string(4800, ' ') +
@@ -167,8 +170,10 @@ TEST(UntabberRows, RowThatDoesNotReadEndsTheRun) {
 
 // Fault mended: spreadsheet shapes were read into other cells with exit 0 (an empty cell took
 // the next value, or the next row's year; a null kept the row before's value; 1,5 read as 1 and
-// 5). No row format can mend them: the run stops (exit 3) naming the file, line and column,
-// whether TABs are expanded or kept, and asks for no new format.
+// 5; a short row of TABs took the next row's year; a line of more values than the columns
+// gave its last ones to the next row; a row that the file ended inside was dropped). No row
+// format can mend them: the run stops (exit 3) naming the file, line and column (and the two
+// counts of values), whether TABs are expanded or kept, and asks for no new format.
 TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
   const struct {
     const char* name;
@@ -193,6 +198,29 @@ TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
        "year a b c\n1901 1.5 2.5 3.5\n1902 1.6\n\n-1e39 3.6\n1903 1.7 2.7 3.7\n",
        "table.txt, line 5, value 3 of the row: -1.0000E+39 is too large a value (largest "
        "magnitude 3.4E+38)"},
+      // A row of TABs or commas ends at its line end: a short one took the next row's year.
+      {"a short TAB row", "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\n1902\t1.6\t2.6\n1903\t1\t2\t3\n",
+       "table.txt, line 3, column 13: the line holds 3 values where a row has 4; a row with "
+       "TABs or commas ends at its line end"},
+      {"a TAB row of more values", "year\ta\tb\tc\n1901\t1.5\t2.5\t3.5\t4.5\n",
+       "table.txt, line 2, column 18: the line holds 5 values where a row has 4"},
+      {"a short comma row", "year,a,b,c\n1901,1.5,2.5,3.5\n1902,1.6,2.6\n1903,1,2,3\n",
+       "table.txt, line 3, column 13: the line holds 3 values where a row has 4; a row with "
+       "TABs or commas ends at its line end"},
+      {"a line of more values", "year a b c\n1901 1.5 2.5 3.5\n1902 1.6 2.6 3.6 1903\n",
+       "table.txt, line 3, column 18: the line holds 5 values where a row has 4"},
+      {"a row that begins inside a line", "year a b c\n1901 1.5\n2.5 3.5 1902\n1.6 2.6 3.6\n",
+       "table.txt, line 3, column 9: the line holds 3 values where the row needs 2 more; begin "
+       "each row on a new line"},
+      {"a file that ends inside a row", "year a b c\n1901 1.5 2.5 3.5\n1902 1.6 2.6\n",
+       "table.txt, line 3: the file ends inside the row that begins on this line: it holds 3 "
+       "of its 4 values"},
+      {"a '/' in a row", "year a b c\n1901 1.5 2.5 3.5\n1902 1.6 / 3.6\n",
+       "table.txt, line 3, column 10: a '/' where value 3 of 4 is due; write every value (a "
+       "'/' leaves the rest unread)"},
+      {"a null value in a row", "year a b c\n1901 1.5 2.5 3.5\n1902 1.6 2* \n",
+       "table.txt, line 3, column 10: '2*' is a null value (a repeat count without a number) "
+       "where value 3 of 4 is due; write every value"},
   };
   for (const auto& c : cases) {
     for (const char* tabsize : {"8", "0"}) {
