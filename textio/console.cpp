@@ -2,13 +2,13 @@
 #include "textio/console.h"
 
 #include <poll.h>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <istream>
@@ -59,66 +59,93 @@ bool get_bounded_line(std::istream& in, std::string& line, std::size_t limit) {
   }
 }
 
+// The block in which standard output is written when it is not a terminal.
+constexpr std::size_t kOutputBlock = BUFSIZ;
+
 }  // namespace
 
 Console::Console()
     : in_(&std::cin),
-      out_(&std::cout),
+      out_(nullptr),
       echo_(::isatty(STDIN_FILENO) == 0),
-      tab_width_(tab_width_from_env()) {
+      tab_width_(tab_width_from_env()),
+      line_buffered_(::isatty(STDOUT_FILENO) != 0) {
   // Output is flushed under the unit lock before each read, never by the read itself.
   std::cin.tie(nullptr);
 }
 
 Console& console() {
   // Never destroyed: an interrupt that comes while the process exits still uses it.
-  static auto* c = new Console;
+  static auto* c = [] {
+    auto* made = new Console;
+    // Output still buffered when the process exits is written then.
+    std::atexit([] {
+      const IoLock lock(io_mutex());
+      console().flush_at_exit();
+    });
+    return made;
+  }();
   return *c;
 }
 
 void Console::redirect(std::istream& in, std::ostream& out, bool echo) {
   flush();
   in_ = &in;
-  out_ = &out;
+  out_ = &out == &std::cout ? nullptr : &out;
   echo_ = echo;
   tab_width_ = tab_width_from_env();
   mid_line_ = false;
   output_failed_ = false;
 }
 
-template <class Write>
-void Console::waiting_output(std::size_t size, const Write& write) {
-  // Output that stays in the buffer of standard output cannot wait: it goes on at once, without
-  // the cost of an interruptible call. A stream of a test never waits.
-  const bool stays_buffered =
-      out_ != &std::cout || (__flbf(stdout) == 0 && __fpending(stdout) + size < __fbufsize(stdout));
-  if (stays_buffered) return write();
-  interruptible_call([&] {
-    write();
-    return 0L;
-  });
+void Console::append(std::string_view text, bool line_end) {
+  if (out_ != nullptr) {
+    out_->write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (line_end) out_->put('\n');
+    if (out_->fail()) output_fails("the output stream failed");
+    return;
+  }
+  if (output_failed_) return;
+  buffered_.append(text);
+  if (line_end) buffered_.push_back('\n');
+  if ((line_end && line_buffered_) || buffered_.size() >= kOutputBlock) write_buffered();
+}
+
+void Console::write_buffered() {
+  writing_.store(true);
+  while (sent_ < buffered_.size() && !output_failed_) {
+    // What a write took is counted within the call: a write that an interrupt ends leaves the
+    // rest, and only the rest, in the buffer.
+    const long n = interruptible_call([&] {
+      const ssize_t w = ::write(STDOUT_FILENO, buffered_.data() + sent_, buffered_.size() - sent_);
+      if (w > 0) sent_ += static_cast<std::size_t>(w);
+      return static_cast<long>(w);
+    });
+    if (n <= 0) output_fails(std::strerror(n < 0 ? errno : EIO));
+  }
+  buffered_.clear();
+  sent_ = 0;
+  writing_.store(false);
 }
 
 void Console::flush() {
-  waiting_output(kAllOfTheBuffer, [&] { out_->flush(); });
-  check_output();
+  if (out_ == nullptr) return write_buffered();
+  out_->flush();
+  if (out_->fail()) output_fails("the output stream failed");
+}
+
+void Console::flush_at_exit() {
+  if (out_ == nullptr) write_buffered();
 }
 
 bool Console::ready_for_output() {
-  if (out_ != &std::cout) return true;
-  if (!output_failed_) {
-    std::cout.clear();
-    std::clearerr(stdout);
-  }
+  if (out_ != nullptr) return true;
   pollfd out{STDOUT_FILENO, POLLOUT, 0};
   return ::poll(&out, 1, 0) != 0;  // an error of the descriptor itself shows at once, too
 }
 
-void Console::check_output() {
-  if (output_failed_ || !out_->fail()) return;
-  // Standard output goes through the C library's stream: errno still holds the reason of the
-  // write that has just failed.
-  const std::string why = out_ == &std::cout ? std::strerror(errno) : "the output stream failed";
+void Console::output_fails(const std::string& why) {
+  if (output_failed_) return;
   output_failed_ = true;
   const std::string message = " *** The console output cannot be written (" + why +
                               "): the run goes on and writes its files, but its console "
@@ -140,13 +167,7 @@ bool Console::next(std::string_view& record) {
   // A line too long to take is refused unread from there on, and not echoed.
   if (raw_.size() > kMaxRawRecordLength)
     fatal("READ", kConsole, IoResult{IoStatus::Error, record_too_long()});
-  if (echo_) {
-    waiting_output(raw_.size() + 1, [&] {
-      out_->write(raw_.data(), static_cast<std::streamsize>(raw_.size()));
-      out_->put('\n');
-    });
-    check_output();
-  }
+  if (echo_) append(raw_, true);
   mid_line_ = false;  // echoed, or ended by the user's Return on a terminal
   std::string why;
   if (!deliver_record(raw_, tab_width_, tidied_, record, why))
@@ -155,16 +176,12 @@ bool Console::next(std::string_view& record) {
 }
 
 void Console::put(std::string_view record, bool line_end) {
-  waiting_output(record.size() + 1, [&] {
-    out_->write(record.data(), static_cast<std::streamsize>(record.size()));
-    if (line_end) out_->put('\n');
-  });
+  append(record, line_end);
   if (line_end) {
     mid_line_ = false;
   } else if (!record.empty()) {
     mid_line_ = true;
   }
-  check_output();
 }
 
 void Console::start_line() {

@@ -1,9 +1,9 @@
 // The console unit: standard input and output (or the streams a test supplies).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <iosfwd>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,8 +15,13 @@ namespace textio::detail {
 // not a terminal, each line read is echoed to the output so the transcript reads like the
 // console window. Output that cannot be written (standard output on a full device) does not
 // stop the run, whose files are its result: the first failure is reported once on standard
-// error with its reason, nothing more is written, and the run ends with exit status 1. A write
-// that waits for the console's reader is an interruptible call (see io_lock.h).
+// error with its reason, nothing more is written, and the run ends with exit status 1.
+//
+// Standard output is written here, not through the C library's stream, buffered as that stream
+// buffers it (line by line on a terminal, in blocks otherwise). A write that waits for the
+// console's reader is an interruptible call (see io_lock.h): a signal that is not an interrupt
+// (an outside SIGURG) only makes it go on where it was, and an interrupt leaves the output not
+// yet written in the buffer, whole, for the watcher's last output.
 class Console final : public RecordSource, public RecordSink {
  public:
   Console();
@@ -25,6 +30,7 @@ class Console final : public RecordSource, public RecordSink {
   // RecordSink: a console line (no line end for a record ended by "$").
   void put(std::string_view record, bool line_end) override;
 
+  // Another input and output (a test's streams; std::cout stands for standard output).
   void redirect(std::istream& in, std::ostream& out, bool echo);
   void flush();
   // Ends the current output line when a prompt (or other "$" record) left it open.
@@ -34,25 +40,34 @@ class Console final : public RecordSource, public RecordSink {
   // True once output has failed (see above).
   bool output_failed() const { return output_failed_; }
   // For the last output of an interrupted run: true when the console can take output now
-  // without waiting for its reader (or fails at once). A failure left by a write that an
-  // interrupt woke is cleared first: it was no fault of the console.
+  // without waiting for its reader (or fails at once).
   bool ready_for_output();
+  // True while a write of standard output is under way (for the interrupt watcher, which leaves
+  // the console alone then when it ends the process without the unit lock).
+  bool writing() const { return writing_.load(); }
+  // Writes what standard output still holds, at the exit of the process (under the unit lock).
+  void flush_at_exit();
 
  private:
-  // Reports the first failed write of the output stream on standard error.
-  void check_output();
-  // Runs `write`, `size` bytes of output (kAllOfTheBuffer for a flush), as an interruptible
-  // call when it may reach the system and so wait for the console's reader.
-  static constexpr std::size_t kAllOfTheBuffer = std::numeric_limits<std::size_t>::max() / 2;
-  template <class Write>
-  void waiting_output(std::size_t size, const Write& write);
+  // Appends `text` (and a line end) to the output.
+  void append(std::string_view text, bool line_end);
+  // Writes the buffered output of standard output.
+  void write_buffered();
+  // Reports the first failure of the output (`why`) on standard error.
+  void output_fails(const std::string& why);
 
   std::istream* in_;
-  std::ostream* out_;
+  std::ostream* out_;  // nullptr: standard output
   bool echo_;
   int tab_width_;
   bool mid_line_ = false;
   bool output_failed_ = false;
+  // Standard output: the bytes not yet written; the first `sent_` of them are written already
+  // (by a write that went only part of the way).
+  std::string buffered_;
+  std::size_t sent_ = 0;
+  bool line_buffered_;  // standard output is a terminal
+  std::atomic<bool> writing_{false};
   std::string raw_;
   std::string tidied_;
 };

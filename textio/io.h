@@ -290,7 +290,10 @@ int run_program(const char* argv0, const RunOptions& options, const std::functio
 // From the first call on, SIGINT, SIGTERM and SIGHUP (those not ignored at the start) end the
 // run cleanly: once the statement under way is done, every unit is flushed (whole records)
 // and closed, the console shows " *** The run was interrupted by SIGINT ***" (or SIGTERM,
-// SIGHUP) and the process exits with status 128 + the signal number. Once run_program has
+// SIGHUP) and the process exits with status 128 + the signal number. A statement that waits
+// where nothing but the end of the process ends the wait (an open or a read on a network mount
+// that does not answer) is given about a second; the process then ends without it, the units'
+// buffered records written and the line shown all the same. Once run_program has
 // closed the units at the end of the run, a signal ends the process with the run's own status
 // and no interrupt line (the job is done). Call it in the program's first thread before any
 // other thread is started: the signals are blocked in the calling thread and every thread it

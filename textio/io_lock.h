@@ -39,6 +39,13 @@ long interruptible_call(const std::function<long()>& call);
 // The caller holds the lock.
 std::string close_every_unit();
 
+// Writes the records still buffered of every file unit, whole records only, and leaves the units
+// as they are; returns the error text as close_every_unit. For an interrupt that ends the
+// process while the holder of the unit lock waits in an interruptible call (the units stay as
+// that statement left them, since it never comes back into it): the end of the process closes
+// the files.
+std::string flush_every_unit();
+
 // Marks a run as going on (at its start), or as over with its units closed and the exit
 // status it ends with: an interrupt from then on ends the process with that status.
 void mark_run_started();

@@ -8,7 +8,9 @@
 // to the end: the watcher, once it holds the lock, finds the file between two system calls of
 // the write, with nothing more to come from the program, and writes the earlier bytes back.
 // Every call is an interruptible call (io_lock.h), so that a folder on a network mount that does
-// not answer keeps neither the lock nor the run from the interrupt.
+// not answer keeps neither the lock nor the run from the interrupt. The record of temporary
+// files has a lock of its own besides: a watcher that ends the process without the unit lock
+// (its holder waits where no wake reaches) still removes them, while a call may record one.
 #include "textio/temporary_file.h"
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "textio/io_lock.h"
@@ -31,7 +34,19 @@ std::vector<std::string>& recorded() {
   return *files;
 }
 
+// The lock of recorded(), held for no system call but the watcher's removal.
+std::mutex& recorded_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+void record(const std::string& temporary) {
+  const std::lock_guard<std::mutex> hold(recorded_mutex());
+  recorded().push_back(temporary);
+}
+
 void forget(const std::string& temporary) {
+  const std::lock_guard<std::mutex> hold(recorded_mutex());
   std::vector<std::string>& files = recorded();
   files.erase(std::remove(files.begin(), files.end(), temporary), files.end());
 }
@@ -95,7 +110,7 @@ int create_temporary_beside(const std::string& target, mode_t mode, std::string&
     // Recorded within the call, so that an interrupt that ends the call finds it recorded.
     const int fd = static_cast<int>(detail::interruptible_call([&] {
       const int made = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (made >= 0) recorded().push_back(temporary);
+      if (made >= 0) record(temporary);
       return static_cast<long>(made);
     }));
     if (fd >= 0) return fd;
@@ -142,9 +157,14 @@ InPlaceWrite write_in_place(int fd, std::span<const char> bytes) {
 
 namespace detail {
 
-void end_unfinished_saves() {
+void remove_temporary_files() {
+  const std::lock_guard<std::mutex> hold(recorded_mutex());
   for (const std::string& file : recorded()) ::unlink(file.c_str());
   recorded().clear();
+}
+
+void end_unfinished_saves() {
+  remove_temporary_files();
   for (const Rewrite& file : rewrites()) overwrite(file.fd, file.earlier);
   rewrites().clear();
 }

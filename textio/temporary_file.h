@@ -42,8 +42,14 @@ InPlaceWrite write_in_place(int fd, std::span<const char> bytes);
 
 namespace detail {
 // Removes every temporary file still recorded and puts back the earlier bytes of a file being
-// written in place (an interrupt ends the run). The caller holds the unit lock.
+// written in place (an interrupt ends the run). The caller holds the unit lock, or its holder
+// waits in an interruptible call that it never comes back from into its statement (a write in
+// place is then between two system calls, or in one, which the writes back wait for).
 void end_unfinished_saves();
+// Removes every temporary file still recorded, and no more: for an interrupt that ends the
+// process while the holder of the unit lock is somewhere within a statement (the record has a
+// lock of its own).
+void remove_temporary_files();
 }  // namespace detail
 
 }  // namespace textio

@@ -345,16 +345,32 @@ IoResult read_free_items(int unit, const ReadOptions& options, std::span<const I
                    [&](RecordSource& src) { return free_form_read(items, src, options.notes); });
 }
 
-std::string close_every_unit() {
+namespace {
+
+// Runs `last_writes` (a unit's close or flush) on every file unit; the fatal error text of the
+// first unit whose last records could not be written (empty when none).
+template <class LastWrites>
+std::string on_every_unit(const LastWrites& last_writes) {
   std::string first_error;
   for (const auto& [unit, f] : table()) {
-    if (!f->close() && first_error.empty()) {
+    if (!last_writes(*f) && first_error.empty()) {
       first_error = " *** Fatal I/O error in CLOSE on unit " + std::to_string(unit) + " (file '" +
                     f->path() + "'): " + f->write_error();
     }
   }
+  return first_error;
+}
+
+}  // namespace
+
+std::string close_every_unit() {
+  const std::string first_error = on_every_unit([](FileUnit& f) { return f.close(); });
   table().clear();
   return first_error;
+}
+
+std::string flush_every_unit() {
+  return on_every_unit([](FileUnit& f) { return f.flush(); });
 }
 
 void put_record(int unit, std::string_view record, bool line_end) {

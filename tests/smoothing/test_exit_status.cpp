@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "hung_mount.h"
 #include "program_run.h"
 
 namespace {
@@ -100,6 +101,28 @@ TEST(SmoothingExitStatus, InterruptAtAQuestion) {
                                        sigabbrev_np(c.signal) + " ***\n"))
         << r.transcript;
   }
+}
+
+// Fault mended: curvefilt opening its series table on a mount that does not answer (a hard
+// network mount whose server hangs) went on waiting after the signal, until SIGKILL. The run
+// now ends with 128 + n and says so.
+TEST(SmoothingExitStatus, InterruptWhileTheTableWaitsOnAMountThatDoesNotAnswer) {
+  std::string why_not;
+  const auto mount = harness::HungMount::start({{"t.txt", table_text()}}, why_not);
+  if (!mount) GTEST_SKIP() << why_not;
+  mount->hold();
+  smoothing_test::Session run(CURVEFILT_PATH);
+  // A name with "/" in column 1 ends the run: the table is reached through a link.
+  ASSERT_EQ(::symlink(mount->path("t.txt").c_str(), (run.dir() / "t.txt").c_str()), 0);
+  harness::LiveRun live = run.start({{"DISPLAY", ""}});
+  live.send("t.txt\n");
+  ASSERT_TRUE(mount->wait_for_request());
+  ::kill(live.pid(), SIGHUP);
+  const harness::RunResult r = live.finish(std::chrono::seconds(20));
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 128 + SIGHUP);
+  EXPECT_TRUE(r.transcript.ends_with("==> t.txt\n *** The run was interrupted by SIGHUP ***\n"))
+      << r.transcript;
 }
 
 }  // namespace

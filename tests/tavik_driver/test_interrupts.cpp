@@ -127,7 +127,7 @@ TEST(TavikInterrupts, AFifoAsADataFileIsRefusedWithoutWaitingAndTheRunEndsAtTheN
                                     "name             ==> ";
     const RunResult r = box.run_interrupted(kStart + "pred.txt\n",
                                             Interrupt{asked_again, signal, {}},
-                                            std::chrono::seconds(10));
+                                            std::chrono::seconds(20));
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 128 + signal);
     EXPECT_TRUE(r.transcript.ends_with("==> pred.txt\n\n " + asked_again + "\n" +

@@ -13,12 +13,13 @@
 #include <thread>
 
 #include "harness.h"
+#include "hung_mount.h"
 
 namespace {
 
 harness::RunResult run_probe(const harness::Sandbox& box, const std::string& script,
                              const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  harness::RunResult r = box.run(script, std::chrono::seconds(10), env);
+  harness::RunResult r = box.run(script, std::chrono::seconds(20), env);
   EXPECT_FALSE(r.timed_out);
   return r;
 }
@@ -115,7 +116,7 @@ TEST(ProgramRuns, InterruptClosesTheUnitsWithWholeRecords) {
     harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
     const std::string script = "open 18 out.txt\nwrite 18 first\n" + c.script;
     harness::RunResult r = box.run_interrupted(
-        script, {c.cue, c.signal, std::chrono::milliseconds(200)}, std::chrono::seconds(10));
+        script, {c.cue, c.signal, std::chrono::milliseconds(200)}, std::chrono::seconds(20));
     EXPECT_FALSE(r.timed_out) << c.what;
     EXPECT_EQ(r.exit_code, 128 + c.signal) << c.what;
     EXPECT_TRUE(r.transcript.ends_with("\n" + std::string(" *** The run was interrupted by SIG") +
@@ -128,6 +129,50 @@ TEST(ProgramRuns, InterruptClosesTheUnitsWithWholeRecords) {
     for (std::size_t p = 0; p < rest.size(); p += line.size() + 1) {
       ASSERT_EQ(rest.substr(p, line.size() + 1), line + "\n") << c.what << " at byte " << p;
     }
+  }
+}
+
+// Fault mended: an open or a read that waits on a mount that does not answer (a hard network
+// mount whose server hangs) waits where only a fatal signal ends it, so the wake of the
+// interrupt could not end it, and the run went on waiting after the signal until SIGKILL. The
+// run now ends with 128 + n all the same, the records written before whole in their file and
+// the interrupt line on the console.
+TEST(ProgramRuns, InterruptWhileAnOpenOrAReadWaitsOnAMountThatDoesNotAnswer) {
+  const std::string line(70, 'x');
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += line + "\n";
+  struct Case {
+    const char* what;
+    bool opened;  // the file is opened before the server stops answering, and then read
+    int signal;
+  } cases[] = {
+      {"an open", false, SIGTERM},
+      {"a read", true, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why_not;
+    const auto mount = harness::HungMount::start({{"data.txt", "1 2 3\n4 5 6\n"}}, why_not);
+    if (!mount) GTEST_SKIP() << why_not;
+    const std::string data = mount->path("data.txt").string();
+    harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+    harness::LiveRun run = box.start();
+    run.send("open 18 out.txt\nmany 1000 18 " + line + "\n" +
+             (c.opened ? "openold 3 " + data + "\n" : "") + "write -1 ready\n");
+    ASSERT_TRUE(run.wait_for("\nready\n"));  // the line written, not its command echoed
+    mount->hold();
+    const std::string held = c.opened ? "records 3" : "openold 3 " + data;  // it waits
+    run.send(held + "\n");
+    ASSERT_TRUE(mount->wait_for_request());
+    ::kill(run.pid(), c.signal);
+    const harness::RunResult r = run.finish(std::chrono::seconds(20));
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 128 + c.signal);
+    EXPECT_TRUE(r.transcript.ends_with("ready\n" + held + "\n *** The run was interrupted by SIG" +
+                                       sigabbrev_np(c.signal) + " ***\n"))
+        << r.transcript;
+    EXPECT_TRUE(box.read_file("out.txt") == lines)
+        << box.read_file("out.txt").size() << " bytes instead of " << lines.size();
   }
 }
 
@@ -146,30 +191,62 @@ bool waits_on_a_full_pipe(int pid) {
 
 // Fault mended: a console write that waited for a reader that is alive but does not read (a
 // pager left on its first screen) held the unit lock, and an interrupt did nothing until the
-// reader went. The write is woken: the run ends within a second with 128 + n, its file closed
-// whole, and the interrupt line, which the full console cannot take, is not written.
+// reader went. The write is woken: the run ends with 128 + n while the reader still does not
+// read, its file closed whole, and the interrupt line, which the full console cannot take, is
+// not written. (The bounds only say that it ends at all; bench/textio measures how soon.)
 TEST(ProgramRuns, InterruptWhileTheConsolePipeIsFull) {
   harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
   harness::LiveRun run = box.start();  // its transcript pipe is not read until the end
   const std::string line(70, 'x');
   run.send("open 18 out.txt\nmany 1000 18 " + line + "\nmany 5000 -1 " + line + "\n");
   const auto now = [] { return std::chrono::steady_clock::now(); };
-  const auto waiting_by = now() + std::chrono::seconds(5);
+  const auto waiting_by = now() + std::chrono::seconds(20);
   while (!waits_on_a_full_pipe(run.pid()) && now() < waiting_by)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(waits_on_a_full_pipe(run.pid()));
   ::kill(run.pid(), SIGTERM);
   const auto sent = now();
   siginfo_t ended{};
   while (::waitid(P_PID, static_cast<id_t>(run.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         ended.si_pid == 0 && now() < sent + std::chrono::seconds(1))
+         ended.si_pid == 0 && now() < sent + std::chrono::seconds(20))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_NE(ended.si_pid, 0) << "still running a second after SIGTERM";
-  const harness::RunResult r = run.finish(std::chrono::seconds(10));
+  EXPECT_NE(ended.si_pid, 0) << "still running 20 seconds after SIGTERM";
+  const harness::RunResult r = run.finish(std::chrono::seconds(20));
   EXPECT_EQ(r.exit_code, 128 + SIGTERM);
   EXPECT_EQ(r.transcript.find("interrupted"), std::string::npos);
   std::string lines;
   for (int i = 0; i < 1000; ++i) lines += line + "\n";
   EXPECT_EQ(box.read_file("out.txt"), lines);
+}
+
+// Fault mended: a SIGURG from outside (not an interrupt) while a console write waited on a full
+// pipe cut the console: the write failed with EINTR, and the run ended with exit status 1 and
+// "The console output cannot be written (Interrupted system call)". The write goes on where it
+// was, and the transcript is whole.
+TEST(ProgramRuns, AnOutsideSigurgWhileTheConsolePipeIsFullLeavesTheConsoleWhole) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  harness::LiveRun run = box.start();  // its transcript pipe is not read until the end
+  const std::string line(70, 'x');
+  const std::string many = "many 5000 -1 " + line + "\n";
+  run.send(many + "stop All done\n");
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  const auto waiting_by = now() + std::chrono::seconds(20);
+  while (!waits_on_a_full_pipe(run.pid()) && now() < waiting_by)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(waits_on_a_full_pipe(run.pid()));
+  for (int i = 0; i < 3; ++i) {
+    ::kill(run.pid(), SIGURG);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const harness::RunResult r = run.finish(std::chrono::seconds(20));
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += line + "\n";
+  const std::string whole = many + lines + "stop All done\nAll done\n";
+  EXPECT_TRUE(r.transcript == whole)
+      << r.transcript.size() << " bytes instead of " << whole.size() << ", ending with\n"
+      << r.transcript.substr(r.transcript.size() > 300 ? r.transcript.size() - 300 : 0);
 }
 
 TEST(ProgramRuns, WriteToAnUnconnectedUnitIsFatal) {

@@ -1,6 +1,7 @@
 // A small program on the text layer for whole-program tests of run_program: one command per
 // console line.
-//   open N NAME | close N | write N TEXT | many COUNT N TEXT (COUNT records of TEXT on unit N) |
+//   open N NAME | openold N NAME (a data file, to be read) | close N | write N TEXT |
+//   many COUNT N TEXT (COUNT records of TEXT on unit N) |
 //   trickle COUNT N TEXT (the same, one record a millisecond) |
 //   stop TEXT | stopfailed TEXT | stopblank | internal | ask | int | pwd | pause |
 //   compute SECONDS (a computation without I/O) | records N (every record of unit N read)
@@ -26,9 +27,10 @@ int main(int /*argc*/, char** argv) {
       std::size_t sp = cmd.find(' ');
       std::string word = cmd.substr(0, sp);
       std::string arg = sp == std::string::npos ? "" : cmd.substr(sp + 1);
-      if (word == "open") {
+      if (word == "open" || word == "openold") {
         std::size_t s2 = arg.find(' ');
-        textio::open(std::stoi(arg.substr(0, s2)), arg.substr(s2 + 1), textio::OpenStatus::Unknown);
+        textio::open(std::stoi(arg.substr(0, s2)), arg.substr(s2 + 1),
+                     word == "open" ? textio::OpenStatus::Unknown : textio::OpenStatus::Old);
       } else if (word == "write") {
         std::size_t s2 = arg.find(' ');
         textio::write(std::stoi(arg.substr(0, s2)), "(a)", arg.substr(s2 + 1));
