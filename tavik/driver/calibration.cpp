@@ -14,8 +14,7 @@ namespace {
 
 using textio::kConsole;
 
-// cross on the calibration matrix: standardise every column, print nothing.
-constexpr int NORM3 = 2;
+// cross on the calibration matrix: print nothing (the columns are standardised whole after it).
 constexpr int IPT = 0;
 
 // The calibration period, clipped to the common period. Interactive: asked again while the
@@ -103,8 +102,11 @@ void calibrate(RunSets& sets, const RunStart& run, Calibration& cal) {
   cal.sds.assign(cal.n_cols, 0.0f);
   // cross writes every element of the block (first touched by its threads, not cleared here).
   cal.corr.resize_for_overwrite(cal.n_cols, cal.n_cols);
-  cross(cal.matrix.view(), cal.n_cal, cal.n_cols, cal.means, cal.sds, cal.corr.view(), NORM3, IPT,
+  cross(cal.matrix.view(), cal.n_cal, cal.n_cols, cal.means, cal.sds, cal.corr.view(), 0, IPT,
         kListUnit);
+  // Every calibration value standardised, those at or below -99 too (cross's transformation
+  // passes them by; here they are data).
+  standardise_columns(cal.matrix.view(), cal.n_cal, cal.n_cols, cal.means, cal.sds);
 
   // Every predictor year with the calibration statistics (a predictor constant over the
   // calibration years is centred only).

@@ -10,6 +10,7 @@
 
 #include "tavik/driver/tables.h"
 #include "tavik/kernel/cross.h"
+#include "tavik/kernel/cross_moments.h"
 #include "tavik/kernel/eigen.h"
 #include "tavik/kernel/eigen_rank.h"
 #include "tavik/kernel/kernel_threads.h"
@@ -164,20 +165,13 @@ void osr_scores(CalibratedRun& run, EigenCutoff cutoff, OsrState& osr) {
     write_loadings_table("tavikOSX_dep_eigenloadings.txt", {kPredictandLoadingsTitle, {}}, v, ny,
                          retained, run.predictand_coords);
 
-  // Standardise every predictand year with the calibration statistics (a predictand constant
-  // over the calibration years, sd 0, is centred only).
-  osr.mean.assign(ny, 0.0f);
-  osr.sd.assign(ny, 0.0f);
+  // Standardise every predictand year with the calibration statistics, every value (a
+  // predictand constant over the calibration years, sd 0, is centred only).
+  osr.mean.assign(run.cal_means.begin() + run.nx, run.cal_means.begin() + run.nx + ny);
+  osr.sd.assign(run.cal_sds.begin() + run.nx, run.cal_sds.begin() + run.nx + ny);
   MatrixView<float> y = run.predictands;
   const int nyears = run.predictand_n_years;
-  for (int j = 0; j < ny; ++j) {
-    osr.mean[j] = run.cal_means[run.nx + j];
-    osr.sd[j] = run.cal_sds[run.nx + j];
-    for (int i = 0; i < nyears; ++i) {
-      const float c = y(i, j) - osr.mean[j];
-      y(i, j) = osr.sd[j] != 0.0f ? c / osr.sd[j] : c;
-    }
-  }
+  standardise_columns(y, nyears, ny, osr.mean, osr.sd);
   // Scores: the sums of one year are formed first, then stored over that year's predictands.
   std::vector<float> s(std::max(retained, 1));
   for (int i = 0; i < nyears; ++i) {

@@ -19,11 +19,6 @@ namespace {
 
 using textio::Text;
 
-// cross's transform options of the whole-set calls: the predictors standardised, the
-// predictands left unchanged.
-constexpr int NORM1 = 2;
-constexpr int NORM2 = 0;
-
 // The data file question, repeated until a name opens on the set's data unit, the reason
 // shown before it is asked again. Every name tried is an answer line of its own, so a replay
 // tries the same names in the same order: a name that fails in a replay is followed by another
@@ -67,11 +62,15 @@ void open_data_file(VariableSet& set, const SetRole& role, const Dialogue& dlg) 
 // cross over the set's whole period, with print option 0: the predictors are standardised in
 // place, the predictands left as they are. Nothing reads its correlation matrix, so only the
 // means and standard deviations are formed (and the listing's note on constant columns).
+// The predictors are standardised whole, every value: cross's transformation would pass values
+// at or below -99 by, but here they are a series' values like any other (an index of -150, a
+// drought index in hundredths), and left raw among standardised values they would dominate
+// every correlation and estimate of their predictor.
 void cross_whole_set(VariableSet& set, const SetRole& role) {
   const int n_vars = std::max(set.record.n_vars, 0);
   std::vector<float> means(n_vars), sds(n_vars);
-  cross_moments(set.x.view(), set.record.n_years, n_vars, means, sds,
-                role.predictors ? NORM1 : NORM2, kListUnit);
+  cross_moments(set.x.view(), set.record.n_years, n_vars, means, sds, 0, kListUnit);
+  if (role.predictors) standardise_columns(set.x.view(), set.record.n_years, n_vars, means, sds);
 }
 
 // The series matrix cut to the years and variables of the set: the readers and lagit make it

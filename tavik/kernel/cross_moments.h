@@ -19,10 +19,12 @@ void cross_moments(MatrixView<float> data, int n_years, int n_vars, std::span<fl
 
 // Standardises every value of rows 0..n_years-1 of columns 0..n_vars-1 with the given means
 // and standard deviations: (value - mean) / sd, as cross's transformation 2, but values at or
-// below -99 too, for data in which they are values like any other (the predictors with the
-// calibration statistics, a regression's predictand and component scores). A column whose
-// standard deviation is 0 is centred only, as cross centres it, instead of being divided by
-// zero.
+// below -99 too, for data in which they are values like any other: every standardisation of
+// a tavik run (the predictors over their whole period and with the calibration statistics,
+// the calibration matrix, the predictands of orthogonal spatial regression, a regression's
+// predictand and component scores) goes through this routine after cross or cross_moments
+// with transformation 0. A column whose standard deviation is 0 is centred only, as cross
+// centres it, instead of being divided by zero.
 void standardise_columns(MatrixView<float> data, int n_years, int n_vars,
                          std::span<const float> means, std::span<const float> sds);
 

@@ -2,7 +2,11 @@
 // answer log replays to the same files, and the thread count does not change them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +105,96 @@ TEST(ExampleRun, SiteEnteredTwiceLeavesItsZeroComponentOut) {
   for (double& v : value) fields >> v;
   ASSERT_EQ(value[0], 4.0) << line;
   EXPECT_GT(value[7], 0.4) << line;
+}
+
+// The example's tree-ring indices with every value of site `site` (1-based, 0 for every site)
+// changed by `change`(value, row of the value from 1801). The values stay in the file's
+// (10f6.2) fields: six characters with their decimal point (one decimal where two do not fit).
+using ValueChange = std::function<double(double, int)>;
+std::string changed_indices(const std::string& indices, int site, const ValueChange& change) {
+  std::istringstream in(indices);
+  std::string out;
+  int series = 0, row = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Site", 0) == 0) {
+      ++series;
+      row = 0;
+    } else if (site == 0 || series == site) {
+      std::string values;
+      for (std::size_t c = 0; c + 6 <= line.size(); c += 6, ++row) {
+        char field[16];
+        const double v = change(std::stod(line.substr(c, 6)), row);
+        if (std::snprintf(field, sizeof field, "%6.2f", v) > 6)
+          std::snprintf(field, sizeof field, "%6.1f", v);
+        EXPECT_EQ(std::string(field).size(), 6u) << field;
+        values += field;
+      }
+      line = values;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The numbers of two result files agree line by line within the rounding of their three
+// decimals (plus a relative part for large values); their texts are otherwise the same.
+void expect_same_numbers(const std::string& got, const std::string& expected,
+                         const std::string& name) {
+  static const std::regex number(R"(-?[0-9]+\.[0-9]+|-?[0-9]+)");
+  std::istringstream g(got), e(expected);
+  std::string gl, el;
+  int line = 0, differing = 0;
+  while (std::getline(e, el)) {
+    ++line;
+    ASSERT_TRUE(std::getline(g, gl)) << name << ": ends before line " << line;
+    std::vector<double> gv, ev;
+    for (std::sregex_iterator i(gl.begin(), gl.end(), number), end; i != end; ++i)
+      gv.push_back(std::stod(i->str()));
+    for (std::sregex_iterator i(el.begin(), el.end(), number), end; i != end; ++i)
+      ev.push_back(std::stod(i->str()));
+    ASSERT_EQ(gv.size(), ev.size()) << name << " line " << line << ":\n" << gl << "\n" << el;
+    bool same = true;
+    for (std::size_t k = 0; k < ev.size(); ++k)
+      same = same && std::fabs(gv[k] - ev[k]) <= 0.0021 + 1e-4 * std::fabs(ev[k]);
+    if (!same && ++differing <= 3)
+      ADD_FAILURE() << name << " line " << line << ":\n" << gl << "\n" << el;
+  }
+  EXPECT_EQ(differing, 0) << name;
+  EXPECT_FALSE(std::getline(g, gl)) << name << ": longer than expected";
+}
+
+// Fault: the predictors' whole-period standardisation passed values at or below -99 by, so
+// they stayed raw among standardised values: one index of -150 made site 1's reconstruction
+// year about -1800, and a network in other units (indices x 100 - 200, as a drought index in
+// hundredths would be) gave another reconstruction. Correlation and regression do not see a
+// predictor's units: each run must reconstruct as its reference run does, whose values lie
+// above -99 but are the same up to a linear change.
+TEST(ExampleRun, PredictorValuesAtOrBelowMinus99AreStandardisedLikeAnyOther) {
+  const std::string indices = slurp(std::string(EXAMPLES_DIR) + "/tavik/tree_indices.txt");
+  const std::string script = slurp(std::string(EXAMPLES_DIR) + "/tavik/answers.script");
+  constexpr int kRow1841 = 40;
+  const struct {
+    const char* what;
+    int site;
+    ValueChange data, reference;
+  } cases[] = {
+      {"every index x 100 - 200", 0, [](double v, int) { return std::round(v * 100.0) - 200.0; },
+       [](double v, int) { return v; }},
+      {"site 1 at -150 in 1841", 1, [](double v, int row) { return row == kRow1841 ? -150.0 : v; },
+       [](double v, int row) { return (row == kRow1841 ? -150.0 : v) + 500.0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExampleRun data, reference;
+    data.box.write_file("tree_indices.txt", changed_indices(indices, c.site, c.data));
+    reference.box.write_file("tree_indices.txt", changed_indices(indices, c.site, c.reference));
+    const harness::RunResult d = data.run(script, "8");
+    ASSERT_EQ(d.exit_code, 0) << d.transcript;
+    const harness::RunResult r = reference.run(script, "1");
+    ASSERT_EQ(r.exit_code, 0) << r.transcript;
+    for (const std::string& f : kResultFiles)
+      expect_same_numbers(data.box.read_file(f), reference.box.read_file(f), f);
+  }
 }
 
 }  // namespace
