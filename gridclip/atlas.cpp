@@ -78,6 +78,9 @@ void add_row(Atlas& atlas, std::span<const float> row) {
   ++atlas.n_years;
 }
 
+// The format of a row: the year field, then a value field per grid point.
+constexpr std::string_view kRowFormat = "(a5,12000f8.3)";
+
 // The width of a value field and the column before the first one.
 constexpr std::size_t kFieldWidth = 8;
 constexpr std::size_t kYearWidth = 5;
@@ -104,6 +107,22 @@ void refuse_unusable_values(std::string_view file, std::int64_t line, std::span<
     textio::refuse_line({std::string(file), line, "grid point " + std::to_string(i + 1)},
                         textio::unusable_value_text(row[i]));
   }
+}
+
+// A data line of `year` (line `line`) whose values do not read ends the run, naming the field
+// the read stopped on.
+[[noreturn]] void refuse_unread_values(std::string_view file, std::int64_t line, std::int32_t year,
+                                       const textio::ReadNotes& notes) {
+  std::string why = "the line of year " + std::to_string(year) + " does not read";
+  textio::LinePlace place{std::string(file), line};
+  if (notes.bad_field && notes.bad_field->value > 0) {
+    place.what = "grid point " + std::to_string(notes.bad_field->value);
+    place.column = notes.bad_field->column;
+    why += ": " + textio::no_number_text(notes.bad_field->text);
+  }
+  textio::refuse_line(place, why,
+                      {"Write a missing value as -99.999 or leave its field blank: a word such as "
+                       "NA is no value"});
 }
 
 // An atlas without a year, or whose lines hold values for fewer grid points than the
@@ -162,14 +181,27 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     if (!got.ok()) textio::detail::fatal("READ", unit, got);  // the file itself, not a heading
     // A line without a year and without a value takes no row.
     if (textio::trim_blanks(line).empty()) continue;
+    // The line read again in its fields, each checked: a field that holds parts of two numbers
+    // (a value wider than its 8 columns shifts the rest of its line) stops the run.
+    textio::backspace(unit);
     textio::ReadNotes notes;
-    const textio::IoResult r = textio::read_buffer(line, "(a5,12000f8.3)", {.notes = &notes},
-                                                   year_field, std::span<float>(row));
-    if (!r.ok()) continue;  // a heading or title among the rows
+    const textio::IoResult r = textio::try_read(
+        unit, kRowFormat, {.cells = textio::CellRule::FixedColumns, .notes = &notes}, year_field,
+        std::span<float>(row));
     // The year field as "(i5)" reads it: a line whose year does not convert is no data line
     // either; a blank field reads as 0 in the first row and has no year of its own after it.
     std::int32_t year = 0;
-    if (!textio::read_buffer(year_field.view(), "(i5)", year).ok()) continue;
+    const bool has_year =
+        !year_field.is_blank() && textio::read_buffer(year_field.view(), "(i5)", year).ok();
+    if (!r.ok()) {
+      // A heading or title among the rows, unless it holds a year after the rows before it:
+      // then it is a data line whose values do not read (a word such as NA), not a year of
+      // missing values.
+      if (has_year && atlas.n_years > 0 && year >= atlas.first_year + atlas.n_years)
+        refuse_unread_values(file, textio::records_before(unit), year, notes);
+      continue;
+    }
+    if (!year_field.is_blank() && !has_year) continue;
     blank_fields_missing(notes, row);
     const std::int64_t record = textio::records_before(unit);
     refuse_unusable_values(file, record, row);

@@ -50,7 +50,8 @@ void read_atlas_coordinates(int unit, Atlas& atlas);
 // gives the first year; every later row with a year field stands for that year, years left out
 // before it becoming rows of missing values (a row with a blank year field follows the row
 // before it). These stop the run with a message: a year that does not follow the row before it
-// (the line and year named), a value that is not a finite number or lies beyond
+// (the line and year named), a line of a later year whose values do not read (a word such as
+// NA; the line, column and grid point named), a field that holds parts of two numbers, a value that is not a finite number or lies beyond
 // textio::kLargestDataMagnitude (a fill value; the line and grid point named), more than
 // kMaxAtlasYears rows, no row at all, and lines that hold values for fewer grid points than
 // n_points (the widest line counts). A record that cannot be read is a fatal I/O error.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -104,6 +105,16 @@ struct ReadNotes {
   std::vector<std::size_t> values_before;
   // The records of the unit before the read began (0 for a buffer read).
   std::int64_t records_before = 0;
+  // The field a read stopped on because it does not convert (a word such as NA where a number
+  // stands): its value among the items read (from 0), its record (from 0, as for BlankField),
+  // its first column in that record (from 1, TABs expanded) and its characters.
+  struct BadField {
+    std::size_t value = 0;
+    std::size_t record = 0;
+    std::size_t column = 0;
+    std::string text;
+  };
+  std::optional<BadField> bad_field;
 
   // The record that held value k (from 0, among the items read), counted as records_before()
   // of io.h counts after the read of that value: the read's record r is records_before + r + 1.

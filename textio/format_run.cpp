@@ -287,15 +287,17 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   if (op == FmtOp::G && t == ItemType::Int32) op = FmtOp::I;
   if (op == FmtOp::G && text) op = FmtOp::A;
   std::string why;
+  const std::size_t field_at = rec.pos();  // where the element's field begins
+  std::string_view f;                      // the numeric field taken, for the note of a fault
 
   if (op == FmtOp::A) {
     if (!text) return mismatch(fmt, nd, walk);
     std::span<char> dst = element_chars(it, p);
     std::size_t len = dst.size();
     std::size_t w = nd.w < 0 ? len : static_cast<std::size_t>(nd.w);
-    std::string_view f = rec.field(w, false);
+    const std::string_view chars = rec.field(w, false);
     // The field as w characters, blanks past the record's end.
-    auto at = [&](std::size_t i) { return i < f.size() ? f[i] : ' '; };
+    auto at = [&](std::size_t i) { return i < chars.size() ? chars[i] : ' '; };
     if (w >= len) {  // the rightmost len characters
       for (std::size_t i = 0; i < len; ++i) dst[i] = at(w - len + i);
     } else {  // w characters, left-justified, blank-padded
@@ -305,8 +307,7 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   }
   if (op == FmtOp::I || op == FmtOp::L) {
     if (t != ItemType::Int32) return mismatch(fmt, nd, walk);
-    std::string_view f =
-        rec.field(static_cast<std::size_t>(nd.w), true, op == FmtOp::I && !modes.blank_zero);
+    f = rec.field(static_cast<std::size_t>(nd.w), true, op == FmtOp::I && !modes.blank_zero);
     if (notes && op == FmtOp::I && blank_field(f)) note_blank(*notes, walk, rec);
     std::int32_t v;
     if (op == FmtOp::L) {
@@ -320,7 +321,7 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
     return {};
   }
   if (t == ItemType::Real4) {
-    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, !modes.blank_zero);
+    f = rec.field(static_cast<std::size_t>(nd.w), true, !modes.blank_zero);
     if (notes && blank_field(f)) note_blank(*notes, walk, rec);
     float v;
     if (!read_real4(f, nd.d, modes, v, why)) goto fault;
@@ -328,7 +329,7 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
     return {};
   }
   if (t == ItemType::Real8) {
-    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, !modes.blank_zero);
+    f = rec.field(static_cast<std::size_t>(nd.w), true, !modes.blank_zero);
     if (notes && blank_field(f)) note_blank(*notes, walk, rec);
     double v;
     if (!read_real8(f, nd.d, modes, v, why)) goto fault;
@@ -338,6 +339,9 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   return mismatch(fmt, nd, walk);
 
 fault:
+  if (notes)
+    notes->bad_field =
+        ReadNotes::BadField{walk.number() - 1, rec.number(), field_at + 1, std::string(f)};
   return error("Bad input for item " + std::to_string(walk.number()) + " under " +
                node_name(fmt, nd) + ": " + why);
 }

@@ -89,6 +89,12 @@ std::string quoted_line(std::string_view text) {
   return quoted_text(std::string(text.substr(0, kQuoted)) + "...", '\'');
 }
 
+std::string no_number_text(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  field = trim_blanks(first == std::string_view::npos ? std::string_view() : field.substr(first));
+  return quoted_text(field, '\'') + " is no number";
+}
+
 void note_skipped_line(int unit, const IoResult& failed, SkippedLine& skipped) {
   if (!skipped.why.empty()) return;
   skipped.line = records_before(unit);

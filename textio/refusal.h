@@ -68,6 +68,10 @@ inline constexpr std::string_view kLongitudeFirst =
 // by its start ("'1960   NA  12.5 ...'"), control characters shown as escapes (quoted_text).
 std::string quoted_line(std::string_view text);
 
+// A field that a read stopped on because it does not convert (ReadNotes::bad_field): "'NA' is
+// no number", its characters quoted without the blanks around them.
+std::string no_number_text(std::string_view field);
+
 // The first line of a coordinates file that a reader skipped (it did not read as a point: a
 // heading, a name column first), and why.
 struct SkippedLine {

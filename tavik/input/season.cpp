@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "tavik/driver/dialogue.h"
-#include "tavik/input/coords.h"
 #include "tavik/input/climate_formats.h"
 #include "tavik/input/climate_mask.h"
+#include "tavik/input/coords.h"
 #include "tavik/input/non_finite.h"
 #include "tavik/input/variable_set.h"
 #include "tavik/input/year_checks.h"
@@ -140,12 +141,25 @@ void SeasonReader::finish_dataset(int first_data_year, int n_monthly) {
   }
 }
 
-// A data line of `year` whose values do not read under the dataset's format ends the run.
+// A data line of `year` whose values do not read under the dataset's format ends the run,
+// naming the month that does not read and its text (a long line's quoted start may not show
+// it), or else quoting the line.
 void SeasonReader::refuse_values(const Text& line, int year) const {
-  textio::refuse_line(textio::line_read(data_unit_, dataset_name()),
+  const std::string_view format = line_format(format_, line);
+  int read_year = 0;
+  float months[12];
+  textio::ReadNotes notes;
+  textio::read_buffer(line.view(), format, {.notes = &notes}, read_year,
+                      std::span<float>(months, 12));
+  textio::LinePlace place = textio::line_read(data_unit_, dataset_name());
+  std::string what = textio::quoted_line(line.view());
+  if (notes.bad_field && notes.bad_field->value > 0) {
+    place.what += ", month " + std::to_string(notes.bad_field->value);
+    what = textio::no_number_text(notes.bad_field->text);
+  }
+  textio::refuse_line(place,
                       "the line of year " + std::to_string(year) + " does not read under " +
-                          std::string(line_format(format_, line)) + ": " +
-                          textio::quoted_line(line.view()),
+                          std::string(format) + ": " + what,
                       {"Write a missing month as -99.9 or leave its field blank: a word such as "
                        "NA or M is no value"},
                       list_unit_);

@@ -231,6 +231,43 @@ TEST(GridclipAtlas, TabSeparatedReconstructionsStopTheRun) {
   }
 }
 
+// Fault mended: a line of a later year whose values do not read (NA for a missing value) was
+// skipped as a heading, so that year became a year of missing values at every grid point, and
+// a field holding parts of two numbers read as one ('  1   2 ' as 0.012; a value wider than its
+// 8 columns shifts the rest of its line so), exit 0. Such a line stops the run naming the file,
+// the line, the column and what it holds; a heading among the rows is still skipped.
+TEST(GridclipAtlas, DataLinesThatDoNotReadStopTheRun) {
+  const struct {
+    const char* what;
+    const char* line;  // line 4, after the rows of 1800 and 1801 and a heading
+    const char* message;
+  } cases[] = {
+      {"a word for a missing value", " 1802   1.000      NA   3.000\n",
+       "\n *** Dummy_Reconstructions.txt, line 5, column 14, grid point 2: the line of year 1802 "
+       "does not read: 'NA' is no number ***\n *** Write a missing value as -99.999 or leave its "
+       "field blank: a word such as NA is no value ***\n"},
+      {"parts of two numbers", " 1802   1.000  1   2    3.000\n",
+       "\n *** Dummy_Reconstructions.txt, line 5, column 14: the field of columns 14-21 holds "
+       "'  1   2 ', not one number ***\n"},
+      {"a value wider than its field", " 1802-1000.000   2.000   3.000\n",
+       "\n *** Dummy_Reconstructions.txt, line 5, column 14: the field of columns 14-21 holds "
+       "'0   2.00', not one number ***\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session run;
+    run.write_file("Dummy_XY_Coordinates.txt", "1 1\n2 2\n3 3\n");
+    run.write_file("Dummy_Reconstructions.txt",
+                   std::string("Title\n 1800   1.000   2.000   3.000\n"
+                               " 1801   1.000   2.000   3.000\n YEAR       1       2       3\n") +
+                       c.line + " 1803   1.000   2.000   3.000\n");
+    const harness::RunResult r = run.answer(whole_region());
+    EXPECT_EQ(r.exit_code, 3) << r.transcript;
+    EXPECT_TRUE(contains(r.transcript, c.message)) << r.transcript;
+    EXPECT_FALSE(run.exists("All_ALL.txt"));
+  }
+}
+
 // A region file that left out years (here the frozen answer drops the year in which one of
 // its points is missing) reads back with every row on its own year: the region series and
 // average files of the second extraction show the years of the first, none shifted.

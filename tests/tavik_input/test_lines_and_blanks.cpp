@@ -76,13 +76,13 @@ TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
        "4, climate dataset 1: the year field is blank where 1903 was expected (after 1902)"},
       {"climate: NA for a missing month",
        climate_years({1901, 1902}) + na_1903 + climate_years({1904}).substr(8), kClimate,
-       "4, climate dataset 1: the line of year 1903 does not read under (i4,12f5.1): '" +
-           na_1903.substr(0, 60) +
-           "...' ***\n*** Write a missing month as -99.9 or leave its field blank: a word "
-           "such as NA or M is no value ***\n"},
+       "4, climate dataset 1, month 1: the line of year 1903 does not read under (i4,12f5.1): "
+       "'NA' is no number ***\n*** Write a missing month as -99.9 or leave its field blank: a "
+       "word such as NA or M is no value ***\n"},
       {"climate: M for a missing month under a typed format", climate_years({1901, 1902}) + m_1903,
        "3\n0\n1\n5\n(i4,12f5.1)\n000000100000\n",
-       "4, climate dataset 1: the line of year 1903 does not read under (i4,12f5.1): '1903"},
+       "4, climate dataset 1, month 5: the line of year 1903 does not read under (i4,12f5.1): "
+       "'M' is no number ***"},
       {"series: a blank line inside a series", with_line(two_series, 3, "\n"), kTwoSeries,
        "4, series 2, year 1906: the field is blank where a value stands"},
       {"series: a blank field", with_line(two_series, 1, "   1.0         3.0   4.0   5.0\n"),

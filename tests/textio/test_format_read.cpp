@@ -290,5 +290,38 @@ TEST(FormatRead, NotesBlankFieldsTheNextFieldAndTheRecordOfEachValue) {
   }
 }
 
+// A read that stops on a field that does not convert notes that field: its value (from 0), its
+// record, its first column and its characters, for a message that names it.
+TEST(FormatRead, NotesTheFieldThatDoesNotRead) {
+  const struct {
+    std::vector<std::string> records;
+    const char* fmt;
+    const char* bad;  // "value@record:column 'text'", or "" for a read that ends well
+  } cases[] = {
+      {{"1930   NA  2.0"}, "(i4,2f5.1)", "1@0:5 '   NA'"},
+      {{"1930  1.0    M"}, "(i4,2f5.1)", "2@0:10 '    M'"},
+      {{"19x0  1.0  2.0"}, "(i4,2f5.1)", "0@0:1 '19x0'"},
+      {{"1930", " *** "}, "(i4/f5.1,f5.1)", "1@1:1 ' *** '"},
+      {{"1930  1.0  2.0"}, "(i4,2f5.1)", ""},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    auto f = parsed_format(c.fmt, &err);
+    ASSERT_TRUE(f) << err;
+    std::int32_t year = 0;
+    std::vector<float> v(2, 0.0f);
+    std::vector<Item> items{in_item(year), in_item(v)};
+    StringSource src(c.records);
+    ReadNotes notes;
+    const IoResult r = format_read(*f, items, src, &notes);
+    EXPECT_EQ(r.ok(), !notes.bad_field.has_value()) << c.fmt << " of " << c.records[0];
+    std::string bad;
+    if (notes.bad_field)
+      bad = std::to_string(notes.bad_field->value) + "@" + std::to_string(notes.bad_field->record) +
+            ":" + std::to_string(notes.bad_field->column) + " '" + notes.bad_field->text + "'";
+    EXPECT_EQ(bad, c.bad) << c.fmt << " of " << c.records[0];
+  }
+}
+
 }  // namespace
 }  // namespace textio
