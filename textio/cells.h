@@ -1,5 +1,7 @@
-// The check of a data line as a row of cells, the way spreadsheets write tables: one value in
-// each cell between TABs, no empty cell between commas, no decimal comma.
+// The checks of a line of a data file as a read takes it: its cells, the way spreadsheets
+// write tables (one value in each cell between TABs, no empty cell between commas, no decimal
+// comma), the values a free-form read counts on it (a row of a table), the fields a formatted
+// read took of it, and a line of names.
 #pragma once
 
 #include <cstddef>
