@@ -156,6 +156,11 @@ class LineCheck {
     return std::to_string(values_->needed - values_->left + 1) + " of " +
            std::to_string(values_->needed);
   }
+  // A "/" (the slash e) that ends the read's values while it still needs some.
+  CellFault slash_fault(const Element& e) const {
+    return {column(e.at), "a '/' where value " + due() +
+                              " is due; write every value (a '/' leaves the rest unread)"};
+  }
   // The line's values against the row (values_->rows): more than the row needs, or, in a line
   // of TABs or commas, fewer.
   std::optional<CellFault> row_fault(bool separated) const;
@@ -246,10 +251,7 @@ std::optional<CellFault> LineCheck::leading_values() {
   if (values_ == nullptr) return std::nullopt;
   for (const Element& e : e_) {
     if (e.kind == Kind::Slash) {
-      if (values_->left > 0)
-        return CellFault{column(e.at), "a '/' where value " + due() +
-                                           " is due; write every value (a '/' leaves the "
-                                           "rest unread)"};
+      if (values_->left > 0) return slash_fault(e);
       break;
     }
     if (e.kind != Kind::Word) continue;
@@ -284,10 +286,7 @@ std::optional<CellFault> LineCheck::run() {
   for (std::size_t i = 0; i < e_.size() && !slash; ++i) {
     const Element& e = e_[i];
     if (e.kind == Kind::Slash) {
-      if (values_->left > 0)
-        return CellFault{column(e.at), "a '/' where value " + due() +
-                                           " is due; write every value (a '/' leaves the "
-                                           "rest unread)"};
+      if (values_->left > 0) return slash_fault(e);
       slash = true;  // the rest of the line is not read
       continue;
     }
