@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "textio/freeform.h"
+#include "textio/number_text.h"
 
 namespace textio::detail {
 
@@ -131,7 +132,7 @@ class LineCheck {
   CellFault decimal_fault(std::size_t i) const {
     const std::string number(r_.substr(e_[i - 1].at, e_[i + 1].end - e_[i - 1].at));
     return {column(e_[i].at),
-            "'" + number + "' has a decimal comma; write numbers with a decimal point"};
+            quoted_text(number, '\'') + " has a decimal comma; write numbers with a decimal point"};
   }
   CellFault empty_cell(std::size_t at, std::size_t cell, Kind between) const {
     return {column(at), "cell " + std::to_string(cell) + " is empty; " +
@@ -206,13 +207,14 @@ std::optional<CellFault> LineCheck::take_word(const Element& e, std::size_t cell
   std::string_view value;
   const std::int64_t repeat = repeat_count(w, value);
   if (repeat > 0 && cell > 0) {
-    return CellFault{column(e.at), "cell " + std::to_string(cell) + " holds '" + std::string(w) +
-                                       "', a repeat count; every cell between TABs must hold "
-                                       "one value"};
+    return CellFault{column(e.at), "cell " + std::to_string(cell) + " holds " +
+                                       quoted_text(w, '\'') +
+                                       ", a repeat count; every cell between TABs must hold one "
+                                       "value"};
   }
   if (repeat > 0 && value.empty() && values_->left > 0) {
-    return CellFault{column(e.at), "'" + std::string(w) +
-                                       "' is a null value (a repeat count without a number) "
+    return CellFault{column(e.at), quoted_text(w, '\'') +
+                                       " is a null value (a repeat count without a number) "
                                        "where value " +
                                        due() + " is due; write every value"};
   }
@@ -359,7 +361,7 @@ std::optional<CellFault> find_cell_fault(std::string_view record, std::span<cons
 namespace {
 
 std::string quoted_cell(std::string_view record, const Element& e) {
-  return "'" + std::string(record.substr(e.at, e.end - e.at)) + "'";
+  return quoted_text(record.substr(e.at, e.end - e.at), '\'');
 }
 
 // The fault of a field that takes no cell while the field after it takes `next`.
@@ -393,8 +395,8 @@ std::optional<CellFault> find_field_fault(std::string_view record, std::span<con
       if (!joined) continue;
       const std::string_view text = record.substr(f.at, f.end - f.at);
       return CellFault{f.at + 1, "the field of columns " + std::to_string(f.at + 1) + "-" +
-                                     std::to_string(f.end) + " holds '" + std::string(text) +
-                                     "', not one number"};
+                                     std::to_string(f.end) + " holds " + quoted_text(text, '\'') +
+                                     ", not one number"};
     }
     return std::nullopt;
   }
