@@ -89,11 +89,6 @@ std::size_t column_of(std::size_t at, std::span<const TabSpan> tabs) {
   return column;
 }
 
-// True when the record holds a TAB (expanded or kept) or a comma: a line of cells.
-bool has_separators(std::string_view r, std::span<const TabSpan> tabs) {
-  return !tabs.empty() || r.find_first_of("\t,") != std::string_view::npos;
-}
-
 // Digits alone, with a sign when `signed_ok`: the two sides of a decimal comma.
 bool digits_only(std::string_view w, bool signed_ok) {
   if (signed_ok && !w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
@@ -431,6 +426,10 @@ std::optional<CellFault> find_field_fault(std::string_view record, std::span<con
     if (empty_at) return empty_field(record, tabs, *empty_at, *taken);
   }
   return std::nullopt;
+}
+
+bool has_separators(std::string_view record, std::span<const TabSpan> tabs) {
+  return !tabs.empty() || record.find_first_of("\t,") != std::string_view::npos;
 }
 
 bool separators_only(std::string_view record) {

@@ -59,6 +59,9 @@ std::optional<CellFault> find_cell_fault(std::string_view record, std::span<cons
 std::optional<CellFault> find_field_fault(std::string_view record, std::span<const TabSpan> tabs,
                                           std::span<const TakenField> fields, bool read_ok);
 
+// True when the record holds a TAB (`tabs` as for find_cell_fault) or a comma: a line of cells.
+bool has_separators(std::string_view record, std::span<const TabSpan> tabs);
+
 // True when the record holds nothing but blanks, TABs and commas: a blank line, whatever the
 // separator.
 bool separators_only(std::string_view record);
