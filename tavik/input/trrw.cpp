@@ -10,6 +10,7 @@
 #include "tavik/input/non_finite.h"
 #include "tavik/input/year_checks.h"
 #include "textio/io.h"
+#include "textio/number_text.h"
 #include "textio/refusal.h"
 
 namespace tavik {
@@ -75,8 +76,8 @@ std::string end_marker_text(TreeRingMode mode) {
   place.column = m.first;
   textio::refuse_line(place,
                       "the field of columns " + std::to_string(m.first) + "-" +
-                          std::to_string(m.last) + " holds '" + m.text +
-                          "', not one number right-aligned in it",
+                          std::to_string(m.last) + " holds " + textio::quoted_text(m.text, '\'') +
+                          ", not one number right-aligned in it",
                       {mode == TreeRingMode::RingWidths
                            ? "Each ring width stands right-aligned in its 6 columns from column "
                              "13 (from column 12 after a year in columns 8-11)"
