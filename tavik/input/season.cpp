@@ -190,11 +190,9 @@ bool SeasonReader::read_dataset() {
         fail("(/t5,'*** Climate dataset ',i4,' has no header line ***'/)",
              "(/t10,'*** Climate dataset ',i4,' has no header line ***'/)", number);
       }
-      // A year field of a typed format holds any year: one beyond the bound would overflow
-      // the year arithmetic (the next line's year, the dataset's span, the common interval).
-      if (!textio::year_within_limit(year))
-        refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
-                      textio::year_beyond_text(year), list_unit_);
+      // A year field of a typed format (or the five columns of a menu format) holds years
+      // that tavik's files cannot: such a year would be written as "****".
+      check_written_year(textio::line_read(data_unit_, dataset_name()), year, list_unit_);
       for (int m = 0; m < 12; ++m) {
         // A value at or below the missing flag is no data (fill values below it included).
         if (std::isfinite(months[m]) && is_missing_climate(months[m])) continue;
