@@ -4,6 +4,7 @@
 // read took of it, and a line of names.
 #include "textio/cells.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -403,12 +404,17 @@ std::optional<CellFault> find_field_fault(std::string_view record, std::span<con
         return std::nullopt;
   }
 
-  // Cells: each must lie whole in one field, and the fields take them in turn.
+  // Cells: each must lie whole in one field, and the fields take them in turn. The elements
+  // stand in the order of the line, so a field's search begins at the first element that ends
+  // after the field's start (a line of thousands of cells and fields costs no square of them).
   std::optional<std::size_t> empty_at;  // a field before which no cell was taken
   for (const TakenField& f : fields) {
     const Element* taken = nullptr;
-    for (const Element& x : e) {
-      if (x.kind != Kind::Word || x.end <= f.at || x.at >= f.end) continue;
+    const auto first =
+        std::partition_point(e.begin(), e.end(), [&f](const Element& x) { return x.end <= f.at; });
+    for (auto it = first; it != e.end() && it->at < f.end; ++it) {
+      const Element& x = *it;
+      if (x.kind != Kind::Word) continue;
       if (taken != nullptr)
         return CellFault{column_of(x.at, tabs), "the cells " + quoted_cell(record, *taken) +
                                                     " and " + quoted_cell(record, x) +
