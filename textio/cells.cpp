@@ -527,23 +527,13 @@ NamesLine names_line(std::string_view record, std::span<const TabSpan> tabs) {
   if (const std::size_t mark = comment_mark(line.text); mark != std::string_view::npos)
     line.text[mark] = ' ';
   const std::string_view r = line.text;
+  thread_local std::vector<Element> e;
+  elements_of(r, {}, true, e);
   bool numbers = true;
   std::uint64_t count = 0;
-  for (std::size_t p = 0; p < r.size();) {
-    if (r[p] == ' ') {
-      ++p;
-      continue;
-    }
-    if (r[p] == '/') break;
-    if (r[p] == '"' || r[p] == '\'') {
-      p = after_quoted(r, p);
-      numbers = false;
-      ++count;
-      continue;
-    }
-    const std::size_t at = p;
-    while (p < r.size() && r[p] != ' ' && r[p] != '/') ++p;
-    const std::string_view w = r.substr(at, p - at);
+  for (const Element& x : e) {
+    if (x.kind == Kind::Slash) break;
+    const std::string_view w = r.substr(x.at, x.end - x.at);
     std::string_view value;
     const std::int64_t repeat = repeat_count(w, value);
     count += repeat > 0 ? static_cast<std::uint64_t>(repeat) : 1;
