@@ -230,7 +230,8 @@ TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) 
 // its line and what it holds on the console and in the listing: a blank line inside a series
 // (read as a line of zeros that moved every later value), a monthly climate file with a year
 // left out (every later line under the year before it) or with a word for a missing month
-// (the silent end of its years), a coordinates file with a point
+// (the silent end of its years, or in its first line the silent start a year late), a
+// coordinates file with a point
 // fewer than series (the last series at 0, 0), a TAB table given as ring widths (once a stop
 // that named neither the file nor the line).
 TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
@@ -241,11 +242,15 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
   for (const auto& l : lines) blank_line += l + "\n";
   std::string climate = "Station\n";
   std::string climate_na = "Station\n";
+  std::string climate_na_first = "Station\n";
   std::string na_line;
+  std::string na_first_line;
   for (int y = 1901; y <= 1960; ++y) {
     std::string line = std::to_string(y);
     for (int m = 1; m <= 12; ++m) line += f62(predictor(m, y)).substr(1);
     if (y != 1930) climate += line + "\n";
+    if (y == 1901) na_first_line = line.substr(0, 14) + "    M" + line.substr(19);
+    climate_na_first += (y == 1901 ? na_first_line : line) + "\n";
     if (y == 1945) line = na_line = line.substr(0, 4) + "   NA" + line.substr(9);
     climate_na += line + "\n";
   }
@@ -274,6 +279,10 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
        "*** pred.txt, line 46, climate dataset 1: the line of year 1945 does not read under "
        "(i4,12f5.1): '" +
            na_line.substr(0, 60) + "...' ***"},
+      {climate_na_first, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
+       "*** pred.txt, line 2, climate dataset 1: the line of year 1901 does not read under "
+       "(i4,12f5.1): '" +
+           na_first_line.substr(0, 60) + "...' ***"},
       {tab_columns, "", "1\n0\n",
        "*** pred.txt, line 26: over 25 lines in front of a series do not read as data lines of "
        "the decade format ***"},
