@@ -199,7 +199,10 @@ std::optional<CellFault> LineCheck::take_word(const Element& e, std::size_t cell
                                        "one value"};
   }
   if (repeat > 0 && value.empty() && values_->left > 0) {
-    return CellFault{column(e.at), "'" + std::string(w) +
+    // The word as a named string: a literal put before a temporary one is an insert at its
+    // front, in which GCC 12 sees an overlapping copy that cannot happen.
+    const std::string text(w);
+    return CellFault{column(e.at), "'" + text +
                                        "' is a null value (a repeat count without a number) "
                                        "where value " +
                                        due() + " is due; write every value"};
