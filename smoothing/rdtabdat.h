@@ -43,9 +43,9 @@ struct SeriesTable {
 // values inside the run stay in place). A table with more than max_rows year records, or
 // with none, stops the program with a console message; so does a record with a year or a
 // value the programs cannot compute with (not a finite number, or beyond their range: the
-// flag itself is exempt), the message naming the `file`, the record and the series, and a
+// flag itself is exempt), the message naming the `file`, the line and the series, and a
 // record whose year is not the year after the record before, the message naming the file,
-// the record and the years expected and found. The names stand on their own line, a name for
+// the line and the years expected and found. The names stand on their own line, a name for
 // each column; the rows keep the rules of a table's rows (textio's ReadOptions::rows): a line
 // that breaks them, a value that does not read, a null value or a "/" stop the program too.
 void rdtabdat(int unit, std::string_view file, std::int32_t max_rows, std::int32_t max_cols,

@@ -1,12 +1,16 @@
-// The check of a data line as a row of cells, the way spreadsheets write tables: one value in
-// each cell between TABs, no empty cell between commas, no decimal comma.
+// The checks of a line of a data file as a read takes it: its cells, the way spreadsheets
+// write tables (one value in each cell between TABs, no empty cell between commas, no decimal
+// comma), the values a free-form read counts on it (a row of a table), the fields a formatted
+// read took of it, and a line of names.
 #include "textio/cells.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "textio/freeform.h"
+#include "textio/number_text.h"
 
 namespace textio::detail {
 
@@ -124,7 +128,7 @@ class LineCheck {
   CellFault decimal_fault(std::size_t i) const {
     const std::string number(r_.substr(e_[i - 1].at, e_[i + 1].end - e_[i - 1].at));
     return {column(e_[i].at),
-            "'" + number + "' has a decimal comma; write numbers with a decimal point"};
+            quoted_text(number, '\'') + " has a decimal comma; write numbers with a decimal point"};
   }
   CellFault empty_cell(std::size_t at, std::size_t cell, Kind between) const {
     return {column(at), "cell " + std::to_string(cell) + " is empty; " +
@@ -148,6 +152,11 @@ class LineCheck {
   std::string due() const {
     return std::to_string(values_->needed - values_->left + 1) + " of " +
            std::to_string(values_->needed);
+  }
+  // A "/" (the slash e) that ends the read's values while it still needs some.
+  CellFault slash_fault(const Element& e) const {
+    return {column(e.at), "a '/' where value " + due() +
+                              " is due; write every value (a '/' leaves the rest unread)"};
   }
   // The line's values against the row (values_->rows): more than the row needs, or, in a line
   // of TABs or commas, fewer.
@@ -194,16 +203,14 @@ std::optional<CellFault> LineCheck::take_word(const Element& e, std::size_t cell
   std::string_view value;
   const std::int64_t repeat = repeat_count(w, value);
   if (repeat > 0 && cell > 0) {
-    return CellFault{column(e.at), "cell " + std::to_string(cell) + " holds '" + std::string(w) +
-                                       "', a repeat count; every cell between TABs must hold "
-                                       "one value"};
+    return CellFault{column(e.at), "cell " + std::to_string(cell) + " holds " +
+                                       quoted_text(w, '\'') +
+                                       ", a repeat count; every cell between TABs must hold one "
+                                       "value"};
   }
   if (repeat > 0 && value.empty() && values_->left > 0) {
-    // The word as a named string: a literal put before a temporary one is an insert at its
-    // front, in which GCC 12 sees an overlapping copy that cannot happen.
-    const std::string text(w);
-    return CellFault{column(e.at), "'" + text +
-                                       "' is a null value (a repeat count without a number) "
+    return CellFault{column(e.at), quoted_text(w, '\'') +
+                                       " is a null value (a repeat count without a number) "
                                        "where value " +
                                        due() + " is due; write every value"};
   }
@@ -242,10 +249,7 @@ std::optional<CellFault> LineCheck::leading_values() {
   if (values_ == nullptr) return std::nullopt;
   for (const Element& e : e_) {
     if (e.kind == Kind::Slash) {
-      if (values_->left > 0)
-        return CellFault{column(e.at), "a '/' where value " + due() +
-                                           " is due; write every value (a '/' leaves the "
-                                           "rest unread)"};
+      if (values_->left > 0) return slash_fault(e);
       break;
     }
     if (e.kind != Kind::Word) continue;
@@ -280,10 +284,7 @@ std::optional<CellFault> LineCheck::run() {
   for (std::size_t i = 0; i < e_.size() && !slash; ++i) {
     const Element& e = e_[i];
     if (e.kind == Kind::Slash) {
-      if (values_->left > 0)
-        return CellFault{column(e.at), "a '/' where value " + due() +
-                                           " is due; write every value (a '/' leaves the "
-                                           "rest unread)"};
+      if (values_->left > 0) return slash_fault(e);
       slash = true;  // the rest of the line is not read
       continue;
     }
@@ -346,7 +347,95 @@ std::optional<CellFault> find_cell_fault(std::string_view record, std::span<cons
                                          CellRule rule, std::vector<std::size_t>* empty_cells,
                                          FreeFormValues* values) {
   if (rule == CellRule::None) return std::nullopt;
+  // A line without TABs or commas holds no cells to check: values alone pass, unless a
+  // free-form read counts them.
+  if (rule != CellRule::Names && values == nullptr && !has_separators(record, tabs))
+    return std::nullopt;
   return LineCheck(record, tabs, rule, empty_cells, values).run();
+}
+
+namespace {
+
+std::string quoted_cell(std::string_view record, const Element& e) {
+  return quoted_text(record.substr(e.at, e.end - e.at), '\'');
+}
+
+// The fault of a field that takes no cell while the field after it takes `next`.
+CellFault empty_field(std::string_view record, std::span<const TabSpan> tabs, std::size_t at,
+                      const Element& next) {
+  return {column_of(at, tabs),
+          "a field of the format holds no value before the cell " + quoted_cell(record, next)};
+}
+
+}  // namespace
+
+std::optional<CellFault> find_field_fault(std::string_view record, std::span<const TabSpan> tabs,
+                                          std::span<const TakenField> fields, bool read_ok) {
+  if (!has_separators(record, tabs)) {
+    if (!read_ok) return std::nullopt;
+    // Fixed columns: a number with a blank inside joins parts of two numbers (1   62 as 162).
+    for (const TakenField& f : fields) {
+      if (!f.number_ignoring_blanks) continue;
+      // A blank after a character and before another.
+      bool seen = false;
+      bool gap = false;
+      bool joined = false;
+      for (std::size_t i = f.at; i < f.end && !joined; ++i) {
+        if (record[i] == ' ') {
+          gap = seen;
+        } else {
+          joined = gap;
+          seen = true;
+        }
+      }
+      if (!joined) continue;
+      const std::string_view text = record.substr(f.at, f.end - f.at);
+      return CellFault{f.at + 1, "the field of columns " + std::to_string(f.at + 1) + "-" +
+                                     std::to_string(f.end) + " holds " + quoted_text(text, '\'') +
+                                     ", not one number"};
+    }
+    return std::nullopt;
+  }
+  thread_local std::vector<Element> e;
+  elements_of(record, tabs, false, e);
+  if (!read_ok) {
+    for (const Element& x : e)
+      if (x.kind == Kind::Word && !reads_as_number(record.substr(x.at, x.end - x.at)))
+        return std::nullopt;
+  }
+
+  // Cells: each must lie whole in one field, and the fields take them in turn. The elements
+  // stand in the order of the line, so a field's search begins at the first element that ends
+  // after the field's start (a line of thousands of cells and fields costs no square of them).
+  std::optional<std::size_t> empty_at;  // a field before which no cell was taken
+  for (const TakenField& f : fields) {
+    const Element* taken = nullptr;
+    const auto first =
+        std::partition_point(e.begin(), e.end(), [&f](const Element& x) { return x.end <= f.at; });
+    for (auto it = first; it != e.end() && it->at < f.end; ++it) {
+      const Element& x = *it;
+      if (x.kind != Kind::Word) continue;
+      if (taken != nullptr)
+        return CellFault{column_of(x.at, tabs), "the cells " + quoted_cell(record, *taken) +
+                                                    " and " + quoted_cell(record, x) +
+                                                    " fall in one field of the format"};
+      taken = &x;
+    }
+    if (taken == nullptr) {
+      if (!empty_at) empty_at = f.at;
+      continue;
+    }
+    if (taken->at < f.at || taken->end > f.end)
+      return CellFault{column_of(taken->at, tabs), "the cell " + quoted_cell(record, *taken) +
+                                                       " does not lie whole in one field of the "
+                                                       "format"};
+    if (empty_at) return empty_field(record, tabs, *empty_at, *taken);
+  }
+  return std::nullopt;
+}
+
+bool has_separators(std::string_view record, std::span<const TabSpan> tabs) {
+  return !tabs.empty() || record.find_first_of("\t,") != std::string_view::npos;
 }
 
 bool separators_only(std::string_view record) {
@@ -444,23 +533,13 @@ NamesLine names_line(std::string_view record, std::span<const TabSpan> tabs) {
   if (const std::size_t mark = comment_mark(line.text); mark != std::string_view::npos)
     line.text[mark] = ' ';
   const std::string_view r = line.text;
+  thread_local std::vector<Element> e;
+  elements_of(r, {}, true, e);
   bool numbers = true;
   std::uint64_t count = 0;
-  for (std::size_t p = 0; p < r.size();) {
-    if (r[p] == ' ') {
-      ++p;
-      continue;
-    }
-    if (r[p] == '/') break;
-    if (r[p] == '"' || r[p] == '\'') {
-      p = after_quoted(r, p);
-      numbers = false;
-      ++count;
-      continue;
-    }
-    const std::size_t at = p;
-    while (p < r.size() && r[p] != ' ' && r[p] != '/') ++p;
-    const std::string_view w = r.substr(at, p - at);
+  for (const Element& x : e) {
+    if (x.kind == Kind::Slash) break;
+    const std::string_view w = r.substr(x.at, x.end - x.at);
     std::string_view value;
     const std::int64_t repeat = repeat_count(w, value);
     count += repeat > 0 ? static_cast<std::uint64_t>(repeat) : 1;

@@ -1,5 +1,7 @@
-// The check of a data line as a row of cells, the way spreadsheets write tables: one value in
-// each cell between TABs, no empty cell between commas, no decimal comma.
+// The checks of a line of a data file as a read takes it: its cells, the way spreadsheets
+// write tables (one value in each cell between TABs, no empty cell between commas, no decimal
+// comma), the values a free-form read counts on it (a row of a table), the fields a formatted
+// read took of it, and a line of names.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,20 @@ std::optional<CellFault> find_cell_fault(std::string_view record, std::span<cons
                                          CellRule rule,
                                          std::vector<std::size_t>* empty_cells = nullptr,
                                          FreeFormValues* values = nullptr);
+
+// Checks the fields that a formatted read took from `record` (`tabs` as for find_cell_fault;
+// `fields` in the order taken). In a line with TABs or commas each cell (a value between TABs,
+// commas or blanks) must lie whole in one field: a field that takes part of a cell or parts of
+// two, or that takes no cell while a later field takes one (a field that a comma ends before
+// its value), is a fault. In a line without them a numeric field read with its blanks ignored
+// must hold one number: a blank between two of its characters (parts of two numbers) is a
+// fault. When the read failed (`read_ok` false) the line is left to its reader (a title, a
+// header) unless it holds TABs or commas and nothing but numbers.
+std::optional<CellFault> find_field_fault(std::string_view record, std::span<const TabSpan> tabs,
+                                          std::span<const TakenField> fields, bool read_ok);
+
+// True when the record holds a TAB (`tabs` as for find_cell_fault) or a comma: a line of cells.
+bool has_separators(std::string_view record, std::span<const TabSpan> tabs);
 
 // True when the record holds nothing but blanks, TABs and commas: a blank line, whatever the
 // separator.

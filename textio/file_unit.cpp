@@ -486,7 +486,11 @@ off_t FileUnit::previous_record_start(off_t pos) {
   // be read.
   auto back_over = [&](off_t& end, auto skip) {
     while (end > 0) {
-      const off_t s = std::max<off_t>(0, end - static_cast<off_t>(kBackspaceChunk));
+      // The buffered characters first: a record near the buffer's start is found without
+      // reading the file again.
+      const bool buffered = end > rbuf_off_ && end <= rbuf_off_ + static_cast<off_t>(rlen_);
+      const off_t s =
+          std::max<off_t>(buffered ? rbuf_off_ : 0, end - static_cast<off_t>(kBackspaceChunk));
       const char* p = bytes(s, end);
       if (p == nullptr) return false;
       std::size_t i = static_cast<std::size_t>(end - s);

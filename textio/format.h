@@ -52,6 +52,16 @@ struct TabSpan {
   std::size_t end = 0;
 };
 
+// A field that a formatted read took from the record delivered last: its characters [at, end)
+// (a numeric field that a comma ends early ends before the comma), and whether it read a number
+// with its blanks ignored (the notation's default), so that a blank between two of its
+// characters joined them into one number.
+struct TakenField {
+  std::size_t at = 0;
+  std::size_t end = 0;
+  bool number_ignoring_blanks = false;
+};
+
 // Delivers input records one by one. next() returns false at end of file (or end of buffer).
 // The view stays valid until the next call.
 class RecordSource {
@@ -61,6 +71,10 @@ class RecordSource {
   // The blanks of the record delivered last that were TABs, in order (none when its TABs were
   // kept as TABs, or the source does not keep them).
   virtual std::span<const TabSpan> tab_spans() const { return {}; }
+  // A source that checks the fields a formatted read takes from its records is told each one
+  // (took_field) when watches_fields() is true.
+  virtual bool watches_fields() const { return false; }
+  virtual void took_field(const TakenField& /*field*/) {}
 };
 
 // Item types per descriptor: I takes Int32; F, E, D take Real4/Real8; G takes any (Int32 as

@@ -218,7 +218,7 @@ bool write_element(const FmtNode& nd, const Item& it, const char* p, OutRecord& 
 
 class InRecord {
  public:
-  explicit InRecord(RecordSource& src) : src_(src) {}
+  explicit InRecord(RecordSource& src) : src_(src), watched_(src.watches_fields()) {}
   bool next() {
     pos_ = 0;
     ++number_;
@@ -226,18 +226,21 @@ class InRecord {
   }
   // The characters of a field of width w at the position (fewer past the record's end, where
   // the rest reads as blanks). A numeric field ends early at a comma, and the position moves
-  // past the comma.
-  std::string_view field(std::size_t w, bool numeric) {
+  // past the comma. `blanks_ignored`: the field is read as a number whose blanks are ignored.
+  // A source that watches fields is told the field.
+  std::string_view field(std::size_t w, bool numeric, bool blanks_ignored = false) {
     std::string_view f;
+    const std::size_t at = pos_;
     if (pos_ < rec_.size()) f = rec_.substr(pos_, w);
     if (numeric) {
       std::size_t comma = f.find(',');
       if (comma != std::string_view::npos) {
-        pos_ += comma + 1;
-        return f.substr(0, comma);
+        f = f.substr(0, comma);
+        w = comma + 1;
       }
     }
     pos_ += w;
+    if (watched_ && at < rec_.size()) src_.took_field({at, at + f.size(), blanks_ignored});
     return f;
   }
   // The characters a field of width w at the position would take, the position unchanged.
@@ -251,6 +254,7 @@ class InRecord {
 
  private:
   RecordSource& src_;
+  const bool watched_;
   std::string_view rec_;
   std::size_t pos_ = 0;
   std::size_t number_ = 0;
@@ -301,7 +305,8 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
   }
   if (op == FmtOp::I || op == FmtOp::L) {
     if (t != ItemType::Int32) return mismatch(fmt, nd, walk);
-    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
+    std::string_view f =
+        rec.field(static_cast<std::size_t>(nd.w), true, op == FmtOp::I && !modes.blank_zero);
     if (notes && op == FmtOp::I && blank_field(f)) note_blank(*notes, walk, rec);
     std::int32_t v;
     if (op == FmtOp::L) {
@@ -315,7 +320,7 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
     return {};
   }
   if (t == ItemType::Real4) {
-    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
+    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, !modes.blank_zero);
     if (notes && blank_field(f)) note_blank(*notes, walk, rec);
     float v;
     if (!read_real4(f, nd.d, modes, v, why)) goto fault;
@@ -323,7 +328,7 @@ IoResult read_element(const Format& fmt, const FmtNode& nd, const ItemWalk& walk
     return {};
   }
   if (t == ItemType::Real8) {
-    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true);
+    std::string_view f = rec.field(static_cast<std::size_t>(nd.w), true, !modes.blank_zero);
     if (notes && blank_field(f)) note_blank(*notes, walk, rec);
     double v;
     if (!read_real8(f, nd.d, modes, v, why)) goto fault;

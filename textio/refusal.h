@@ -46,9 +46,10 @@ std::string line_fault(const LinePlace& place, std::string_view why);
 // The value is shown with as many digits as it takes to tell it from the largest magnitude.
 std::string unusable_value_text(double value, double largest = kLargestDataMagnitude);
 
-// A year beyond kLargestYear: "year 2147483647 lies beyond the years -999999999 to
-// 999999999".
-std::string year_beyond_text(double year);
+// A year beyond the years first..last (by default those of kLargestYear): "year 2147483647
+// lies beyond the years -999999999 to 999999999".
+std::string year_beyond_text(double year, std::int64_t first = -kLargestYear,
+                             std::int64_t last = kLargestYear);
 
 // A data line whose year does not follow the line before it: "<found> where <expected> was
 // expected (after <expected - 1>)", `found` saying what the line holds ("year 1931 found",

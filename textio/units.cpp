@@ -118,12 +118,43 @@ RecordSink& write_sink(int unit, FileUnit*& file) {
 // A free-form read of `needed` values has them counted line by line (FreeFormValues).
 class CheckedRecords final : public RecordSource {
  public:
-  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form, std::size_t needed)
-      : file_(file), check_(check), free_form_(free_form) {
+  // `format`: the format of a formatted read, whose fields are checked too (see
+  // find_field_fault); empty for a free-form or a whole-record read.
+  CheckedRecords(FileUnit& file, const ReadOptions& check, bool free_form, std::size_t needed,
+                 std::string_view format)
+      : file_(file), check_(check), free_form_(free_form), format_(format) {
     values_.needed = values_.left = needed;
     values_.rows = check.rows;
   }
   bool next(std::string_view& record) override {
+    // Every field of the record left was read.
+    check_fields(true);
+    if (!take(record)) return false;
+    record_ = record;
+    has_record_ = true;
+    return true;
+  }
+  std::span<const TabSpan> tab_spans() const override {
+    return filled_ ? std::span<const TabSpan>() : file_.tab_spans();
+  }
+  bool watches_fields() const override { return !format_.empty(); }
+  void took_field(const TakenField& field) override { fields_.push_back(field); }
+  // A one-line read needed more values than its line holds.
+  bool line_used_up() const { return line_used_up_; }
+  // After the transfer: the fields of the last record it took, as far as it read them.
+  void finish(const IoResult& r) { check_fields(r.status != IoStatus::Error); }
+  // A free-form read that met the end of the file inside its values stops the run.
+  void check_end() const {
+    if (row_line_ == 0 || values_.left == 0) return;
+    refuse({0, "the file ends inside the row that begins on this line: it holds " +
+                   std::to_string(values_.needed - values_.left) + " of its " +
+                   std::to_string(values_.needed) + " values"},
+           row_line_);
+  }
+
+ private:
+  // The next record, checked under the rule (and filled or blanked as the rule says).
+  bool take(std::string_view& record) {
     if (empty_last_cell_) refuse(*empty_last_cell_, empty_last_cell_line_);
     if (check_.one_line && took_line_) {
       line_used_up_ = true;
@@ -160,21 +191,7 @@ class CheckedRecords final : public RecordSource {
     took_line_ = record.find_first_not_of(" \t") != std::string_view::npos;
     return true;
   }
-  std::span<const TabSpan> tab_spans() const override {
-    return filled_ ? std::span<const TabSpan>() : file_.tab_spans();
-  }
-  // A one-line read needed more values than its line holds.
-  bool line_used_up() const { return line_used_up_; }
-  // A free-form read that met the end of the file inside its values stops the run.
-  void check_end() const {
-    if (row_line_ == 0 || values_.left == 0) return;
-    refuse({0, "the file ends inside the row that begins on this line: it holds " +
-                   std::to_string(values_.needed - values_.left) + " of its " +
-                   std::to_string(values_.needed) + " values"},
-           row_line_);
-  }
 
- private:
   // A line of names: it must hold a name for each value of the read, and not numbers alone.
   bool names(std::string_view& record) {
     NamesLine line = names_line(record, file_.tab_spans());
@@ -204,6 +221,26 @@ class CheckedRecords final : public RecordSource {
   [[noreturn]] void refuse(const CellFault& fault, std::int64_t line) const {
     refuse_line({file_.path(), line, {}, fault.column}, fault.what);
   }
+  // The fields taken from the record delivered last (see find_field_fault; `read_ok`: the read
+  // converted every one of them).
+  void check_fields(bool read_ok) {
+    if (!has_record_) return;
+    has_record_ = false;
+    // The record as the read took it (a line of separators alone is blank).
+    const std::string_view record = record_;
+    const std::span<const TabSpan> tabs = tab_spans();
+    const std::optional<CellFault> fault =
+        fields_.empty() ? std::nullopt : find_field_fault(record, tabs, fields_, read_ok);
+    fields_.clear();
+    if (!fault) return;
+    std::string hint =
+        "Each value must lie whole in one field of the format " + std::string(format_) +
+        (has_separators(record, tabs) ? ": write the values in its columns, without TABs or commas"
+                                      : "");
+    if (!check_.free_form.empty())
+      hint += ", or read the file free form (" + std::string(check_.free_form) + ")";
+    refuse_line({file_.path(), file_.record_number(), {}, fault->column}, fault->what, {hint});
+  }
 
   FileUnit& file_;
   const ReadOptions& check_;
@@ -216,6 +253,10 @@ class CheckedRecords final : public RecordSource {
   bool filled_ = false;                       // its empty cells hold check_.empty_cell
   std::string filled_record_;
   std::int64_t empty_last_cell_line_ = 0;
+  const std::string_view format_;
+  std::string_view record_;  // the record delivered last, while has_record_
+  bool has_record_ = false;
+  std::vector<TakenField> fields_;  // the fields taken from it
 };
 
 // The values a free-form read of `items` takes: one per element.
@@ -236,7 +277,7 @@ bool checks_lines(const ReadOptions& options) {
 // told where the read began.
 template <class Transfer>
 IoResult read_with(int unit, const ReadOptions& options, bool free_form, std::size_t needed,
-                   const Transfer& transfer) {
+                   const Transfer& transfer, std::string_view format = {}) {
   if (unit == kConsole) return after_read(unit, nullptr, transfer(console()));
   const IoLock lock(io_mutex());
   FileUnit* file = find(unit);
@@ -244,8 +285,9 @@ IoResult read_with(int unit, const ReadOptions& options, bool free_form, std::si
   const std::int64_t before = file->record_number();
   IoResult r;
   if (checks_lines(options)) {
-    CheckedRecords src(*file, options, free_form, needed);
+    CheckedRecords src(*file, options, free_form, needed, format);
     r = transfer(src);
+    src.finish(r);
     if (r.status == IoStatus::End && src.line_used_up())
       r = {IoStatus::Error, "the line holds fewer values than the read needs"};
     if (r.status == IoStatus::End) src.check_end();
@@ -292,8 +334,9 @@ IoResult read_items(int unit, std::string_view fmt, const ReadOptions& options,
   IoResult r;
   std::shared_ptr<const Format> f = format_of(fmt, r);
   if (!f) return r;
-  return read_with(unit, options, false, 0,
-                   [&](RecordSource& src) { return format_read(*f, items, src, options.notes); });
+  return read_with(
+      unit, options, false, 0,
+      [&](RecordSource& src) { return format_read(*f, items, src, options.notes); }, fmt);
 }
 
 IoResult read_free_items(int unit, const ReadOptions& options, std::span<const Item> items) {

@@ -34,14 +34,25 @@ std::string_view line_format(const ClimateFormat& format, const textio::Text& li
 // that converts but whose year field is blank (no year to place its values in).
 enum class ClimateLine { Header, Data, NoYear };
 
-// Converts a line into its year and twelve monthly values. A monthly field that is blank, or
-// lies past the line's end (a line that ends early), is missing (kMissingClimate).
-ClimateLine convert_line(const ClimateFormat& format, const textio::Text& line, int& year,
-                         float* months);
+// Converts the line just read from `unit` (its text `line`) into its year and twelve monthly
+// values: the unit steps back and reads it again under its format as a data read, so that its
+// fields are checked (the cells of a line with TABs or commas, each value whole in one field):
+// a line that the format would read wrong ends the run. A monthly field that is blank, or lies
+// past the line's end (a line that ends early), is missing (kMissingClimate). A format that
+// reads more than one line reads no data line. The unit stands after the line again.
+ClimateLine read_line(int unit, const ClimateFormat& format, const textio::Text& line, int& year,
+                      float* months);
 
 // Reads the year alone of `line` under its format (the first field the format reads): true when
 // it reads, whatever follows it.
 bool line_year(const ClimateFormat& format, const textio::Text& line, int& year);
+
+// True when `line`, a line that does not convert under its format, has the shape of a data
+// line of `year`: its year field holds `year` and each of its twelve monthly fields one cell (a
+// number or a word, without blanks), with nothing between the fields. Such a line is a data
+// line whose values do not read (a word such as NA or M for a missing month); a title with a
+// year in front ("1950-2000 Station X", "1949 Bern") is not.
+bool data_line_shape(const ClimateFormat& format, const textio::Text& line, int year);
 
 // Reads a header line's longitude and latitude for the coordinate source option ("1" to "3"
 // name header layouts). Returns false for the other options (nothing read). A field that does

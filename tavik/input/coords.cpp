@@ -178,7 +178,11 @@ int read_coordinates_file(int unit, const Text& format, MatrixView<float> coords
     const textio::IoResult r =
         free ? textio::try_read_free(unit, {.cells = textio::CellRule::Values, .notes = &notes},
                                      lon, lat)
-             : textio::try_read(unit, format.trimmed(), {.notes = &notes}, lon, lat);
+             : textio::try_read(unit, format.trimmed(),
+                                {.cells = textio::CellRule::Values,
+                                 .free_form = "* or RETURN at \"Data read format\"",
+                                 .notes = &notes},
+                                lon, lat);
     if (r.status == textio::IoStatus::End) break;
     if (r.status == textio::IoStatus::Error) {
       // The first line skipped, for the message of a file in which no line reads.

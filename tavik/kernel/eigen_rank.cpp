@@ -10,6 +10,25 @@
 
 namespace tavik {
 
+namespace {
+
+// The mean of x[0..n-1] and the sum of the squares of the deviations from it, in 8 bytes.
+struct Centred {
+  double mean;
+  double squares;
+};
+template <class T>
+Centred centred(const T* x, std::size_t n) {
+  double sum = 0.0;
+  for (std::size_t t = 0; t < n; ++t) sum += x[t];
+  const double mean = sum / static_cast<double>(n);
+  double squares = 0.0;
+  for (std::size_t t = 0; t < n; ++t) squares += (x[t] - mean) * (x[t] - mean);
+  return {mean, squares};
+}
+
+}  // namespace
+
 int resolved_components(MatrixView<const float> data, int first_row, int n_rows,
                         std::span<const std::int32_t> columns, MatrixView<const float> vectors,
                         int count) {
@@ -22,11 +41,7 @@ int resolved_components(MatrixView<const float> data, int first_row, int n_rows,
   std::vector<double> z(rows);
   for (std::size_t q = 0; q < columns.size(); ++q) {
     const float* x = data.col(columns[q] - 1) + first_row;
-    double sum = 0.0;
-    for (std::size_t t = 0; t < rows; ++t) sum += x[t];
-    const double mean = sum / static_cast<double>(rows);
-    double squares = 0.0;
-    for (std::size_t t = 0; t < rows; ++t) squares += (x[t] - mean) * (x[t] - mean);
+    const auto [mean, squares] = centred(x, rows);
     const int row = static_cast<int>(q);
     if (squares == 0.0) {  // all values equal: the mean is exact
       for (int l = 0; l < count; ++l)
@@ -43,13 +58,8 @@ int resolved_components(MatrixView<const float> data, int first_row, int n_rows,
   }
   std::vector<double> variance(static_cast<std::size_t>(count));
   for (int l = 0; l < count; ++l) {
-    const double* s = scores.data() + static_cast<std::size_t>(l) * rows;
-    double sum = 0.0;
-    for (std::size_t t = 0; t < rows; ++t) sum += s[t];
-    const double mean = sum / static_cast<double>(rows);
-    double squares = 0.0;
-    for (std::size_t t = 0; t < rows; ++t) squares += (s[t] - mean) * (s[t] - mean);
-    variance[l] = squares / static_cast<double>(rows) + constant_part[l];
+    const Centred s = centred(scores.data() + static_cast<std::size_t>(l) * rows, rows);
+    variance[l] = s.squares / static_cast<double>(rows) + constant_part[l];
   }
   const double largest = *std::max_element(variance.begin(), variance.end());
   const double bound = kZeroComponentTolerance * largest;

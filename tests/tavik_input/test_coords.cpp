@@ -271,6 +271,22 @@ TEST_F(Coords, SpreadsheetCellsAreRefused) {
   }
 }
 
+// Fault mended: a coordinates line with TABs read under a typed format took parts of its cells
+// (-110.25<TAB>35.5 under (2f6.2) gave the point -110.2, 5.0). It stops the run naming the
+// file, the line and the column, and says that the file can be read free form.
+TEST_F(Coords, TypedFormatTakesEachCellWholeInOneField) {
+  write_file("pts.txt", "-110.25\t35.5\n");
+  const Outcome o = call(seriescoords, "1\npts.txt\n(2f6.2)\n", false);
+  EXPECT_TRUE(o.stopped && o.stop_kind == textio::StopKind::Failed) << o.console;
+  EXPECT_NE(o.console.find("\n *** pts.txt, line 1, column 1: the cell '-110.25' does not lie "
+                           "whole in one field of the format ***\n *** Each value must lie whole "
+                           "in one field of the format (2f6.2): write the values in its columns, "
+                           "without TABs or commas, or read the file free form (* or RETURN at "
+                           "\"Data read format\") ***\n"),
+            std::string::npos)
+      << o.console;
+}
+
 // A coordinates file must hold one point per variable of the data file; without a file there
 // is nothing to compare.
 TEST_F(Coords, PointCountMustMatchTheVariables) {

@@ -309,4 +309,123 @@ TEST_F(Cells, FixedColumnLineWithATabStopsTheRun) {
                             "columns; write the values in their columns without TABs ***\n");
 }
 
+// Formatted reads of data lines: in a line with TABs or commas each cell must lie whole in one
+// field of the format, and in a line without them a numeric field must hold one number; a
+// line that breaks this stops the run naming the file, the line and the column, with the
+// format (and the free-form read when the reader offers one). Lines whose cells fit the fields
+// read their values, and a heading with TABs is left to the read.
+TEST_F(Cells, FormattedReadsTakeEachCellWholeInOneField) {
+  const std::string tabs_hint = ": write the values in its columns, without TABs or commas ***";
+  const struct {
+    const char* name;
+    std::string contents;
+    std::string format;
+    std::string free_form;
+    std::string message;  // after "\n *** <file>, line 1, ", or "" when the line reads
+    std::vector<float> values;
+  } cases[] = {
+      {"TAB cells under narrower fields",
+       "1901\t5.47\t4.89\t1.71\n",
+       "(4x,3f7.2)",
+       "",
+       "column 6: the cell '5.47' does not lie whole in one field of the format ***\n *** Each "
+       "value must lie whole in one field of the format (4x,3f7.2)" +
+           tabs_hint,
+       {}},
+      {"commas that their fields do not reach",
+       "1951,10.2,11.5\n",
+       "(f4.0,2f5.1)",
+       "",
+       "column 5: a field of the format holds no value before the cell '10.2' ***\n *** Each "
+       "value must lie whole in one field of the format (f4.0,2f5.1)" +
+           tabs_hint,
+       {}},
+      {"two cells in one field",
+       "1901\t5\t6\n",
+       "(f4.0,f14.0)",
+       "",
+       "column 8: the cells '5' and '6' fall in one field of the format ***\n *** Each value "
+       "must lie whole in one field of the format (f4.0,f14.0)" +
+           tabs_hint,
+       {}},
+      {"a TAB line of numbers that does not read",
+       "1951\t-3.2\t-1.5\n",
+       "(f4.0,2f5.1)",
+       "",
+       "column 6: the cell '-3.2' does not lie whole in one field of the format ***\n *** Each "
+       "value must lie whole in one field of the format (f4.0,2f5.1)" +
+           tabs_hint,
+       {}},
+      {"a blank inside a number",
+       "1901   1.50   2.50\n",
+       "(4x,2f6.2)",
+       "* or RETURN at the read format",
+       "column 11: the field of columns 11-16 holds '0   2.', not one number ***\n *** Each "
+       "value must lie whole in one field of the format (4x,2f6.2), or read the file free form "
+       "(* or RETURN at the read format) ***",
+       {}},
+      {"TAB cells in fields of the TAB stops",
+       "1951\t1.1\t2.1\n",
+       "(f4.0,4x,2f8.0)",
+       "",
+       "",
+       {1951, 1.1f, 2.1f}},
+      {"commas that their fields reach",
+       "1951,10.2,11.5\n",
+       "(f5.0,2f5.1)",
+       "",
+       "",
+       {1951, 10.2f, 11.5f}},
+      {"fixed columns", "1951 10.2 11.5\n", "(f4.0,2f5.1)", "", "", {1951, 10.2f, 11.5f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv env("TABSIZE", nullptr);
+    tmp.write("t.txt", c.contents);
+    textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+    std::vector<float> values(3, -1.0f);
+    out_.str("");
+    try {
+      EXPECT_TRUE(textio::try_read(3, c.format,
+                                   {.cells = CellRule::Values, .free_form = c.free_form},
+                                   std::span<float>(values))
+                      .ok());
+      EXPECT_EQ(c.message, "");
+      EXPECT_EQ(values, c.values);
+    } catch (const textio::ProgramStop& s) {
+      EXPECT_EQ(s.kind, textio::StopKind::Failed);
+      EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") + ", line 1, " + c.message + "\n");
+    }
+    textio::close(3);
+  }
+  // A heading with TABs does not read and is left to its reader.
+  tmp.write("t.txt", "Year\tJan\tFeb\n");
+  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+  float v[3] = {};
+  EXPECT_EQ(
+      textio::try_read(3, "(f4.0,2f5.1)", {.cells = CellRule::Values}, std::span<float>(v)).status,
+      IoStatus::Error);
+}
+
+// A cell that a message quotes shows its control characters as escapes, as every quoted text
+// of a message does: a text field's cell (an ESC in it) that does not lie whole in its field
+// was written to the console raw.
+TEST_F(Cells, AQuotedCellShowsItsControlCharactersAsEscapes) {
+  ScopedEnv env("TABSIZE", nullptr);
+  tmp.write("t.txt", "1901\tab\x1B\t2\n");
+  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+  float year = 0;
+  float value = 0;
+  textio::Text code(2);
+  textio::Text rest(6);
+  EXPECT_THROW(textio::try_read(3, "(f4.0,4x,a2,a6,f3.0)", {.cells = CellRule::Values}, year, code,
+                                rest, value),
+               textio::ProgramStop);
+  EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
+                            ", line 1, column 6: the cell 'ab\\x1B' does not lie whole in one "
+                            "field of the format ***\n *** Each value must lie whole in one field "
+                            "of the format (f4.0,4x,a2,a6,f3.0): write the values in its columns, "
+                            "without TABs or commas ***\n");
+}
+
 }  // namespace
