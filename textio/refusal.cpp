@@ -70,6 +70,12 @@ std::string year_beyond_text(double year, std::int64_t first, std::int64_t last)
          std::to_string(last);
 }
 
+void check_written_year(const LinePlace& place, double year, WrittenYears years,
+                        std::initializer_list<std::string_view> hints, int list_unit) {
+  if (year >= years.first && year <= years.last) return;
+  refuse_line(place, year_beyond_text(year, years.first, years.last), hints, list_unit);
+}
+
 std::string year_not_following_text(std::string_view found, std::int64_t expected,
                                     bool or_later) {
   return std::string(found) + " where " + std::to_string(expected) +
