@@ -188,6 +188,14 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
             textio::year_not_following_text("year " + std::to_string(year) + " found", next, true));
       }
       for (std::int32_t absent = next; absent < year; ++absent) add_row(atlas, missing_row);
+    } else {
+      // A blank year field takes the year after the row before, which may lie beyond the
+      // years the region files can write.
+      textio::check_written_year({std::string(file), record, "year field"},
+                                 atlas.first_year + atlas.n_years, kAtlasYears,
+                                 {"a blank year field stands for the year after the line before",
+                                  "gridclip writes a year in five columns in its region files, "
+                                  "which hold the years -9999 to 99999"});
     }
     add_row(atlas, row);
   }

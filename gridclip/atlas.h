@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/refusal.h"
+
 namespace gridclip {
 
 // The atlas missing value, compared exactly as a 4-byte real.
@@ -15,6 +17,10 @@ inline constexpr float kAtlasMissing = -99.999f;
 // Checked limits of the atlas: grid points and years (rows).
 inline constexpr std::int32_t kMaxGridPoints = 6000;
 inline constexpr std::int32_t kMaxAtlasYears = 6000;
+
+// The years of the atlas: its year field has five columns, and the region files write a year
+// in five columns ("i5"), which hold the years -9999 to 99999.
+inline constexpr textio::WrittenYears kAtlasYears = textio::years_in_columns(5);
 
 // The atlas as read, kept unchanged for every region. Grid point i (0-based here) has grid
 // number i + 1; row k stands for the year first_year + k.
@@ -50,7 +56,8 @@ void read_atlas_coordinates(int unit, Atlas& atlas);
 // gives the first year; every later row with a year field stands for that year, years left out
 // before it becoming rows of missing values (a row with a blank year field follows the row
 // before it). These stop the run with a message: a year that does not follow the row before it
-// (the line and year named), a value that is not a finite number or lies beyond
+// (the line and year named), a row with a blank year field after the year 99999 (beyond
+// kAtlasYears; the line named), a value that is not a finite number or lies beyond
 // textio::kLargestDataMagnitude (a fill value; the line and grid point named), more than
 // kMaxAtlasYears rows, no row at all, and lines that hold values for fewer grid points than
 // n_points (the widest line counts). A record that cannot be read is a fatal I/O error.

@@ -30,9 +30,8 @@ bool is_flag(double v, float flag) {
 }
 
 // Refuses a row of the table that the programs cannot use: a year or a value that is not a
-// finite number (NaN and Inf read as numbers), a year beyond textio::kLargestYear (a year plus
-// or minus a count of table rows, the years of a series, its trimming, its listing, stays
-// within 32-bit integers), or a value beyond the data limit (the fill values of gridded
+// finite number (NaN and Inf read as numbers), a year beyond kTableYears (curvefilt's listing
+// would show it as "*****"), or a value beyond the data limit (the fill values of gridded
 // products such as 1e30: their squares overflow the programs' 4-byte arithmetic). A value
 // equal to the missing value flag is missing, whatever it is. The row was read with `notes`;
 // the message names the line of the file that holds the cell (a row may run over several lines,
@@ -40,11 +39,11 @@ bool is_flag(double v, float flag) {
 void check_row(std::string_view file, const textio::ReadNotes& notes, std::span<const double> cells,
                float flag, const std::vector<textio::Text>& names) {
   const double year = cells[0];
-  if (!textio::year_within_limit(year)) {
-    const textio::LinePlace place{std::string(file), notes.record_of(0), "year column"};
-    textio::refuse_line(place, std::isfinite(year) ? textio::year_beyond_text(year)
-                                                   : textio::unusable_value_text(year));
-  }
+  const textio::LinePlace year_place{std::string(file), notes.record_of(0), "year column"};
+  if (!std::isfinite(year)) textio::refuse_line(year_place, textio::unusable_value_text(year));
+  textio::check_written_year(year_place, year, kTableYears,
+                             {"curvestab and curvefilt take the years -9999 to 99999: "
+                              "curvefilt writes a year in five columns in its listing"});
   for (std::size_t c = 1; c < cells.size(); ++c) {
     const double v = cells[c];
     if (textio::within_data_limit(v) || is_flag(v, flag)) continue;

@@ -1,12 +1,16 @@
-// The check of a data line as a row of cells, the way spreadsheets write tables: one value in
-// each cell between TABs, no empty cell between commas, no decimal comma.
+// The checks of a line of a data file as a read takes it: its cells, the way spreadsheets
+// write tables (one value in each cell between TABs, no empty cell between commas, no decimal
+// comma), the values a free-form read counts on it (a row of a table), the fields a formatted
+// read took of it, and a line of names.
 #include "textio/cells.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "textio/freeform.h"
+#include "textio/number_text.h"
 
 namespace textio::detail {
 
@@ -86,11 +90,6 @@ std::size_t column_of(std::size_t at, std::span<const TabSpan> tabs) {
   return column;
 }
 
-// True when the record holds a TAB (expanded or kept) or a comma: a line of cells.
-bool has_separators(std::string_view r, std::span<const TabSpan> tabs) {
-  return !tabs.empty() || r.find_first_of("\t,") != std::string_view::npos;
-}
-
 // Digits alone, with a sign when `signed_ok`: the two sides of a decimal comma.
 bool digits_only(std::string_view w, bool signed_ok) {
   if (signed_ok && !w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
@@ -129,7 +128,7 @@ class LineCheck {
   CellFault decimal_fault(std::size_t i) const {
     const std::string number(r_.substr(e_[i - 1].at, e_[i + 1].end - e_[i - 1].at));
     return {column(e_[i].at),
-            "'" + number + "' has a decimal comma; write numbers with a decimal point"};
+            quoted_text(number, '\'') + " has a decimal comma; write numbers with a decimal point"};
   }
   CellFault empty_cell(std::size_t at, std::size_t cell, Kind between) const {
     return {column(at), "cell " + std::to_string(cell) + " is empty; " +
@@ -153,6 +152,11 @@ class LineCheck {
   std::string due() const {
     return std::to_string(values_->needed - values_->left + 1) + " of " +
            std::to_string(values_->needed);
+  }
+  // A "/" (the slash e) that ends the read's values while it still needs some.
+  CellFault slash_fault(const Element& e) const {
+    return {column(e.at), "a '/' where value " + due() +
+                              " is due; write every value (a '/' leaves the rest unread)"};
   }
   // The line's values against the row (values_->rows): more than the row needs, or, in a line
   // of TABs or commas, fewer.
@@ -199,13 +203,14 @@ std::optional<CellFault> LineCheck::take_word(const Element& e, std::size_t cell
   std::string_view value;
   const std::int64_t repeat = repeat_count(w, value);
   if (repeat > 0 && cell > 0) {
-    return CellFault{column(e.at), "cell " + std::to_string(cell) + " holds '" + std::string(w) +
-                                       "', a repeat count; every cell between TABs must hold "
-                                       "one value"};
+    return CellFault{column(e.at), "cell " + std::to_string(cell) + " holds " +
+                                       quoted_text(w, '\'') +
+                                       ", a repeat count; every cell between TABs must hold one "
+                                       "value"};
   }
   if (repeat > 0 && value.empty() && values_->left > 0) {
-    return CellFault{column(e.at), "'" + std::string(w) +
-                                       "' is a null value (a repeat count without a number) "
+    return CellFault{column(e.at), quoted_text(w, '\'') +
+                                       " is a null value (a repeat count without a number) "
                                        "where value " +
                                        due() + " is due; write every value"};
   }
@@ -244,10 +249,7 @@ std::optional<CellFault> LineCheck::leading_values() {
   if (values_ == nullptr) return std::nullopt;
   for (const Element& e : e_) {
     if (e.kind == Kind::Slash) {
-      if (values_->left > 0)
-        return CellFault{column(e.at), "a '/' where value " + due() +
-                                           " is due; write every value (a '/' leaves the "
-                                           "rest unread)"};
+      if (values_->left > 0) return slash_fault(e);
       break;
     }
     if (e.kind != Kind::Word) continue;
@@ -282,10 +284,7 @@ std::optional<CellFault> LineCheck::run() {
   for (std::size_t i = 0; i < e_.size() && !slash; ++i) {
     const Element& e = e_[i];
     if (e.kind == Kind::Slash) {
-      if (values_->left > 0)
-        return CellFault{column(e.at), "a '/' where value " + due() +
-                                           " is due; write every value (a '/' leaves the "
-                                           "rest unread)"};
+      if (values_->left > 0) return slash_fault(e);
       slash = true;  // the rest of the line is not read
       continue;
     }
@@ -358,7 +357,7 @@ std::optional<CellFault> find_cell_fault(std::string_view record, std::span<cons
 namespace {
 
 std::string quoted_cell(std::string_view record, const Element& e) {
-  return "'" + std::string(record.substr(e.at, e.end - e.at)) + "'";
+  return quoted_text(record.substr(e.at, e.end - e.at), '\'');
 }
 
 // The fault of a field that takes no cell while the field after it takes `next`.
@@ -392,8 +391,8 @@ std::optional<CellFault> find_field_fault(std::string_view record, std::span<con
       if (!joined) continue;
       const std::string_view text = record.substr(f.at, f.end - f.at);
       return CellFault{f.at + 1, "the field of columns " + std::to_string(f.at + 1) + "-" +
-                                     std::to_string(f.end) + " holds '" + std::string(text) +
-                                     "', not one number"};
+                                     std::to_string(f.end) + " holds " + quoted_text(text, '\'') +
+                                     ", not one number"};
     }
     return std::nullopt;
   }
@@ -405,12 +404,17 @@ std::optional<CellFault> find_field_fault(std::string_view record, std::span<con
         return std::nullopt;
   }
 
-  // Cells: each must lie whole in one field, and the fields take them in turn.
+  // Cells: each must lie whole in one field, and the fields take them in turn. The elements
+  // stand in the order of the line, so a field's search begins at the first element that ends
+  // after the field's start (a line of thousands of cells and fields costs no square of them).
   std::optional<std::size_t> empty_at;  // a field before which no cell was taken
   for (const TakenField& f : fields) {
     const Element* taken = nullptr;
-    for (const Element& x : e) {
-      if (x.kind != Kind::Word || x.end <= f.at || x.at >= f.end) continue;
+    const auto first =
+        std::partition_point(e.begin(), e.end(), [&f](const Element& x) { return x.end <= f.at; });
+    for (auto it = first; it != e.end() && it->at < f.end; ++it) {
+      const Element& x = *it;
+      if (x.kind != Kind::Word) continue;
       if (taken != nullptr)
         return CellFault{column_of(x.at, tabs), "the cells " + quoted_cell(record, *taken) +
                                                     " and " + quoted_cell(record, x) +
@@ -428,6 +432,10 @@ std::optional<CellFault> find_field_fault(std::string_view record, std::span<con
     if (empty_at) return empty_field(record, tabs, *empty_at, *taken);
   }
   return std::nullopt;
+}
+
+bool has_separators(std::string_view record, std::span<const TabSpan> tabs) {
+  return !tabs.empty() || record.find_first_of("\t,") != std::string_view::npos;
 }
 
 bool separators_only(std::string_view record) {
@@ -525,23 +533,13 @@ NamesLine names_line(std::string_view record, std::span<const TabSpan> tabs) {
   if (const std::size_t mark = comment_mark(line.text); mark != std::string_view::npos)
     line.text[mark] = ' ';
   const std::string_view r = line.text;
+  thread_local std::vector<Element> e;
+  elements_of(r, {}, true, e);
   bool numbers = true;
   std::uint64_t count = 0;
-  for (std::size_t p = 0; p < r.size();) {
-    if (r[p] == ' ') {
-      ++p;
-      continue;
-    }
-    if (r[p] == '/') break;
-    if (r[p] == '"' || r[p] == '\'') {
-      p = after_quoted(r, p);
-      numbers = false;
-      ++count;
-      continue;
-    }
-    const std::size_t at = p;
-    while (p < r.size() && r[p] != ' ' && r[p] != '/') ++p;
-    const std::string_view w = r.substr(at, p - at);
+  for (const Element& x : e) {
+    if (x.kind == Kind::Slash) break;
+    const std::string_view w = r.substr(x.at, x.end - x.at);
     std::string_view value;
     const std::int64_t repeat = repeat_count(w, value);
     count += repeat > 0 ? static_cast<std::uint64_t>(repeat) : 1;

@@ -1,5 +1,7 @@
-// The check of a data line as a row of cells, the way spreadsheets write tables: one value in
-// each cell between TABs, no empty cell between commas, no decimal comma.
+// The checks of a line of a data file as a read takes it: its cells, the way spreadsheets
+// write tables (one value in each cell between TABs, no empty cell between commas, no decimal
+// comma), the values a free-form read counts on it (a row of a table), the fields a formatted
+// read took of it, and a line of names.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +58,9 @@ std::optional<CellFault> find_cell_fault(std::string_view record, std::span<cons
 // header) unless it holds TABs or commas and nothing but numbers.
 std::optional<CellFault> find_field_fault(std::string_view record, std::span<const TabSpan> tabs,
                                           std::span<const TakenField> fields, bool read_ok);
+
+// True when the record holds a TAB (`tabs` as for find_cell_fault) or a comma: a line of cells.
+bool has_separators(std::string_view record, std::span<const TabSpan> tabs);
 
 // True when the record holds nothing but blanks, TABs and commas: a blank line, whatever the
 // separator.

@@ -20,14 +20,6 @@ namespace textio::detail {
 // not answer); the caller holds the unit lock.
 int stat_path(const std::string& path, struct stat& st);
 
-// One connected file. Records are read through a growable buffer (it holds at least the
-// longest record met, never the file) and written through an output buffer; the file position
-// is kept here, every transfer uses pread/pwrite at that position.
-//
-// Position rules: a record read moves past its line feed; a failed read leaves the position
-// after the failing record; end of file leaves it at the end and marks the end of file, which a
-// backspace clears without moving (so "read to the end, backspace, write" appends). The first
-// write after reads, a rewind or a backspace truncates the file at the position.
 // A character of a record that the reader cannot deliver: its column (from 1) and what is wrong,
 // with what to change.
 struct UnreadableCharacter {
@@ -35,6 +27,14 @@ struct UnreadableCharacter {
   std::string what;
 };
 
+// One connected file. Records are read through a growable buffer (it holds at least the
+// longest record met, never the file) and written through an output buffer; the file position
+// is kept here, every transfer uses pread/pwrite at that position.
+//
+// Position rules: a record read moves past its line end; a failed read leaves the position
+// after the failing record; end of file leaves it at the end and marks the end of file, which a
+// backspace clears without moving (so "read to the end, backspace, write" appends). The first
+// write after reads, a rewind or a backspace truncates the file at the position.
 class FileUnit final : public RecordSource, public RecordSink {
  public:
   // Opens `path` (trailing blanks already removed) with `status`. Returns nullptr and sets

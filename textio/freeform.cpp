@@ -96,20 +96,16 @@ bool read_quoted(Scanner& sc, std::string& out) {
 bool read_token(Scanner& sc, Token& t, std::int64_t& repeat, std::string& error) {
   repeat = 1;
   std::string_view rest = sc.rest();
-  std::size_t q = 0;
-  while (q < rest.size() && is_digit(rest[q])) ++q;
-  if (q > 0 && q < rest.size() && rest[q] == '*') {
-    std::int64_t r = 0;
-    for (std::size_t i = 0; i < q; ++i) {
-      r = r * 10 + (rest[i] - '0');
-      if (r > kMaxRepeat) r = kMaxRepeat;
-    }
+  std::string_view value;
+  const std::int64_t r = repeat_count(rest, value);
+  if (value.size() < rest.size()) {  // digits and a "*": a repeat count
+    const std::size_t q = rest.size() - value.size();
     if (r == 0) {
-      error = "repeat count 0 in '" + std::string(rest.substr(0, q + 1)) + "'";
+      error = "repeat count 0 in '" + std::string(rest.substr(0, q)) + "'";
       return false;
     }
     repeat = r;
-    sc.skip(q + 1);
+    sc.skip(q);
     if (sc.at_record_end() || ends_value(sc.peek())) {
       t.null = true;
       return true;

@@ -27,8 +27,8 @@ IoResult free_form_read(std::span<const Item> items, RecordSource& src, ReadNote
 bool reads_as_number(std::string_view word);
 
 // The repeat count of `word` as the free-form read takes it ("3*1.5" and "3*" give 3; held to
-// 2^40, more than any read takes), 0 when it has none; `value` gets what follows the "*" (empty
-// for a null value).
+// 2^40, more than any read takes), 0 when it has none or is 0 ("0*5"); `value` gets what
+// follows the "*" (empty for a null value), or `word` itself when it has no repeat count.
 std::int64_t repeat_count(std::string_view word, std::string_view& value);
 
 }  // namespace textio::detail

@@ -42,8 +42,8 @@ struct ReadOptions {
   // row: a line that holds fewer or more stops the run, naming both counts (a row of values
   // separated by blanks may run over several lines).
   bool rows = false;
-  // Free form under Values or Names only: when not empty, an empty cell is no fault but reads
-  // as this text (the missing value's flag of a table, or a quoted blank for a name).
+  // Free form under Values only: when not empty, an empty cell is no fault but reads as this
+  // text (the missing value's flag of a table). Under Names an empty cell is a blank name.
   std::string_view empty_cell = {};
   // A formatted read under a cell rule also checks the fields it takes from each line: a value
   // that does not lie whole in one field (a TAB or a comma between fields the format does not

@@ -60,14 +60,20 @@ std::string unusable_value_text(double value, double largest) {
          number_text(largest, "(1pe7.1)") + ")";
 }
 
-std::string year_beyond_text(double year) {
+std::string year_beyond_text(double year, std::int64_t first, std::int64_t last) {
   std::string shown;
   if (std::isfinite(year) && year == std::trunc(year) && std::fabs(year) < 1.0e18)
     shown = std::to_string(static_cast<long long>(year));
   else
     shown = number_text(year, "(1pe11.4)");
-  const std::string largest = std::to_string(kLargestYear);
-  return "year " + shown + " lies beyond the years -" + largest + " to " + largest;
+  return "year " + shown + " lies beyond the years " + std::to_string(first) + " to " +
+         std::to_string(last);
+}
+
+void check_written_year(const LinePlace& place, double year, WrittenYears years,
+                        std::initializer_list<std::string_view> hints, int list_unit) {
+  if (year >= years.first && year <= years.last) return;
+  refuse_line(place, year_beyond_text(year, years.first, years.last), hints, list_unit);
 }
 
 std::string year_not_following_text(std::string_view found, std::int64_t expected,

@@ -46,9 +46,28 @@ std::string line_fault(const LinePlace& place, std::string_view why);
 // The value is shown with as many digits as it takes to tell it from the largest magnitude.
 std::string unusable_value_text(double value, double largest = kLargestDataMagnitude);
 
-// A year beyond kLargestYear: "year 2147483647 lies beyond the years -999999999 to
-// 999999999".
-std::string year_beyond_text(double year);
+// A year beyond the years first..last (by default those of kLargestYear): "year 2147483647
+// lies beyond the years -999999999 to 999999999".
+std::string year_beyond_text(double year, std::int64_t first = -kLargestYear,
+                             std::int64_t last = kLargestYear);
+
+// The years a program's files hold: it writes a year in `width` columns ("i4": -999 to 9999,
+// "i5": -9999 to 99999), and a year beyond them would be written as asterisks.
+struct WrittenYears {
+  std::int32_t first;
+  std::int32_t last;
+};
+constexpr WrittenYears years_in_columns(int width) {
+  std::int32_t power = 1;
+  for (int i = 1; i < width; ++i) power *= 10;
+  return {-(power - 1), power * 10 - 1};
+}
+
+// Ends the run early on its data (refuse_line, with `hints` and `list_unit`) naming `place`,
+// the line that holds `year`, when `year` lies beyond `years` (year_beyond_text says the range;
+// the hints say which files write the years).
+void check_written_year(const LinePlace& place, double year, WrittenYears years,
+                        std::initializer_list<std::string_view> hints, int list_unit = 0);
 
 // A data line whose year does not follow the line before it: "<found> where <expected> was
 // expected (after <expected - 1>)", `found` saying what the line holds ("year 1931 found",

@@ -106,7 +106,11 @@ int create_temporary_beside(const std::string& target, mode_t mode, std::string&
   const detail::IoLock lock(detail::io_mutex());
   const std::string stem = target + "." + std::to_string(::getpid());
   for (int n = 1;; ++n) {
-    temporary = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".tmp";
+    // Appended piece by piece: a literal put before a temporary string ("-" + to_string(n)) is
+    // an insert at its front, in which GCC 12 sees an overlapping copy that cannot happen.
+    temporary = stem;
+    if (n > 1) temporary.append("-").append(std::to_string(n));
+    temporary.append(".tmp");
     // Recorded within the call, so that an interrupt that ends the call finds it recorded.
     const int fd = static_cast<int>(detail::interruptible_call([&] {
       const int made = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

@@ -233,10 +233,10 @@ class CheckedRecords final : public RecordSource {
         fields_.empty() ? std::nullopt : find_field_fault(record, tabs, fields_, read_ok);
     fields_.clear();
     if (!fault) return;
-    const bool separators = !tabs.empty() || record.find_first_of("\t,") != std::string_view::npos;
     std::string hint =
         "Each value must lie whole in one field of the format " + std::string(format_) +
-        (separators ? ": write the values in its columns, without TABs or commas" : "");
+        (has_separators(record, tabs) ? ": write the values in its columns, without TABs or commas"
+                                      : "");
     if (!check_.free_form.empty())
       hint += ", or read the file free form (" + std::string(check_.free_form) + ")";
     refuse_line({file_.path(), file_.record_number(), {}, fault->column}, fault->what, {hint});

@@ -158,13 +158,16 @@ void untabber_main() {
     } else {
       // The rows are read free form whatever the row format, so no other format could read
       // this row: the run ends on its data (a title line not declared, a word among the
-      // numbers) instead of asking for formats without end. One message names the line of the
-      // file (the count of rows written once stood beside it as a second line number).
+      // numbers) instead of asking for formats without end. Both lines name the line of the
+      // file that did not read (the count of rows written is no line of the file once title
+      // lines or rows of several lines stand before it).
+      const std::int32_t line = textio::shown_record(textio::records_before(kInput));
+      textio::write(textio::kConsole, "(/1X,'An error has been encountered reading line: ',I4)",
+                    line);
       textio::write(textio::kConsole,
-                    "(/1X,'*** ',A,', line ',I0,': ',A,'; no row format can mend this line: ',"
+                    "(1X,'*** ',A,', line ',I0,': ',A,'; no row format can mend this line: ',"
                     "'correct the file, or declare its title lines ***')",
-                    input_name.trimmed(), textio::shown_record(textio::records_before(kInput)),
-                    r.message);
+                    input_name.trimmed(), line, r.message);
       textio::stop_failed(" ");
     }
   }

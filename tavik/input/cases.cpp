@@ -334,6 +334,10 @@ void CaseReader::read_dataset() {
           // A blank field (a short line, a column left out) is no value: never a zero.
           refuse_blank_fields(data_unit_, notes, name, list_unit_);
           check_read_values(data_unit_, notes, values, name, list_unit_);
+          // The case's year, counted from the beginning year, must be one tavik writes.
+          check_written_year({textio::file_name_of(data_unit_), notes.records_before + 1,
+                              "case " + std::to_string(c)},
+                             static_cast<double>(first_) + c - 1, list_unit_);
           break;
         }
       }

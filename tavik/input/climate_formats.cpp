@@ -2,10 +2,16 @@
 // line under its format, and the header-line coordinate layouts.
 #include "tavik/input/climate_formats.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "tavik/input/climate_mask.h"
 #include "tavik/input/snoop.h"
+#include "textio/format.h"
 #include "textio/io.h"
 
 namespace tavik {
@@ -42,6 +48,41 @@ float header_field(const Text& line, std::size_t first, std::size_t last, std::s
   const textio::IoResult r = textio::read_buffer(line.sub(first, last), fmt, v);
   if (!r.ok()) textio::detail::fatal("READ", textio::kBufferText, r);
   return v;
+}
+
+// The columns of the fields a format reads from a line: a read of a blank line under it is
+// told each field it takes.
+class FieldColumns final : public textio::RecordSource {
+ public:
+  explicit FieldColumns(std::size_t length) : blank_(length, ' ') {}
+  bool next(std::string_view& record) override {
+    if (given_) return false;
+    given_ = true;
+    record = blank_;
+    return true;
+  }
+  bool watches_fields() const override { return true; }
+  void took_field(const textio::TakenField& field) override { fields.push_back(field); }
+  std::vector<textio::TakenField> fields;
+
+ private:
+  std::string blank_;
+  bool given_ = false;
+};
+
+// The year field and the twelve monthly fields of a data line under `fmt`, as far as they lie
+// within a line of `length` characters; empty when the format does not read them from one line.
+std::vector<textio::TakenField> data_fields(std::string_view fmt, std::size_t length) {
+  std::string error;
+  const std::shared_ptr<const textio::Format> f = textio::parsed_format(fmt, &error);
+  if (!f) return {};
+  std::int32_t year = 0;
+  float months[12] = {};
+  const std::array<textio::Item, 2> items{textio::in_item(year),
+                                          textio::in_item(std::span<float>(months))};
+  FieldColumns columns(length);
+  if (!textio::format_read(*f, items, columns).ok()) return {};
+  return std::move(columns.fields);
 }
 
 }  // namespace
@@ -141,6 +182,28 @@ bool line_year(const ClimateFormat& format, const Text& line, int& year) {
   return textio::read_buffer(line.view(), line_format(format, line), {.notes = &notes}, year)
              .ok() &&
          notes.blank_fields.empty();
+}
+
+bool data_line_shape(const ClimateFormat& format, const Text& line, int year) {
+  const std::vector<textio::TakenField> fields =
+      data_fields(line_format(format, line), line.size());
+  if (fields.size() != 13) return false;
+  // Each field holds one cell, and nothing stands between the fields.
+  const std::string_view text = line.view();
+  std::array<std::string_view, 13> cell{};
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const textio::TakenField& f = fields[k];
+    if (f.at < from ||
+        text.substr(from, f.at - from).find_first_not_of(' ') != std::string_view::npos)
+      return false;
+    const std::string_view c = textio::trim_blanks(text.substr(f.at, f.end - f.at));
+    cell[k] = c.substr(std::min(c.find_first_not_of(' '), c.size()));
+    if (cell[k].empty() || cell[k].find(' ') != std::string_view::npos) return false;
+    from = f.end;
+  }
+  std::int32_t field_year = 0;
+  return textio::read_buffer(cell[0], "(i12)", field_year).ok() && field_year == year;
 }
 
 bool header_coordinates(char coord_option, const Text& line, float& longitude, float& latitude) {

@@ -47,6 +47,13 @@ ClimateLine read_line(int unit, const ClimateFormat& format, const textio::Text&
 // it reads, whatever follows it.
 bool line_year(const ClimateFormat& format, const textio::Text& line, int& year);
 
+// True when `line`, a line that does not convert under its format, has the shape of a data
+// line of `year`: its year field holds `year` and each of its twelve monthly fields one cell (a
+// number or a word, without blanks), with nothing between the fields. Such a line is a data
+// line whose values do not read (a word such as NA or M for a missing month); a title with a
+// year in front ("1950-2000 Station X", "1949 Bern") is not.
+bool data_line_shape(const ClimateFormat& format, const textio::Text& line, int year);
+
 // Reads a header line's longitude and latitude for the coordinate source option ("1" to "3"
 // name header layouts). Returns false for the other options (nothing read). A field that does
 // not convert is a fatal I/O error.

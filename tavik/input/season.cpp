@@ -50,7 +50,7 @@ class SeasonReader {
   Text same_format(int n_asked);
   bool read_dataset();
   void start_dataset(const Text& line);
-  [[noreturn]] void refuse_values(const Text& line, int year) const;
+  [[noreturn]] void refuse_values(const Text& line, std::int64_t record, int year) const;
   void finish_dataset(int first_data_year, int n_monthly);
   void common_interval(int lo, int hi, int& first, int& last);
   int new_year(std::string_view prompt, int lo, int hi, int current);
@@ -140,9 +140,10 @@ void SeasonReader::finish_dataset(int first_data_year, int n_monthly) {
   }
 }
 
-// A data line of `year` whose values do not read under the dataset's format ends the run.
-void SeasonReader::refuse_values(const Text& line, int year) const {
-  textio::refuse_line(textio::line_read(data_unit_, dataset_name()),
+// A data line of `year` (line `record` of the file, its text `line`) whose values do not read
+// under the dataset's format ends the run.
+void SeasonReader::refuse_values(const Text& line, std::int64_t record, int year) const {
+  textio::refuse_line({textio::file_name_of(data_unit_), record, dataset_name()},
                       "the line of year " + std::to_string(year) + " does not read under " +
                           std::string(line_format(format_, line)) + ": " +
                           textio::quoted_line(line.view()),
@@ -160,6 +161,8 @@ bool SeasonReader::read_dataset() {
   int first_data_year = 0;
   monthly_.clear();
   Text line(kClimateLineLength);
+  Text last_header(kClimateLineLength);  // the header line read last, and its line
+  std::int64_t last_header_record = 0;
   for (;;) {
     if (textio::try_read(data_unit_, "(a)", line).status == textio::IoStatus::End) {
       if (n_monthly > 0) break;
@@ -190,11 +193,9 @@ bool SeasonReader::read_dataset() {
         fail("(/t5,'*** Climate dataset ',i4,' has no header line ***'/)",
              "(/t10,'*** Climate dataset ',i4,' has no header line ***'/)", number);
       }
-      // A year field of a typed format holds any year: one beyond the bound would overflow
-      // the year arithmetic (the next line's year, the dataset's span, the common interval).
-      if (!textio::year_within_limit(year))
-        refuse_record(data_unit_, textio::records_before(data_unit_), dataset_name(),
-                      textio::year_beyond_text(year), list_unit_);
+      // A year field of a typed format (or the five columns of a menu format) holds years
+      // that tavik's files cannot: such a year would be written as "****".
+      check_written_year(textio::line_read(data_unit_, dataset_name()), year, list_unit_);
       for (int m = 0; m < 12; ++m) {
         // A value at or below the missing flag is no data (fill values below it included).
         if (std::isfinite(months[m]) && is_missing_climate(months[m])) continue;
@@ -207,6 +208,11 @@ bool SeasonReader::read_dataset() {
       // of order would put every later line's values under another year.
       if (n_monthly > 0 && year != first_data_year + n_monthly)
         refuse_year("year " + std::to_string(year) + " found");
+      // The line in front of the first data line is a data line too, one whose values do not
+      // read, when it holds the year before in its year field and cells where the months
+      // stand: it is no header line, and the dataset does not begin a year late.
+      if (n_monthly == 0 && data_line_shape(format_, last_header, year - 1))
+        refuse_values(last_header, last_header_record, year - 1);
       if (n_monthly == 0) first_data_year = year;
       ++n_monthly;
       monthly_.insert(monthly_.end(), months, months + 12);
@@ -216,11 +222,13 @@ bool SeasonReader::read_dataset() {
       // A line of the year that follows is a data line whose values do not read (a word such
       // as NA or M for a missing month), not the end of the dataset.
       if (int next = 0; line_year(format_, line, next) && next == first_data_year + n_monthly)
-        refuse_values(line, next);
+        refuse_values(line, textio::records_before(data_unit_), next);
       textio::backspace(data_unit_);
       break;
     }
     ++headers;
+    last_header = line;
+    last_header_record = textio::records_before(data_unit_);
     if (headers == 1) {
       start_dataset(line);
     } else if (headers > kMaxHeaderLines) {

@@ -47,8 +47,11 @@ struct SeasonResult {
 // `coord_option` names a header layout, otherwise row k of `coords` for the k-th dataset of
 // the file (read only). Ends the run when no dataset is kept or a limit is passed (more than
 // kClimateRows years in a dataset, more variables than fit a dataset's slots or `max_vars`),
-// when a data line's year lies beyond textio::kLargestYear or does not follow the line before
-// it. A blank monthly field (or one past the line's end) is missing.
+// when a data line's year lies beyond the years tavik writes (kFirstWrittenYear to
+// kLastWrittenYear) or does not follow the line before it, and when a line whose values do not
+// read is a data line: one of the year that follows, or one in front of a dataset's first data
+// line that has the shape of the line of the year before (data_line_shape). A blank monthly
+// field (or one past the line's end) is missing.
 SeasonResult season(std::vector<textio::Text>& var_labels, int data_unit, int list_unit,
                     int slots_per_dataset, int n_asked, char replay_flag,
                     MatrixView<const float> coords, char coord_option, int max_vars);

@@ -8,7 +8,9 @@
 
 #include "tavik/input/decade_line.h"
 #include "tavik/input/non_finite.h"
+#include "tavik/input/year_checks.h"
 #include "textio/io.h"
+#include "textio/number_text.h"
 #include "textio/refusal.h"
 
 namespace tavik {
@@ -74,8 +76,8 @@ std::string end_marker_text(TreeRingMode mode) {
   place.column = m.first;
   textio::refuse_line(place,
                       "the field of columns " + std::to_string(m.first) + "-" +
-                          std::to_string(m.last) + " holds '" + m.text +
-                          "', not one number right-aligned in it",
+                          std::to_string(m.last) + " holds " + textio::quoted_text(m.text, '\'') +
+                          ", not one number right-aligned in it",
                       {mode == TreeRingMode::RingWidths
                            ? "Each ring width stands right-aligned in its 6 columns from column "
                              "13 (from column 12 after a year in columns 8-11)"
@@ -216,6 +218,9 @@ void trrw(Text& id, int& first_year, int& count, std::vector<float>& values, int
                      short_line->year);
       next_year += 10;
     }
+    // A later line's year is the series' years so far plus its decades: checking every line
+    // bounds every year of the series' values.
+    check_written_year(textio::line_read(data_unit, series_name(id)), d.year, list_unit);
     std::optional<std::size_t> blank;  // the line's first blank value field
     for (std::size_t f = from; f < to; ++f) {
       if (d.blank[f]) {
@@ -277,17 +282,20 @@ void datar(Text& title, int& count, std::vector<float>& values, int& first_year,
     values.clear();
     if (n <= 0) return;
     if (static_cast<std::size_t>(n) > kMaxSeriesValues) too_long(Text(8, title.sub(0, 7)));
+    // The header gives the years of the series' values: the first and the last must be years
+    // tavik writes.
+    const std::string name = "series " + std::string(textio::trim_blanks(title.sub(0, 7)));
+    const textio::LinePlace header = textio::line_read(data_unit, name);
+    check_written_year(header, year, list_unit);
+    check_written_year(header, static_cast<double>(year) + n - 1, list_unit);
     // Values that a failing read does not reach stay 0 rather than undefined.
     values.assign(static_cast<std::size_t>(n), 0.0f);
     textio::ReadNotes notes;
     const textio::IoResult r = textio::try_read(
         data_unit, format.trimmed(), {.cells = textio::CellRule::Values, .notes = &notes},
         std::span<float>(values));
-    const std::string id(title.sub(0, 7));
     check_read_values(
-        data_unit, notes, values,
-        [&](std::size_t) { return "series " + id.substr(0, id.find_last_not_of(' ') + 1); },
-        list_unit);
+        data_unit, notes, values, [&](std::size_t) { return name; }, list_unit);
     if (r.status == IoStatus::End)
       textio::write(kConsole, "('>> Sbr DATAR:  Unexpected end reading data')");
     else if (r.status == IoStatus::Error)

@@ -5,6 +5,13 @@
 
 namespace tavik {
 
+void check_written_year(const textio::LinePlace& place, double year, int list_unit) {
+  textio::check_written_year(place, year, {kFirstWrittenYear, kLastWrittenYear},
+                             {"tavik writes a year in four columns (in its answer log, its "
+                              "listing and its result files), which hold the years -999 to 9999"},
+                             list_unit);
+}
+
 bool last_year_in_order(const Dialogue& dlg, int list_unit, int first, int last) {
   if (last >= first) return true;
   if (!dlg.replay()) {

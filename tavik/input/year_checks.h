@@ -5,8 +5,21 @@
 
 #include "tavik/driver/dialogue.h"
 #include "tavik/input/series_period.h"
+#include "textio/refusal.h"
 
 namespace tavik {
+
+// The years tavik's files hold. tavik writes a year in four columns ("i4") in its answer log,
+// its listing, its result and intermediate files and on the console, and four columns hold
+// the years -999 to 9999: a year beyond them would be written as "****" (and a log holding
+// that could not be replayed).
+inline constexpr int kFirstWrittenYear = -999;
+inline constexpr int kLastWrittenYear = 9999;
+
+// Ends the run early on its data (exit status 3: textio::refuse_line, on the console and the
+// listing on `list_unit`) naming `place`, the line that holds `year`, when `year` lies beyond
+// kFirstWrittenYear..kLastWrittenYear; the message says the years tavik holds.
+void check_written_year(const textio::LinePlace& place, double year, int list_unit);
 
 // True when `last` is not before `first`. Otherwise, for a typed answer (`dlg` interactive) a
 // console line says so and false has the question asked again; for an answer read from the

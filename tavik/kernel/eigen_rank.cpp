@@ -14,6 +14,21 @@ namespace tavik {
 
 namespace {
 
+// The mean of x[0..n-1] and the sum of the squares of the deviations from it, in 8 bytes.
+struct Centred {
+  double mean;
+  double squares;
+};
+template <class T>
+Centred centred(const T* x, std::size_t n) {
+  double sum = 0.0;
+  for (std::size_t t = 0; t < n; ++t) sum += x[t];
+  const double mean = sum / static_cast<double>(n);
+  double squares = 0.0;
+  for (std::size_t t = 0; t < n; ++t) squares += (x[t] - mean) * (x[t] - mean);
+  return {mean, squares};
+}
+
 // The eigenvalues (descending, into `values`) and eigenvectors (the columns of `q`, b x b
 // column-major) of the symmetric matrix `g` (b x b, column-major; destroyed), by cyclic Jacobi
 // rotations (Rutishauser's jacobi, Handbook for Automatic Computation II/1), in 8 bytes. Sweeps
@@ -91,11 +106,7 @@ int resolved_components(MatrixView<const float> data, int first_row, int n_rows,
   std::vector<double> z(rows);
   for (std::size_t q = 0; q < columns.size(); ++q) {
     const float* x = data.col(columns[q] - 1) + first_row;
-    double sum = 0.0;
-    for (std::size_t t = 0; t < rows; ++t) sum += x[t];
-    const double mean = sum / static_cast<double>(rows);
-    double squares = 0.0;
-    for (std::size_t t = 0; t < rows; ++t) squares += (x[t] - mean) * (x[t] - mean);
+    const auto [mean, squares] = centred(x, rows);
     const int row = static_cast<int>(q);
     if (squares == 0.0) {  // all values equal: the mean is exact
       constant.push_back(row);
@@ -113,9 +124,7 @@ int resolved_components(MatrixView<const float> data, int first_row, int n_rows,
   // cross-product of their loadings on the variables without variance.
   for (int l = 0; l < count; ++l) {
     double* s = scores.data() + static_cast<std::size_t>(l) * rows;
-    double sum = 0.0;
-    for (std::size_t t = 0; t < rows; ++t) sum += s[t];
-    const double mean = sum / static_cast<double>(rows);
+    const double mean = centred(s, rows).mean;
     for (std::size_t t = 0; t < rows; ++t) s[t] -= mean;
   }
   const auto covariance = [&](int l, int m) {

@@ -294,6 +294,17 @@ TEST(GridclipAtlas, YearThatDoesNotFollowStopsTheRun) {
   }
 }
 
+// Fault mended: a row with a blank year field after the year 99999 took the year 100000, and
+// the region files wrote it as "*****" (exit 0). It stops the run naming the file and the line.
+TEST(GridclipAtlas, BlankYearFieldBeyondTheWrittenYearsStopsTheRun) {
+  expect_refused("1.0 2.0\n", "title\n99998   1.000\n99999   2.000\n        3.000\n",
+                 "Dummy_Reconstructions.txt, line 4, year field: year 100000 lies beyond the "
+                 "years -9999 to 99999 ***\n"
+                 " *** a blank year field stands for the year after the line before ***\n"
+                 " *** gridclip writes a year in five columns in its region files, which hold "
+                 "the years -9999 to 99999");
+}
+
 // NaN and Inf read as numbers (an overflowing field reads as Inf): the run stops early on its
 // data, naming the file, the line and the grid point.
 TEST(GridclipAtlas, NonFiniteValueStopsTheRun) {

@@ -319,7 +319,8 @@ TEST(CurvefiltProgram, PeriodsOfZeroOrBelowAreAskedAgain) {
 // A table the program cannot read right ends the run early on its data (exit status 3) with a
 // message that names the file and the line; the listing holds nothing: NaN or Inf, a fill
 // value too large for the arithmetic (1e30 was listed as rows of asterisks), a year left out
-// (the later values were listed under the year before theirs).
+// (the later values were listed under the year before theirs), a year beyond the listing's
+// five columns (100000 was listed as "*****").
 TEST(CurvefiltProgram, UnusableTableStopsTheRunBeforeAnyListing) {
   struct Case {
     std::string table;
@@ -334,6 +335,10 @@ TEST(CurvefiltProgram, UnusableTableStopsTheRunBeforeAnyListing) {
       {"year A B\n1 1 2\n2 2 3\n4 4 4\n5 4 5\n",
        " *** t.txt, line 4: year 4 found where 3 was expected (after 2) ***\n"
        " *** the table needs one line a year, in increasing order, each with 3 numbers ***\n"},
+      {"year A B\n99998 1 2\n99999 2 3\n100000 4 4\n100001 4 5\n",
+       " *** t.txt, line 4, year column: year 100000 lies beyond the years -9999 to 99999 ***\n"
+       " *** curvestab and curvefilt take the years -9999 to 99999: curvefilt writes a year in "
+       "five columns in its listing ***\n"},
   };
   for (const Case& c : cases) {
     Curvefilt run;

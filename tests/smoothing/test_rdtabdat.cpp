@@ -236,9 +236,10 @@ TEST_F(Rdtabdat, TableWithoutYearsStopsTheProgram) {
   EXPECT_NE(transcript_.find("\n *** the series table holds no years ***\n"), std::string::npos);
 }
 
-// NaN and Inf read as numbers, a year beyond the 32-bit years (in a series without values its
-// last year was the most negative integer minus 1) and a value beyond 4-byte reals: the run
-// stops early on its data, naming the file, the line and the series.
+// NaN and Inf read as numbers, a year beyond the years the programs write (beyond the 32-bit
+// years, in a series without values its last year was the most negative integer minus 1;
+// from 100000 on curvefilt listed "*****") and a value beyond 4-byte reals: the run stops early
+// on its data, naming the file, the line and the series.
 TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingLineAndSeries) {
   struct Case {
     std::vector<std::string> rows;  // years 1901.. with series A and B
@@ -268,9 +269,10 @@ TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingLineAndSeries) {
   for (const Case& c : cases) expect_refused(table_text("year A B", c.rows), c.message);
   const Case years[] = {
       {{"1901 1 -999", "nan 2 -999"}, "line 3, year column: NaN is not a finite number"},
-      {{"3e9 -999 -999", "3e9 -999 -999"}, "line 2, year column: year 3000000000 lies beyond the years -999999999 to 999999999"},
-      {{"-2147483649 -999 1"}, "line 2, year column: year -2147483649 lies beyond the years -999999999 to "
-       "999999999"},
+      {{"3e9 -999 -999", "3e9 -999 -999"}, "line 2, year column: year 3000000000 lies beyond the years -9999 to 99999"},
+      {{"-2147483649 -999 1"}, "line 2, year column: year -2147483649 lies beyond the years -9999 to 99999"},
+      {{"99999 1 2", "100000 3 4"}, "line 3, year column: year 100000 lies beyond the years -9999 to 99999"},
+      {{"-10000 1 2", "-9999 3 4"}, "line 2, year column: year -10000 lies beyond the years -9999 to 99999"},
   };
   // The line named is the line of the file that holds the value, also where blank lines
   // are passed over and a row of the table runs over several lines.
@@ -292,13 +294,13 @@ TEST_F(Rdtabdat, UnusableNumbersStopTheRunNamingLineAndSeries) {
 
 // A value equal to the missing value flag is missing, whatever it is (also a fill value typed
 // as the flag, which 4 bytes hold only approximately); values up to the data limit are data;
-// years up to a billion are years.
+// years from -9999 to 99999 are years.
 TEST_F(Rdtabdat, FlagOfInfinityFillValueFlagAndLargeYearsAreKept) {
-  SeriesTable t = read("year A B\n999999998 inf 1\n999999999 2 inf\n", "3\ninf\n");
-  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{999999999, 999999998}));
+  SeriesTable t = read("year A B\n99998 inf 1\n99999 2 inf\n", "3\ninf\n");
+  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{99999, 99998}));
   EXPECT_EQ(t.counts, (std::vector<std::int32_t>{1, 1}));
-  t = read("year A\n-999999999 2\n", "2\n-999\n");
-  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{-999999999}));
+  t = read("year A\n-9999 2\n", "2\n-999\n");
+  EXPECT_EQ(t.first_years, (std::vector<std::int32_t>{-9999}));
   t = read("year A B\n1901 1e30 1e15\n1902 1e30 -1e15\n1903 3 1\n1904 1e30 2\n", "3\n1e30\n");
   smoothing::trim_series(t, 0);
   EXPECT_EQ(t.first_years[0], 1903);

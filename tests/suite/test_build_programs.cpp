@@ -4,9 +4,10 @@
 // processor unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,24 @@ TEST(BuildProgramsScript, FolderWhoseCacheWasDeletedIsConfiguredAgain) {
   EXPECT_EQ(configuration_of(cmake_calls({false, true})), kFirstConfiguration);
 }
 
+// The calls with every job count written "-j N" and a configuration line cut to "cmake -S ...",
+// so that cases compare them whatever the machine's processors and options.
+std::string with_counts_masked(const std::string& calls) {
+  std::istringstream in(calls);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("cmake -S ")) line = "cmake -S ...";
+    for (std::size_t p = line.find("-j "); p != std::string::npos; p = line.find("-j ", p + 1)) {
+      std::size_t end = p + 3;
+      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      if (end > p + 3) line.replace(p + 3, end - (p + 3), "N");
+    }
+    out += line;
+    if (!in.eof()) out += '\n';
+  }
+  return out;
+}
+
 // A user on a shared machine sets how many jobs build and how many tests run at once: the
 // scripts used every processor whatever was set. They pass no job count where the variable is
 // set (cmake and ctest read it), and every processor's otherwise.
@@ -114,20 +133,20 @@ TEST(BuildScripts, JobCountsAreThoseSetInTheEnvironment) {
     const char* what;
     std::string command;
     Env env;
-    std::string calls;  // a regular expression
+    std::string calls;  // with_counts_masked
   } cases[] = {
       {"./run's build, nothing set", "bash scripts/build_programs.sh untabber", {},
-       "cmake --build build -j [0-9]+ --target untabber\n"},
+       "cmake --build build -j N --target untabber\n"},
       {"./run's build, the variables set", "bash scripts/build_programs.sh untabber", both_set,
        "cmake --build build --target untabber\n"},
       {"./test, nothing set", "bash test", {},
-       "cmake -S [^\n]*\ncmake --build build -j [0-9]+\nctest --output-on-failure -j [0-9]+\n"},
+       "cmake -S ...\ncmake --build build -j N\nctest --output-on-failure -j N\n"},
       {"./test, the variables set", "bash test", both_set,
-       "cmake -S [^\n]*\ncmake --build build\nctest --output-on-failure\n"},
+       "cmake -S ...\ncmake --build build\nctest --output-on-failure\n"},
   };
   for (const auto& c : cases) {
     const std::string calls = tool_calls({true, true}, c.command, c.env);
-    EXPECT_TRUE(std::regex_match(calls, std::regex(c.calls))) << c.what << ":\n" << calls;
+    EXPECT_EQ(with_counts_masked(calls), c.calls) << c.what << ":\n" << calls;
   }
 }
 

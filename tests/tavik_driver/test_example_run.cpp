@@ -2,11 +2,12 @@
 // answer log replays to the same files, and the thread count does not change them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,22 +137,36 @@ std::string changed_indices(const std::string& indices, int site, const ValueCha
   return out;
 }
 
+// The numbers of a line, also where fields touch ("-1833.537-1499.417").
+std::vector<double> numbers_of(const std::string& line) {
+  std::vector<double> v;
+  const char* p = line.c_str();
+  while (*p != '\0') {
+    char* end = nullptr;
+    const bool starts = std::isdigit(static_cast<unsigned char>(*p)) ||
+                        (*p == '-' && std::isdigit(static_cast<unsigned char>(p[1])));
+    const double x = starts ? std::strtod(p, &end) : 0.0;
+    if (end != nullptr && end != p) {
+      v.push_back(x);
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return v;
+}
+
 // The numbers of two result files agree line by line within the rounding of their three
 // decimals (plus a relative part for large values); their texts are otherwise the same.
 void expect_same_numbers(const std::string& got, const std::string& expected,
                          const std::string& name) {
-  static const std::regex number(R"(-?[0-9]+\.[0-9]+|-?[0-9]+)");
   std::istringstream g(got), e(expected);
   std::string gl, el;
   int line = 0, differing = 0;
   while (std::getline(e, el)) {
     ++line;
     ASSERT_TRUE(std::getline(g, gl)) << name << ": ends before line " << line;
-    std::vector<double> gv, ev;
-    for (std::sregex_iterator i(gl.begin(), gl.end(), number), end; i != end; ++i)
-      gv.push_back(std::stod(i->str()));
-    for (std::sregex_iterator i(el.begin(), el.end(), number), end; i != end; ++i)
-      ev.push_back(std::stod(i->str()));
+    const std::vector<double> gv = numbers_of(gl), ev = numbers_of(el);
     ASSERT_EQ(gv.size(), ev.size()) << name << " line " << line << ":\n" << gl << "\n" << el;
     bool same = true;
     for (std::size_t k = 0; k < ev.size(); ++k)

@@ -2,7 +2,8 @@
 // out of order, typed or replayed from an edited log, a coordinate menu answer that is not a
 // digit, a value that is not a finite number, a file that never ends a line; replays that must
 // read what the run replayed read (a logged data file that no longer opens, lines skipped in
-// the data preview); a monthly climate file whose lines end in CR CR LF.
+// the data preview); a monthly climate file whose lines end in CR CR LF; years that tavik's
+// files cannot hold.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -229,7 +230,8 @@ TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) 
 // its line and what it holds on the console and in the listing: a blank line inside a series
 // (read as a line of zeros that moved every later value), a monthly climate file with a year
 // left out (every later line under the year before it) or with a word for a missing month
-// (the silent end of its years), a coordinates file with a point
+// (the silent end of its years, or in its first line the silent start a year late), a
+// coordinates file with a point
 // fewer than series (the last series at 0, 0), a TAB table given as ring widths (once a stop
 // that named neither the file nor the line).
 TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
@@ -240,11 +242,15 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
   for (const auto& l : lines) blank_line += l + "\n";
   std::string climate = "Station\n";
   std::string climate_na = "Station\n";
+  std::string climate_na_first = "Station\n";
   std::string na_line;
+  std::string na_first_line;
   for (int y = 1901; y <= 1960; ++y) {
     std::string line = std::to_string(y);
     for (int m = 1; m <= 12; ++m) line += f62(predictor(m, y)).substr(1);
     if (y != 1930) climate += line + "\n";
+    if (y == 1901) na_first_line = line.substr(0, 14) + "    M" + line.substr(19);
+    climate_na_first += (y == 1901 ? na_first_line : line) + "\n";
     if (y == 1945) line = na_line = line.substr(0, 4) + "   NA" + line.substr(9);
     climate_na += line + "\n";
   }
@@ -273,6 +279,10 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
        "*** pred.txt, line 46, climate dataset 1: the line of year 1945 does not read under "
        "(i4,12f5.1): '" +
            na_line.substr(0, 60) + "...' ***"},
+      {climate_na_first, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
+       "*** pred.txt, line 2, climate dataset 1: the line of year 1901 does not read under "
+       "(i4,12f5.1): '" +
+           na_first_line.substr(0, 60) + "...' ***"},
       {tab_columns, "", "1\n0\n",
        "*** pred.txt, line 26: over 25 lines in front of a series do not read as data lines of "
        "the decade format ***"},
@@ -287,6 +297,54 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
     EXPECT_EQ(r.exit_code, 3) << r.transcript;
     EXPECT_NE(r.transcript.find(c.message + "\n"), std::string::npos) << r.transcript;
     EXPECT_NE(box.read_file("tavikOSX_out.txt").find(t10(c.message) + "\n"), std::string::npos);
+  }
+}
+
+// Fault mended: tavik writes years in four columns, so years from 10000 ran with exit 0 and
+// were written as "****": casewise cases counted on past 9999, and a climate predictand read
+// with a typed format (its common last year "****" in the log, whose replay then failed with a
+// fatal I/O error). The run stops at the line that holds the first such year.
+TEST_F(TavikInputFaults, YearsTavikCannotWriteStopTheRun) {
+  const auto cases_file = [](int n) {
+    std::string out = "Casewise predictors\n";
+    for (int y = 9951; y < 9951 + n; ++y) {
+      for (int s = 1; s <= 3; ++s) out += f62(predictor(s, y));
+      out += "\n";
+    }
+    return out;
+  };
+  std::string climate = "Station\n";
+  for (int y = 9961; y <= 10010; ++y) {
+    climate += (y < 10000 ? " " : "") + std::to_string(y);
+    for (int m = 1; m <= 12; ++m)
+      climate += f62(m == 6 || m == 7 ? predictand(1, y) : 1.0).substr(1);
+    climate += "\n";
+  }
+  const std::string climate_to_the_end =
+      "dep.txt\n3\n0\n1\n5\n(i5,12f5.2)\n0000011\n\nn\nn\n9971\n9999\n1\n0.05\n2\n4\n1\n0\nS\n"
+      "\n\nS\n";
+  const struct {
+    int cases;
+    std::string message;
+  } runs[] = {
+      {60, "*** pred.txt, line 51, case 50: year 10000 lies beyond the years -999 to 9999 ***"},
+      {49,
+       "*** dep.txt, line 41, climate dataset 1: year 10000 lies beyond the years -999 to "
+       "9999 ***"},
+  };
+  for (const auto& c : runs) {
+    SCOPED_TRACE(c.message);
+    Sandbox box(harness::bin_path("tavik"), CopyProgram::No);
+    box.write_file("pred.txt", cases_file(c.cases));
+    box.write_file("dep.txt", climate);
+    const RunResult r = box.run(kStart + "pred.txt\n5\n\n1\n3\n" + std::to_string(c.cases) +
+                                "\n9951\n(3f6.2)\n\nn\nn\n" + climate_to_the_end);
+    EXPECT_EQ(r.exit_code, 3) << r.transcript;
+    EXPECT_NE(r.transcript.find(c.message + "\n *** tavik writes a year in four columns"),
+              std::string::npos)
+        << r.transcript;
+    EXPECT_NE(box.read_file("tavikOSX_out.txt").find(t10(c.message) + "\n"), std::string::npos);
+    EXPECT_EQ(box.read_file("tavikOSX_log.txt").find("****"), std::string::npos);
   }
 }
 

@@ -54,6 +54,23 @@ TEST_F(ReaditCasewise, SpreadsheetShapesStopTheRun) {
   EXPECT_EQ(r.column(1), (std::vector<float>{2.5f, 2.6f, 2.7f}));
 }
 
+// Fault mended: the years of the cases count on from the beginning year, and tavik writes a
+// year in four columns: a case after 9999 was written as "****". It stops the run at its line;
+// the cases up to 9999 are read.
+TEST_F(ReaditCasewise, CaseAfter9999StopsAtItsLine) {
+  write_file("data.txt", "Title\n" + case_lines(3, 1));
+  const SetResult r = read_set("5\n\n1\n1\n3\n9998\n(f6.1)\n\n", false);
+  EXPECT_TRUE(r.outcome.stopped);
+  EXPECT_EQ(r.outcome.stop_kind, textio::StopKind::Failed);
+  EXPECT_NE(r.outcome.console.find("\n *** data.txt, line 4, case 3: year 10000 lies beyond the "
+                                   "years -999 to 9999 ***\n"),
+            std::string::npos)
+      << r.outcome.console;
+  const SetResult fits = round_trip("5\n\n1\n1\n2\n9998\n(f6.1)\n\n");
+  EXPECT_EQ(fits.record.first_year, 9998);
+  EXPECT_EQ(fits.column(0), case_values(1, 2, 0));
+}
+
 // Answers that are asked again: a count of 0 or less (with its message), an answer that does
 // not convert, a negative number of cases, a year that does not convert.
 TEST_F(ReaditCasewise, AnswersAskedAgain) {

@@ -69,36 +69,61 @@ TEST_F(ClimateLimits, CommonIntervalLongerThanMaxYearsIsRefused) {
 
 // A typed format reads any year its field holds: the year 2147483647 overflowed the year of the
 // line after it, and -2000000000 and 2000000000 the span of the maximum coverage (undefined
-// behaviour, caught by the sanitizers). A year beyond the bound ends the run naming the line,
-// also when the format comes from a replayed log; years up to the bound are read.
+// behaviour, caught by the sanitizers). Fault mended too: tavik writes years in four columns
+// (its log, listing and result files), so a year from 10000 (or before -999) that a typed
+// format or the five columns of a menu format hold was written as "****", and the log holding
+// it could not be replayed. A year beyond -999 to 9999 ends the run naming the line, also when
+// the format comes from a replayed log; the years up to the ends of the range are read.
 TEST_F(ClimateLimits, YearsBeyondTheBoundAreRefusedNamingTheLine) {
   const auto line = [](long long year, int width) {
     std::string field = std::to_string(year);
     return std::string(static_cast<std::size_t>(width) - field.size(), ' ') + field +
            climate_line(0, std::vector<float>(12, 1.0f)).substr(4);
   };
-  const std::string beyond = " lies beyond the years -999999999 to 999999999 ***";
-  write_file("data.txt", "Header\n" + line(2147483647, 10) + line(2147483647, 10));
-  expect_read_refused("3\n0\n1\n5\n(i10,12f5.1)\n1\n\n",
-                      "*** data.txt, line 2, climate dataset 1: year 2147483647" + beyond);
-  write_file("data.txt", "A\n" + line(-2000000000, 11) + "B\n" + line(2000000000, 11));
-  expect_read_refused("3\n0\n2\ny\n5\n(i11,12f5.1)\n1\n\n",
-                      "*** data.txt, line 2, climate dataset 1: year -2000000000" + beyond);
+  const std::string beyond =
+      " lies beyond the years -999 to 9999 ***\n*** tavik writes a year in four columns (in its "
+      "answer log, its listing and its result files), which hold the years -999 to 9999 ***";
+  const struct {
+    const char* what;
+    std::string data;
+    std::string answers;
+    std::string message;
+  } cases[] = {
+      {"2147483647", "Header\n" + line(2147483647, 10) + line(2147483647, 10),
+       "3\n0\n1\n5\n(i10,12f5.1)\n1\n\n", "line 2, climate dataset 1: year 2147483647"},
+      {"-2000000000 and 2000000000", "A\n" + line(-2000000000, 11) + "B\n" + line(2000000000, 11),
+       "3\n0\n2\ny\n5\n(i11,12f5.1)\n1\n\n", "line 2, climate dataset 1: year -2000000000"},
+      {"after 9999, typed format", "A\n" + line(9999, 6) + line(10000, 6),
+       "3\n0\n1\n5\n(i6,12f5.1)\n1\n\n", "line 3, climate dataset 1: year 10000"},
+      {"after 9999, menu format 4", "A\n" + line(10000, 5).insert(5, "  "), "3\n0\n1\n4\n1\n\n",
+       "line 2, climate dataset 1: year 10000"},
+      {"before -999, menu format 4", "A\n" + line(-1000, 5).insert(5, "  "), "3\n0\n1\n4\n1\n\n",
+       "line 2, climate dataset 1: year -1000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("data.txt", c.data);
+    expect_read_refused(c.answers, "*** data.txt, " + c.message + beyond);
+  }
 
-  // The bound itself is a year.
-  write_file("data.txt", "A\n" + line(999999998, 11) + line(999999999, 11));
-  ClimateSet top = read_set("3\n0\n1\n5\n(i11,12f5.1)\n1\n\n", false);
-  EXPECT_FALSE(top.outcome.stopped || top.outcome.fatal) << top.outcome.console;
-  EXPECT_EQ(top.record.first_year, 999999998);
-  EXPECT_EQ(top.record.n_years, 2);
+  // The ends of the range are years.
+  for (const int first : {9998, -999}) {
+    write_file("data.txt", "A\n" + line(first, 5) + line(first + 1, 5));
+    ClimateSet ends = read_set("3\n0\n1\n5\n(i5,12f5.1)\n1\n\n", false);
+    EXPECT_FALSE(ends.outcome.stopped || ends.outcome.fatal) << ends.outcome.console;
+    EXPECT_EQ(ends.record.first_year, first);
+    EXPECT_EQ(ends.record.n_years, 2);
+  }
 
   // The typed format replayed from a log, on a file whose year lies beyond.
   write_file("data.txt", "A\n" + line(1901, 11) + line(1902, 11));
   round_trip("3\n0\n1\n5\n(i11,12f5.1)\n1\n\n");
-  write_file("data.txt", "A\n" + line(999999999, 11) + line(1000000000, 11));
+  write_file("data.txt", "A\n" + line(9999, 11) + line(10000, 11));
   ClimateSet replayed = read_set("", true);
   EXPECT_TRUE(replayed.outcome.stopped && replayed.outcome.stop_kind == textio::StopKind::Failed);
-  EXPECT_TRUE(replayed.has("*** data.txt, line 3, climate dataset 1: year 1000000000" + beyond))
+  EXPECT_TRUE(
+      replayed.has("*** data.txt, line 3, climate dataset 1: year 10000 lies beyond the "
+                   "years -999 to 9999 ***"))
       << replayed.outcome.console;
 }
 

@@ -110,6 +110,47 @@ TEST_F(LinesAndBlanks, ReadersRefuseLinesOutOfPlaceAndBlankFields) {
   }
 }
 
+// Fault mended: a word in the first data line of a dataset (NA, M) made it one more header
+// line, and the dataset began a year late in silence. A line in front of the first data line
+// whose year field holds the year before and whose twelve monthly fields hold one cell each is
+// a data line that does not read: the run stops naming it. Header lines that begin with a year
+// (a period, a place) stay header lines.
+TEST_F(LinesAndBlanks, AWordInTheFirstDataLineIsNoHeaderLine) {
+  const std::string line_1901 = climate_years({1901}).substr(8);
+  const std::string na_1901 = "1901   NA" + line_1901.substr(9);
+  const std::string m_1901 = line_1901.substr(0, 24) + "    M" + line_1901.substr(29);
+  std::string all_na = "1901";
+  for (int m = 1; m <= 12; ++m) all_na += "   NA";
+  const std::string later = climate_years({1902, 1903}).substr(8);
+  const RefusedFile refused[] = {
+      {"NA in the first data line", "Station\n" + na_1901 + later, kClimate,
+       "2, climate dataset 1: the line of year 1901 does not read under (i4,12f5.1): '" +
+           na_1901.substr(0, 60) +
+           "...' ***\n*** Write a missing month as -99.9 or leave its field blank: a word "
+           "such as NA or M is no value ***\n"},
+      {"M in the first two data lines, a typed format",
+       "Station\n" + m_1901 + "1902" + m_1901.substr(4) + climate_years({1903}).substr(8),
+       "3\n0\n1\n5\n(i4,12f5.1)\n000000100000\n",
+       "3, climate dataset 1: the line of year 1902 does not read under (i4,12f5.1): '1902"},
+      {"NA for every month, after two header lines",
+       "Station\nTemperature\n" + all_na + "\n" + later, kClimate,
+       "3, climate dataset 1: the line of year 1901 does not read under (i4,12f5.1)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    write_file("data.txt", c.text);
+    expect_read_refused(c.input + "\n\n", "*** data.txt, line " + c.message);
+  }
+  for (const std::string header : {"1901-2000 Station X", "1900-2000 Station X", "1900 Bern",
+                                   "1900-2000 Bern 450 m", "2 stations, monthly means"}) {
+    SCOPED_TRACE(header);
+    write_file("data.txt", header + "\n" + line_1901 + later);
+    const ClimateSet r = round_trip(kClimate + "\n");
+    EXPECT_EQ(r.record.first_year, 1901);
+    EXPECT_EQ(r.record.n_years, 3);
+  }
+}
+
 // A monthly field left blank, or a line that ends after June, is a missing value: replaced by
 // the mean of the other years and listed, never a zero.
 TEST_F(LinesAndBlanks, BlankMonthsAreMissingValues) {

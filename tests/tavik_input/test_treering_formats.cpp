@@ -317,14 +317,10 @@ TEST_F(TreeRingFormats, LinesThatDoNotReadRightStop) {
 }
 
 // The layouts the data banks write beside the usual one are read on their years, with neither
-// the year's sign nor its digits in the ID: a year before -999 from column 8 (with a short or a
-// 7-character ID), a year in columns 8-11 after a 6-character ID with the values from column
-// 12 (its sign in column 7), an index year before -999 from column 6, and a header line whose
-// year field is blank.
+// the year's sign nor its digits in the ID: a year in columns 8-11 after a 6-character ID with
+// the values from column 12, and a header line whose year field is blank. (Their years before
+// -999, written from column 8 or 7, are read to be refused: YearsTavikCannotWriteStop.)
 TEST_F(TreeRingFormats, DataBankLayouts) {
-  std::string ix = decade_series(false, "IX0012", 1005, {1000, 1001, 1002, 1003, 1004, 1005});
-  ix.replace(0, 10, "IX001-1005");
-  ix.replace(ix.find('\n') + 1, 10, "IX001-1000");
   const struct {
     std::string data;
     bool rw;
@@ -333,20 +329,12 @@ TEST_F(TreeRingFormats, DataBankLayouts) {
     std::vector<int> values;
     std::string title;
   } cases[] = {
-      {"C003   -2696   177   178   179   180   181   182\n"
-       "C003   -2690   183   999\n",
-       true, "C003", -2696, ramp_ints(177, 7), ""},
-      {"NEG0001-1005   100   101   102   103   104\n"
-       "NEG0001-1000   105   106   107   108   109   110   111   112   113   114\n"
-       "NEG0001 -990   115   999\n",
-       true, "NEG0001", -1005, ramp_ints(100, 16), ""},
       {"LEA101 1846   290   291   292   293\n"
        "LEA101 1850   294   295   296   297   298   299   300   301   302   303\n"
        "LEA101 1860   304   999\n",
        true, "LEA101", 1846, ramp_ints(290, 15), ""},
-      {"LEA101-1003   290   291   292\nLEA101-1000   293   999\n", true, "LEA101", -1003,
-       ramp_ints(290, 4), ""},
-      {ix, false, "IX001", -1005, ramp_ints(1000, 6), ""},
+      {"LEA101 -995   290   291   292   293   294\nLEA101 -990   295   999\n", true, "LEA101", -995,
+       ramp_ints(290, 6), ""},
       {"PFU    1 Some site name\nPFU    2 Somewhere\nPFU    3\n"
        "PFU01   1848   100   101\nPFU01   1850   102   999\n",
        true, "PFU01", 1848, ramp_ints(100, 3), "PFU    1 Some site name"},
@@ -367,6 +355,48 @@ TEST_F(TreeRingFormats, DataBankLayouts) {
     EXPECT_EQ(got[0].title, c.title) << c.data;
     EXPECT_EQ(got[1].count, kNoSeries);
   }
+}
+
+// Fault mended: tavik writes years in four columns (its log, listing and result files), so a
+// year before -999 (which the data banks write from column 8, an index year from column 6) or
+// after 9999 (a compact header's years) was written as "****". It stops the run naming the line
+// that holds it, read on its year in every layout.
+TEST_F(TreeRingFormats, YearsTavikCannotWriteStop) {
+  std::string ix = decade_series(false, "IX0012", 1005, {1000, 1001, 1002, 1003, 1004, 1005});
+  ix.replace(0, 10, "IX001-1005");
+  ix.replace(ix.find('\n') + 1, 10, "IX001-1000");
+  const std::string beyond = " lies beyond the years -999 to 9999";
+  const std::string hint =
+      "tavik writes a year in four columns (in its answer log, its listing and its result "
+      "files), which hold the years -999 to 9999";
+  expect_refused({
+      {"short ID", true, "C003   -2696   177   178   179   180\nC003   -2690   183   999\n",
+       "line 1, series C003: year -2696" + beyond, hint},
+      {"7-character ID", true,
+       "NEG0001-1005   100   101   102   103   104\n"
+       "NEG0001-1000   105   106   107   108   109   110   111   112   113   114\n"
+       "NEG0001 -990   115   999\n",
+       "line 1, series NEG0001: year -1005" + beyond, hint},
+      {"values from column 12", true, "LEA101-1003   290   291   292\nLEA101-1000   293   999\n",
+       "line 1, series LEA101: year -1003" + beyond, hint},
+      {"indices", false, ix, "line 1, series IX001: year -1005" + beyond, hint},
+      {"compact, first year", true,
+       compact_mark("OLD") + "\n" + compact_header("N ", 3, -1000, "(3F5.1)") +
+           "\n  1.0  2.0  3.0\n",
+       "line 2, series OLD: year -1000" + beyond, hint},
+      {"compact, last year", true,
+       compact_mark("NEW") + "\n" + compact_header("N ", 3, 9998, "(3F5.1)") +
+           "\n  1.0  2.0  3.0\n",
+       "line 2, series NEW: year 10000" + beyond, hint},
+  });
+  // The years up to the ends of the range are read.
+  const auto got = read_all(compact_mark("ENDS") + "\n" + compact_header("N ", 3, 9997, "(3F5.1)") +
+                                "\n  1.0  2.0  3.0\n" + compact_mark("EARLY") + "\n" +
+                                compact_header("N ", 2, -999, "(2F5.1)") + "\n  4.0  5.0\n",
+                            kRw);
+  ASSERT_EQ(got.size(), 3u) << outcome_.console;
+  EXPECT_EQ(got[0].first, 9997);
+  EXPECT_EQ(got[1].first, -999);
 }
 
 // The title is the first text line, or the second with coordinate source option "2"; 25 text

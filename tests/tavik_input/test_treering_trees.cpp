@@ -318,20 +318,17 @@ std::string without_column_8(const std::string& text) {
   return out;
 }
 
-// Files in the data banks' layouts are listed on their own years: years before -999 from
-// column 8, years in columns 8-11 after a 6-character ID, a third header line that ends in
-// column 8 (no series of year 0).
+// Files in the data banks' layouts are listed on their own years: years in columns 8-11 after
+// a 6-character ID, a third header line that ends in column 8 (no series of year 0). (Their
+// years before -999, from column 8, are refused: tavik's files cannot hold them.)
 TEST_F(ReaditTreeRings, DataBankLayoutsListedOnTheirYears) {
-  write_file("data.txt",
-             without_column_8(decade_series(true, "C003", -2696, ramp_ints(177, 40))) +
-                 without_column_8(decade_series(true, "LEA101", 1846, ramp_ints(290, 25))) +
-                 "PFU    1 Site name\nPFU    2 Somewhere\nPFU    3\n" +
-                 decade_series(true, "PFU01", 1848, ramp_ints(100, 127)));
+  write_file("data.txt", without_column_8(decade_series(true, "LEA101", 1846, ramp_ints(290, 25))) +
+                             "PFU    1 Site name\nPFU    2 Somewhere\nPFU    3\n" +
+                             decade_series(true, "PFU01", 1848, ramp_ints(100, 127)));
   read_set("1\n0\n", false);
   const std::vector<std::string> listing = rtrimmed(lines_of(read_file("listing.txt")));
-  for (const std::string line :
-       {"  1  C003     -2696 -2657    40 Years", "  2  LEA101    1846  1870    25 Years",
-        "  3  PFU01     1848  1974   127 Years  PFU    1 Site name"})
+  for (const std::string line : {"  1  LEA101    1846  1870    25 Years",
+                                 "  2  PFU01     1848  1974   127 Years  PFU    1 Site name"})
     EXPECT_NE(std::find(listing.begin(), listing.end(), std::string(9, ' ') + line), listing.end())
         << line;
 }

@@ -407,4 +407,25 @@ TEST_F(Cells, FormattedReadsTakeEachCellWholeInOneField) {
       IoStatus::Error);
 }
 
+// A cell that a message quotes shows its control characters as escapes, as every quoted text
+// of a message does: a text field's cell (an ESC in it) that does not lie whole in its field
+// was written to the console raw.
+TEST_F(Cells, AQuotedCellShowsItsControlCharactersAsEscapes) {
+  ScopedEnv env("TABSIZE", nullptr);
+  tmp.write("t.txt", "1901\tab\x1B\t2\n");
+  textio::open(3, tmp.path("t.txt"), OpenStatus::Old);
+  float year = 0;
+  float value = 0;
+  textio::Text code(2);
+  textio::Text rest(6);
+  EXPECT_THROW(textio::try_read(3, "(f4.0,4x,a2,a6,f3.0)", {.cells = CellRule::Values}, year, code,
+                                rest, value),
+               textio::ProgramStop);
+  EXPECT_EQ(out_.str(), "\n *** " + tmp.path("t.txt") +
+                            ", line 1, column 6: the cell 'ab\\x1B' does not lie whole in one "
+                            "field of the format ***\n *** Each value must lie whole in one field "
+                            "of the format (f4.0,4x,a2,a6,f3.0): write the values in its columns, "
+                            "without TABs or commas ***\n");
+}
+
 }  // namespace

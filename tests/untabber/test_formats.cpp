@@ -148,24 +148,38 @@ TEST(UntabberTitles, FewerTitleLinesThanStatedIsFatal) {
 
 // Fault mended: a row that does not read sent the user back to the row format, again and
 // again, though the rows are read free form whatever the format. The run now ends on its data
-// (exit 3), naming the file and the line, and the rows read before it stay written.
+// (exit 3), naming the file and the line, and the rows read before it stay written. Fault
+// mended too: "An error has been encountered reading line:" showed the count of rows written
+// (2 here) beside the line of the file named after it (4): it shows the line of the file, also
+// where a row runs over several lines.
 TEST(UntabberRows, RowThatDoesNotReadEndsTheRun) {
-  Session run;
-  run.write_file("table.txt", "Title\n1901 1.5\n1902 2.5\n1903 x\n1904 4.5\n");
-  harness::RunResult r =
-      run.answer({"table.txt", "out.txt", "m", "y", "1", "2", "(I10,F20.3)", "y", ""});
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_code, 3) << r.transcript;
-  EXPECT_TRUE(contains(r.transcript,
-                       asked("Is the first data column INTEGER? Y/N", "y") +
-                           "\n *** table.txt, line 4: cannot read 'x' as a real number (item 2); "
-                           "no row format can mend this line: correct the file, or declare its "
-                           "title lines ***\n"))
-      << r.transcript;
-  EXPECT_EQ(count_of(r.transcript, " Groovy, huh?\n"), 1);
-  EXPECT_EQ(run.read_file("out.txt"), "Title" + std::string(4800, ' ') +
-                                          "\n      1901               1.500\n"
-                                          "      1902               2.500\n");
+  const struct {
+    std::string table;
+    std::string line;
+    std::string written;
+  } cases[] = {
+      {"Title\n1901 1.5\n1902 2.5\n1903 x\n1904 4.5\n", "4",
+       "\n      1901               1.500\n      1902               2.500\n"},
+      {"Title\n1901\n1.5\n1902\nx\n", "5", "\n      1901               1.500\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    Session run;
+    run.write_file("table.txt", c.table);
+    harness::RunResult r =
+        run.answer({"table.txt", "out.txt", "m", "y", "1", "2", "(I10,F20.3)", "y", ""});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 3) << r.transcript;
+    EXPECT_TRUE(contains(r.transcript, asked("Is the first data column INTEGER? Y/N", "y") +
+                                           "\n An error has been encountered reading line:    " +
+                                           c.line + "\n *** table.txt, line " + c.line +
+                                           ": cannot read 'x' as a real number (item 2); no row "
+                                           "format can mend this line: correct the file, or "
+                                           "declare its title lines ***\n"))
+        << r.transcript;
+    EXPECT_EQ(count_of(r.transcript, " Groovy, huh?\n"), 1);
+    EXPECT_EQ(run.read_file("out.txt"), "Title" + std::string(4800, ' ') + c.written);
+  }
 }
 
 // Fault mended: spreadsheet shapes were read into other cells with exit 0 (an empty cell took
