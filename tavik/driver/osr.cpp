@@ -154,8 +154,11 @@ void osr_scores(CalibratedRun& run, EigenCutoff cutoff, OsrState& osr) {
   const int M = std::min(run.n_cal, ny);
   std::vector<std::int32_t> columns(ny);
   std::iota(columns.begin(), columns.end(), 1);
-  const int resolved = resolved_components(
-      run.predictands, run.cal_first - run.predictand_first_year, run.n_cal, columns, v, M);
+  // The listing shows htdql's eigenvalues; the scores need only the vectors.
+  std::vector<float> refined(osr.eigenvalues.begin(), osr.eigenvalues.end());
+  const int resolved =
+      resolved_components(run.predictands, run.cal_first - run.predictand_first_year, run.n_cal,
+                          columns, v, refined, M);
   const int retained = analyse_eigenvalues(osr.eigenvalues, M, cutoff, resolved);
   gmas(v, ny, retained);
   textio::write(kCon, "(/1x,'Predictand eigenvectors have been retained: ',i3)", retained);

@@ -251,7 +251,7 @@ int principal_components(const ScreenArrays& a, ScreenSettings& s, int i,
   for (int j = 0; j < u; ++j) a.eigenvalues[j] = a.scratch[j];
   // A component without variance over the calibration years is kept by no criterion.
   const int resolved = resolved_components(a.predictors, a.cal_first_year - a.first_year,
-                                           a.n_cal, list, a.submatrix, u);
+                                           a.n_cal, list, a.submatrix, a.eigenvalues, u);
   list_zero_components(a.list_unit, u - resolved, "predictors");
   k = std::min(k, resolved);
 

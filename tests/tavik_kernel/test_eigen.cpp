@@ -124,7 +124,7 @@ TEST(ResolvedComponents, EqualAndConstantSeries) {
     Eigen r = run_htdql(corr, n);
     ASSERT_TRUE(r.ok);
     const std::vector<std::int32_t> columns{1, 2};
-    EXPECT_EQ(tavik::resolved_components(data, 0, 3, columns, r.vectors, c.count), c.resolved)
+    EXPECT_EQ(tavik::resolved_components(data, 0, 3, columns, r.vectors, r.values, c.count), c.resolved)
         << c.series[1][0];
   }
 }
@@ -160,7 +160,7 @@ TEST(ResolvedComponents, CollinearCorrelationMatrices) {
     const int u = std::min(c.series, c.years);
     std::vector<std::int32_t> columns(c.series);
     for (int j = 0; j < c.series; ++j) columns[j] = j + 1;
-    EXPECT_EQ(tavik::resolved_components(data, 0, c.years, columns, r.vectors, u), c.resolved)
+    EXPECT_EQ(tavik::resolved_components(data, 0, c.years, columns, r.vectors, r.values, u), c.resolved)
         << c.series << " series, " << c.years << " years";
   }
 }

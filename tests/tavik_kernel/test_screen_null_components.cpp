@@ -172,4 +172,71 @@ TEST_F(ScreenTest, NullComponentsSweep) {
   EXPECT_EQ(dropped, 0) << faults.str();
 }
 
+// Fault: a component of tiny but real variance (a site entered again with one value changed by
+// about 0.001) lay within the rounding of htdql's 4-byte eigenvectors of a component without
+// variance (a site entered twice, or negated): the component kept took a share of the null one,
+// and the copies got betas such as -114.9 and 115.0; alone, its 4-byte eigenvalue could come out
+// negative, and every beta was NaN. Each network is screened with every eigenvector kept and
+// every step taken: every beta is finite, and a site entered twice has its original's beta
+// (negated for a negated copy).
+TEST_F(ScreenTest, ComponentsNearTheNullSpace) {
+  int leaks = 0, non_finite = 0, networks = 0;
+  std::ostringstream faults;
+  for (unsigned seed = 1; seed <= 96; ++seed) {
+    NormalStream normal(seed * 7919u);
+    const int sites = 3 + static_cast<int>(seed % 8), years = seed % 3 == 0 ? 15 : 40;
+    const int original = static_cast<int>(seed % static_cast<unsigned>(sites));
+    const int near = (original + 1) % sites;
+    const bool copy = seed % 4 != 0, negated = seed % 4 == 1;
+    const int n = sites + 1 + (copy ? 1 : 0);
+    ScreenCase c(n, 1, years, 1001, years, 1001, years, 1001);
+    Matrix<float> x(years, sites);
+    for (int j = 0; j < sites; ++j)
+      for (int t = 0; t < years; ++t) x(t, j) = std::round(1000.0f * (1.0f + 0.2f * normal())) / 1000.0f;
+    // The near copy differs in one year by 0.0006 to 0.0016; the copy comes next to its
+    // original, the near copy last.
+    const float delta = 0.0006f + 0.0001f * static_cast<float>(seed % 11);
+    const int year = static_cast<int>(seed * 13u % static_cast<unsigned>(years));
+    int column = 0, copy_column = -1;
+    for (int j = 0; j < sites; ++j) {
+      for (int t = 0; t < years; ++t) c.predictors(t, column) = x(t, j);
+      ++column;
+      if (copy && j == original) {
+        copy_column = column;
+        for (int t = 0; t < years; ++t) c.predictors(t, column) = negated ? -x(t, j) : x(t, j);
+        ++column;
+      }
+    }
+    for (int t = 0; t < years; ++t)
+      c.predictors(t, column) = x(t, near) + (t == year ? delta : 0.0f);
+    for (int t = 0; t < years; ++t)
+      c.predictands(t, 0) = x(t, near) - 0.5f * x(t, original) + 0.2f * normal();
+    c.prepare();
+    const Outcome o = run(c, "1.0\n2\n4\n1\n0\nS\n\n");
+    ASSERT_FALSE(o.fatal);
+    ++networks;
+    float largest = 1.0f;
+    bool finite = true;
+    for (int q = 0; q < n; ++q) {
+      finite = finite && std::isfinite(c.corr_beta(q, 1));
+      largest = std::max(largest, std::fabs(c.corr_beta(q, 1)));
+    }
+    if (!finite) {
+      ++non_finite;
+      faults << "seed " << seed << ": betas not finite\n";
+      continue;
+    }
+    if (!copy) continue;
+    const float a = c.corr_beta(copy_column - 1, 1), b = c.corr_beta(copy_column, 1);
+    if (std::fabs(a - (negated ? -b : b)) > 1e-3f * largest) {
+      ++leaks;
+      faults << "seed " << seed << ": " << sites << " sites, " << years << " years, betas " << a
+             << " and " << b << " of a site entered twice\n";
+    }
+  }
+  EXPECT_EQ(networks, 96);
+  EXPECT_EQ(non_finite, 0) << faults.str();
+  EXPECT_EQ(leaks, 0) << faults.str();
+}
+
 }  // namespace
