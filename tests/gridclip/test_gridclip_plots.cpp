@@ -158,7 +158,6 @@ TEST(GridclipPlots, InterruptedSaveKeepsTheEarlierFileAndLeavesNoPartialOne) {
 // An earlier plot file that a save must not replace as a new file, and the run that saves.
 struct KeptFile {
   const char* what;
-  bool needs_root;    // the run is by nobody, or the file is nobody's
   bool as_nobody;     // the run is by nobody
   mode_t mode;        // the earlier file's permissions
   bool nobodys_file;  // the earlier file belongs to nobody
@@ -167,9 +166,9 @@ struct KeptFile {
 };
 
 // The files written in place.
-const KeptFile kLinkedFile = {"a file with another link", false, false, 0644, false, true, 0};
+const KeptFile kLinkedFile = {"a file with another link", false, 0644, false, true, 0};
 const KeptFile kFileInAClosedFolder = {
-    "a file in a folder that takes no new file", true, true, 0666, false, false, 0555};
+    "a file in a folder that takes no new file", true, 0666, false, false, 0555};
 
 const std::string kEarlierPlot = "%!PS-Adobe-2.0\n% the plot of an earlier run\n%%EOF\n";
 
@@ -202,81 +201,91 @@ void prepare(Session& run, const KeptFile& c) {
   if (c.folder != 0) ::chmod(run.dir().c_str(), c.folder);
 }
 
-// Fault mended: a save renamed its new file over the earlier one, which replaced a file that
-// the user may not write (mode 0444), cut it from its other links and gave it the saver as its
-// owner. A file the user may not write is refused, as before saves were renamed into place, and
-// it stays as it was; a file with other links or another owner is written in place and keeps
-// them, and so is one in a folder that takes no new file. No other file is left.
-TEST(GridclipPlots, SaveKeepsTheLinksOwnerAndProtectionOfItsFile) {
-  const KeptFile cases[] = {
-      {"a file the user may not write", true, true, 0444, false, false, 0},
-      kLinkedFile,
-      {"a file of another owner", true, false, 0640, true, false, 0},
-      kFileInAClosedFolder,
-  };
-  for (const KeptFile& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.needs_root && ::geteuid() != 0) continue;  // a second user needs root
-    Session run;
-    prepare(run, c);
-    const std::filesystem::path file = run.dir() / kPostScript;
-    const struct stat before = status_of(file);
-    const harness::RunResult r =
-        run.run(script("s\nc"), std::chrono::seconds(20), {{"DISPLAY", ""}});
-    ::chmod(run.dir().c_str(), 0755);
-    EXPECT_EQ(r.exit_code, 0) << r.transcript;
-    const struct stat after = status_of(file);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_nlink, before.st_nlink);
-    EXPECT_EQ(after.st_uid, before.st_uid);
-    EXPECT_EQ(after.st_gid, before.st_gid);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    std::map<std::string, std::string> expected = {{kPostScript, run.read_file(kPostScript)}};
-    EXPECT_EQ(plot_files(run), expected);
-    const std::string& ps = expected.begin()->second;
-    if (c.mode == 0444) {
-      EXPECT_EQ(ps, kEarlierPlot);
-      EXPECT_EQ(occurrences(r.transcript, "\n *** The PostScript file " + kPostScript +
-                                              " cannot be created: Permission denied ***\n"),
-                1u)
-          << r.transcript;
-      EXPECT_EQ(occurrences(r.transcript, "PostScript"), 1u) << r.transcript;
-    } else {
-      EXPECT_TRUE(ps.starts_with("%!PS") && ps.ends_with("%%EOF\n") && ps != kEarlierPlot);
-      EXPECT_EQ(occurrences(r.transcript, "\n Plot saved in PostScript file: " + kPostScript), 1u)
-          << r.transcript;
-    }
-    if (c.linked) {
-      EXPECT_EQ(run.read_file("other.ps"), ps);
-    }
+// Saves the plot of a run over the earlier file of `c` and checks what the file keeps.
+void expect_save_keeps_its_file(const KeptFile& c) {
+  SCOPED_TRACE(c.what);
+  Session run;
+  prepare(run, c);
+  const std::filesystem::path file = run.dir() / kPostScript;
+  const struct stat before = status_of(file);
+  const harness::RunResult r = run.run(script("s\nc"), std::chrono::seconds(20), {{"DISPLAY", ""}});
+  ::chmod(run.dir().c_str(), 0755);
+  EXPECT_EQ(r.exit_code, 0) << r.transcript;
+  const struct stat after = status_of(file);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, before.st_nlink);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  std::map<std::string, std::string> expected = {{kPostScript, run.read_file(kPostScript)}};
+  EXPECT_EQ(plot_files(run), expected);
+  const std::string& ps = expected.begin()->second;
+  if (c.mode == 0444) {
+    EXPECT_EQ(ps, kEarlierPlot);
+    EXPECT_EQ(occurrences(r.transcript, "\n *** The PostScript file " + kPostScript +
+                                            " cannot be created: Permission denied ***\n"),
+              1u)
+        << r.transcript;
+    EXPECT_EQ(occurrences(r.transcript, "PostScript"), 1u) << r.transcript;
+  } else {
+    EXPECT_TRUE(ps.starts_with("%!PS") && ps.ends_with("%%EOF\n") && ps != kEarlierPlot);
+    EXPECT_EQ(occurrences(r.transcript, "\n Plot saved in PostScript file: " + kPostScript), 1u)
+        << r.transcript;
+  }
+  if (c.linked) {
+    EXPECT_EQ(run.read_file("other.ps"), ps);
   }
 }
 
-// Fault mended: where no file could be made beside the earlier plot (a folder of mode 0555), the
-// save wrote straight into it, and SIGTERM halfway through the write left it cut. A save written
-// in place keeps the earlier bytes until the new ones are whole, and an interrupt puts them back;
-// the same for a file with another link.
-TEST(GridclipPlots, InterruptedSaveInPlaceLeavesTheEarlierFileWhole) {
-  const KeptFile cases[] = {kLinkedFile, kFileInAClosedFolder};
-  for (const KeptFile& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.needs_root && ::geteuid() != 0) continue;  // a second user needs root
-    Session run;
-    prepare(run, c);
-    const harness::RunResult r = run.run_interrupted(
-        script("s\nc"), {"[held in write]", SIGTERM, {}}, std::chrono::seconds(20),
-        harness::with_preload({{"DISPLAY", ""}, {"HELD_WRITE", "ExtractedscPDSIRegion"}},
-                              HELD_IN_WRITE));
-    ::chmod(run.dir().c_str(), 0755);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.transcript;
-    EXPECT_NE(r.transcript.find("[held in write]"), std::string::npos) << r.transcript;
-    const std::map<std::string, std::string> kept = {{kPostScript, kEarlierPlot}};
-    EXPECT_EQ(plot_files(run), kept);
-    if (c.linked) {
-      EXPECT_EQ(run.read_file("other.ps"), kEarlierPlot);
-    }
+// Fault mended: a save renamed its new file over the earlier one, which replaced a file that
+// the user may not write (mode 0444), cut it from its other links and gave it the saver as its
+// owner. A file with other links is written in place and keeps them.
+TEST(GridclipPlots, SaveKeepsTheLinksOfItsFile) { expect_save_keeps_its_file(kLinkedFile); }
+
+// The same fault: a file the user may not write is refused, as before saves were renamed into
+// place, and it stays as it was; a file of another owner is written in place and keeps its
+// owner, and so is a file in a folder that takes no new file. No other file is left.
+TEST(GridclipPlots, SaveKeepsTheOwnerAndProtectionOfItsFile) {
+  if (const std::string why = harness::second_user_unavailable(); !why.empty()) GTEST_SKIP() << why;
+  const KeptFile cases[] = {
+      {"a file the user may not write", true, 0444, false, false, 0},
+      {"a file of another owner", false, 0640, true, false, 0},
+      kFileInAClosedFolder,
+  };
+  for (const KeptFile& c : cases) expect_save_keeps_its_file(c);
+}
+
+// Interrupts a save over the earlier file of `c` while it writes: the earlier file is whole.
+void expect_interrupted_save_keeps_its_file(const KeptFile& c) {
+  SCOPED_TRACE(c.what);
+  Session run;
+  prepare(run, c);
+  const harness::RunResult r = run.run_interrupted(
+      script("s\nc"), {"[held in write]", SIGTERM, {}}, std::chrono::seconds(20),
+      harness::with_preload({{"DISPLAY", ""}, {"HELD_WRITE", "ExtractedscPDSIRegion"}},
+                            HELD_IN_WRITE));
+  ::chmod(run.dir().c_str(), 0755);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.transcript;
+  EXPECT_NE(r.transcript.find("[held in write]"), std::string::npos) << r.transcript;
+  const std::map<std::string, std::string> kept = {{kPostScript, kEarlierPlot}};
+  EXPECT_EQ(plot_files(run), kept);
+  if (c.linked) {
+    EXPECT_EQ(run.read_file("other.ps"), kEarlierPlot);
   }
+}
+
+// A save written in place keeps the earlier bytes until the new ones are whole, and an
+// interrupt puts them back: here a file with another link.
+TEST(GridclipPlots, InterruptedSaveInPlaceLeavesTheEarlierFileWhole) {
+  expect_interrupted_save_keeps_its_file(kLinkedFile);
+}
+
+// Fault mended: where no file could be made beside the earlier plot (a folder of mode 0555), the
+// save wrote straight into it, and SIGTERM halfway through the write left it cut.
+TEST(GridclipPlots, InterruptedSaveInAClosedFolderLeavesTheEarlierFileWhole) {
+  if (const std::string why = harness::second_user_unavailable(); !why.empty()) GTEST_SKIP() << why;
+  expect_interrupted_save_keeps_its_file(kFileInAClosedFolder);
 }
 
 // The PostScript text of a plot, without its creation date.

@@ -124,6 +124,11 @@ struct Sandbox::Output {
   const StandardOutput* special = nullptr;
 };
 
+std::string second_user_unavailable() {
+  if (::geteuid() == 0) return {};
+  return "needs root, to run a program as a second user or give a file to one";
+}
+
 void Sandbox::run_as(unsigned uid, unsigned gid) {
   uid_ = static_cast<int>(uid);
   gid_ = static_cast<int>(gid);

@@ -32,6 +32,12 @@ std::filesystem::path bin_path(std::string_view program);
 std::vector<std::pair<std::string, std::string>> with_preload(
     std::vector<std::pair<std::string, std::string>> env, const char* library);
 
+// Why a test cannot run a program as a second user here (Sandbox::run_as), nor give a file to
+// one, or empty where it can: only root can. Such a test is skipped with this reason:
+//   if (const std::string why = harness::second_user_unavailable(); !why.empty())
+//     GTEST_SKIP() << why;
+std::string second_user_unavailable();
+
 struct RunResult {
   std::string transcript;  // standard output and standard error, in the order written
   int exit_code = -1;      // exit status; -1 when the program was killed by a signal

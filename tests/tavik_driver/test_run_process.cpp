@@ -258,63 +258,78 @@ int descriptors_on(int pid, const std::filesystem::path& target) {
   return count;
 }
 
+// A file system that refuses locks, and the run in a folder on it.
+struct RefusedLocks {
+  const char* refused;        // FLOCK_REFUSED
+  bool as_nobody;             // run by a user who cannot write in the folder
+  const char* reason;         // why the run says the folder cannot be locked (none: it holds)
+  int lock_file_descriptors;  // held by the run
+  bool lock_file = false;     // root's lock file exists (nobody may read it, not write it)
+};
+
+// Holds a run of `c` at its last question: it says why the folder cannot be locked, if it
+// cannot, and holds open the descriptors of its lock alone; where it holds one, a second run
+// is refused.
+void expect_locks_as_the_file_system_allows(const RefusedLocks& c) {
+  SCOPED_TRACE(std::string(c.refused) + (c.as_nobody ? ", as nobody" : "") +
+               (c.lock_file ? ", lock file for reading" : ""));
+  RunFolder folder;
+  if (c.lock_file) folder.box.write_file("tavikOSX.lock", "");
+  if (c.as_nobody) {
+    folder.box.run_as_nobody();
+    for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {
+      folder.box.write_file(name, "");
+      ::chmod((folder.box.dir() / name).c_str(), 0666);
+    }
+    ::chmod(folder.box.dir().c_str(), 0755);  // tavik's own files writable, the folder not
+  }
+  const auto env = harness::with_preload({{"FLOCK_REFUSED", c.refused}}, FLOCK_REFUSED);
+  harness::LiveRun first = folder.box.start(env);
+  ASSERT_TRUE(first.wait_for("greater glory")) << first.transcript();
+  first.send("\nn\n");
+  ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
+  const std::size_t said = first.transcript().find(" cannot be locked (");
+  if (c.reason == nullptr) {
+    EXPECT_EQ(said, std::string::npos) << first.transcript();
+  } else {
+    EXPECT_NE(first.transcript().find(" cannot be locked (" + std::string(c.reason) +
+                                      "): nothing keeps a second tavik run out of it while "
+                                      "this one runs ***"),
+              std::string::npos)
+        << first.transcript();
+  }
+  EXPECT_EQ(descriptors_on(first.pid(), folder.box.dir()), 0);
+  EXPECT_EQ(descriptors_on(first.pid(), folder.box.dir() / "tavikOSX.lock"),
+            c.lock_file_descriptors);
+
+  if (c.lock_file_descriptors > 0) expect_refused(folder.box, env);
+  first.send("/\n");
+  EXPECT_EQ(first.finish().exit_code, 0);
+}
+
 // File systems that refuse locks, as a preloaded library makes them (see flock_refused.cpp).
 // Where nothing can be locked the run says so and goes on; where a lock needs a descriptor open
-// for writing (a network mount), the lock file is the one lock of every run, and a run whose
-// user cannot write it has nothing to lock: it says so and goes on, whether the lock file is
-// missing or exists for reading only (whose lock, through a descriptor open for reading, such a
-// mount refuses: that refusal once stopped the run as a fatal error). A descriptor whose lock
-// was refused is closed: the run keeps open only what it holds.
+// for writing (a network mount), the lock file is the one lock of every run. A descriptor whose
+// lock was refused is closed: the run keeps open only what it holds.
 TEST(TavikRunFolder, FileSystemsThatRefuseLocks) {
-  const struct {
-    const char* refused;        // FLOCK_REFUSED
-    bool as_nobody;             // run by a user who cannot write in the folder
-    const char* reason;         // why the run says the folder cannot be locked (none: it holds)
-    int lock_file_descriptors;  // held by the run
-    bool lock_file = false;     // root's lock file exists (nobody may read it, not write it)
-  } cases[] = {
+  const RefusedLocks cases[] = {
       {"all", false, "No locks available", 0},
       {"read-only", false, nullptr, 1},
+  };
+  for (const RefusedLocks& c : cases) expect_locks_as_the_file_system_allows(c);
+}
+
+// The same where a lock needs a descriptor open for writing: a run whose user cannot write the
+// lock file has nothing to lock: it says so and goes on, whether the lock file is missing or
+// exists for reading only (whose lock, through a descriptor open for reading, such a mount
+// refuses: that refusal once stopped the run as a fatal error).
+TEST(TavikRunFolder, FileSystemsThatRefuseLocksToAUserWhoCannotWriteTheLockFile) {
+  if (const std::string why = harness::second_user_unavailable(); !why.empty()) GTEST_SKIP() << why;
+  const RefusedLocks cases[] = {
       {"read-only", true, "Permission denied", 0},
       {"read-only", true, "Permission denied", 0, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.refused) + (c.as_nobody ? ", as nobody" : "") +
-                 (c.lock_file ? ", lock file for reading" : ""));
-    if (c.as_nobody && ::geteuid() != 0) continue;  // a second user needs root
-    RunFolder folder;
-    if (c.lock_file) folder.box.write_file("tavikOSX.lock", "");
-    if (c.as_nobody) {
-      folder.box.run_as_nobody();
-      for (const char* name : {"tavikOSX_out.txt", "tavikOSX_log.txt"}) {
-        folder.box.write_file(name, "");
-        ::chmod((folder.box.dir() / name).c_str(), 0666);
-      }
-      ::chmod(folder.box.dir().c_str(), 0755);  // tavik's own files writable, the folder not
-    }
-    const auto env = harness::with_preload({{"FLOCK_REFUSED", c.refused}}, FLOCK_REFUSED);
-    harness::LiveRun first = folder.box.start(env);
-    ASSERT_TRUE(first.wait_for("greater glory")) << first.transcript();
-    first.send("\nn\n");
-    ASSERT_TRUE(first.wait_for(kAtSave)) << first.transcript();
-    const std::size_t said = first.transcript().find(" cannot be locked (");
-    if (c.reason == nullptr) {
-      EXPECT_EQ(said, std::string::npos) << first.transcript();
-    } else {
-      EXPECT_NE(first.transcript().find(" cannot be locked (" + std::string(c.reason) +
-                                        "): nothing keeps a second tavik run out of it while "
-                                        "this one runs ***"),
-                std::string::npos)
-          << first.transcript();
-    }
-    EXPECT_EQ(descriptors_on(first.pid(), folder.box.dir()), 0);
-    EXPECT_EQ(descriptors_on(first.pid(), folder.box.dir() / "tavikOSX.lock"),
-              c.lock_file_descriptors);
-
-    if (c.lock_file_descriptors > 0) expect_refused(folder.box, env);
-    first.send("/\n");
-    EXPECT_EQ(first.finish().exit_code, 0);
-  }
+  for (const RefusedLocks& c : cases) expect_locks_as_the_file_system_allows(c);
 }
 
 TEST(TavikStartUp, RunsUnderItsOwnNameWithSleepingThreads) {

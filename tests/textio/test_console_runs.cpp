@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -87,49 +89,65 @@ TEST(ProgramRuns, WriteErrorIsReportedOnceBeforeTheStopText) {
   }
 }
 
+// A run of the probe interrupted at its cue.
+struct InterruptCase {
+  const char* what;
+  std::string script;
+  std::string cue;
+  int signal;
+};
+
+// The record the probe writes in a long run of writes.
+const std::string kLongLine(70, 'x');
+
+// Runs `c` after the probe opened unit 18 and wrote its first record: the run ends with
+// 128 + the signal and the interrupt line, and the file holds whole records only.
+void expect_units_closed_whole(const InterruptCase& c) {
+  harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
+  const std::string script = "open 18 out.txt\nwrite 18 first\n" + c.script;
+  harness::RunResult r = box.run_interrupted(
+      script, {c.cue, c.signal, std::chrono::milliseconds(200)}, std::chrono::seconds(20));
+  EXPECT_FALSE(r.timed_out) << c.what;
+  EXPECT_EQ(r.exit_code, 128 + c.signal) << c.what;
+  EXPECT_TRUE(r.transcript.ends_with("\n" + std::string(" *** The run was interrupted by SIG") +
+                                     sigabbrev_np(c.signal) + " ***\n"))
+      << c.what << "\n" << r.transcript;
+  const std::string out = box.read_file("out.txt");
+  ASSERT_TRUE(out.starts_with("first\n")) << c.what;
+  const std::string rest = out.substr(6);
+  EXPECT_EQ(rest.size() % (kLongLine.size() + 1), 0u) << c.what;
+  for (std::size_t p = 0; p < rest.size(); p += kLongLine.size() + 1) {
+    ASSERT_EQ(rest.substr(p, kLongLine.size() + 1), kLongLine + "\n") << c.what << " at byte " << p;
+  }
+}
+
 // SIGINT, SIGTERM and SIGHUP at a question, during a computation and during a long run of
 // writes: the files hold every whole record written, the console says the run was interrupted,
 // and the exit status is 128 + the signal number.
 TEST(ProgramRuns, InterruptClosesTheUnitsWithWholeRecords) {
-  const std::string line(70, 'x');
-  struct Case {
-    const char* what;
-    std::string script;
-    std::string cue;
-    int signal;
-    bool kernel_log = false;
-  } cases[] = {
+  const InterruptCase cases[] = {
       {"SIGINT at a question", "ask\n", "==> ", SIGINT},
       {"SIGTERM at a question", "ask\n", "==> ", SIGTERM},
       {"SIGHUP at a question", "ask\n", "==> ", SIGHUP},
       {"SIGTERM during a computation", "write -1 computing\ncompute 20\n", "computing", SIGTERM},
-      {"SIGINT during writes", "write -1 writing\ntrickle 100000 18 " + line + "\n", "writing",
+      {"SIGINT during writes", "write -1 writing\ntrickle 100000 18 " + kLongLine + "\n", "writing",
        SIGINT},
-      // The kernel's log: its read waits for the next message once every one is read.
-      {"SIGTERM during a read that waits", "open 3 /dev/kmsg\nwrite -1 reading\nrecords 3\n",
-       "reading", SIGTERM, true},
   };
+  for (const InterruptCase& c : cases) expect_units_closed_whole(c);
+}
+
+// The same for SIGTERM during a read that waits: the kernel's log, whose read waits for the next
+// message once every one is read.
+TEST(ProgramRuns, InterruptDuringAReadThatWaitsClosesTheUnitsWithWholeRecords) {
   const int kernel_log = ::open("/dev/kmsg", O_RDWR | O_CLOEXEC);
-  if (kernel_log >= 0) ::close(kernel_log);
-  for (const Case& c : cases) {
-    if (c.kernel_log && kernel_log < 0) continue;  // where the system lets no one read it
-    harness::Sandbox box(TEXTIO_PROBE, harness::CopyProgram::No);
-    const std::string script = "open 18 out.txt\nwrite 18 first\n" + c.script;
-    harness::RunResult r = box.run_interrupted(
-        script, {c.cue, c.signal, std::chrono::milliseconds(200)}, std::chrono::seconds(20));
-    EXPECT_FALSE(r.timed_out) << c.what;
-    EXPECT_EQ(r.exit_code, 128 + c.signal) << c.what;
-    EXPECT_TRUE(r.transcript.ends_with("\n" + std::string(" *** The run was interrupted by SIG") +
-                                       sigabbrev_np(c.signal) + " ***\n"))
-        << c.what << "\n" << r.transcript;
-    const std::string out = box.read_file("out.txt");
-    ASSERT_TRUE(out.starts_with("first\n")) << c.what;
-    const std::string rest = out.substr(6);
-    EXPECT_EQ(rest.size() % (line.size() + 1), 0u) << c.what;
-    for (std::size_t p = 0; p < rest.size(); p += line.size() + 1) {
-      ASSERT_EQ(rest.substr(p, line.size() + 1), line + "\n") << c.what << " at byte " << p;
-    }
+  if (kernel_log < 0) {
+    GTEST_SKIP() << "the kernel's log /dev/kmsg cannot be opened here (" << std::strerror(errno)
+                 << "): a read that waits needs it";
   }
+  ::close(kernel_log);
+  expect_units_closed_whole({"SIGTERM during a read that waits",
+                             "open 3 /dev/kmsg\nwrite -1 reading\nrecords 3\n", "reading",
+                             SIGTERM});
 }
 
 // Fault mended: an open or a read that waits on a mount that does not answer (a hard network
