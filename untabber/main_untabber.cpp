@@ -38,11 +38,19 @@ std::int32_t ask_count(std::string_view prompt) {
   }
 }
 
-// The first value as an integer: truncation toward zero. A value outside the 32-bit range
-// (or not a number) gives the most negative integer, as the machine's conversion does.
-std::int32_t truncate_to_integer(float v) {
-  if (v >= -2147483648.0f && v < 2147483648.0f) return static_cast<std::int32_t>(v);
-  return INT32_MIN;
+// The first value as an integer column writes it: truncated toward zero. It is read in 8 bytes,
+// so that every whole number within the years' bound keeps its digits (a 4-byte real holds
+// those up to 2^24 alone). A value beyond that bound, or not a number, stops the run naming the
+// line that holds it: it once became the most negative integer.
+std::int32_t integer_column(double v, std::int64_t line, std::string_view file) {
+  if (!textio::year_within_limit(v)) {
+    textio::refuse_line(
+        {std::string(file), line, "value 1 of the row"},
+        std::isfinite(v) ? textio::year_beyond_text(v) : textio::unusable_value_text(v),
+        {"The first column is written as an integer (a year): answer N to \"Is "
+         "the first data column INTEGER?\" to write it as a real"});
+  }
+  return static_cast<std::int32_t>(v);
 }
 
 // A finite number beyond the range of 4-byte reals (1e39) reads as an infinity and would be
@@ -135,14 +143,23 @@ void untabber_main() {
     // and so does a row that breaks its line: a row of TABs or commas ends at its line end,
     // no line holds more values than a row, and the file does not end inside a row.
     const std::int64_t start = textio::records_before(kInput);
-    const textio::IoResult r = textio::try_read_free(
-        kInput, {.cells = textio::CellRule::Values, .rows = true}, std::span<float>(row));
+    textio::ReadNotes notes;
+    const textio::ReadOptions options{
+        .cells = textio::CellRule::Values, .rows = true, .notes = &notes};
+    double first_value = 0.0;  // an integer first column
+    const textio::IoResult r =
+        integer_first
+            ? textio::try_read_free(kInput, options, first_value, std::span<float>(row).subspan(1))
+            : textio::try_read_free(kInput, options, std::span<float>(row));
     if (r.ok()) {
-      refuse_beyond_reals(row, start, input_name.trimmed());
       if (integer_first) {
-        const std::int32_t first = truncate_to_integer(row[0]);
+        const std::int32_t first =
+            integer_column(first_value, notes.record_of(0), input_name.trimmed());
+        row[0] = static_cast<float>(first);
+        refuse_beyond_reals(row, start, input_name.trimmed());
         textio::write(kOutput, fmt, first, std::span<const float>(row).subspan(1));
       } else {
+        refuse_beyond_reals(row, start, input_name.trimmed());
         textio::write(kOutput, fmt, std::span<const float>(row));
       }
       ++n_rows;

@@ -57,12 +57,18 @@ const std::vector<FormatCase> kCases = {
     {"CarriageReturnLineEnds", "1901\t1.5\r1902\t1.6\r\n1903\t1.7\r", "2", "(I5,F5.1)", "y",
      " 1901  1.5\n 1902  1.6\n 1903  1.7\n"},
     // A spreadsheet's "Unicode text" (UTF-16 after its byte-order mark) reads as its plain text.
-    {"SpreadsheetUnicodeText", harness::utf16_file(u"1901\t1.5\r\n1902\t1.6\r\n"), "2",
-     "(I5,F5.1)", "y", " 1901  1.5\n 1902  1.6\n"},
+    {"SpreadsheetUnicodeText", harness::utf16_file(u"1901\t1.5\r\n1902\t1.6\r\n"), "2", "(I5,F5.1)",
+     "y", " 1901  1.5\n 1902  1.6\n"},
     // A value of many digits rounds once to 4 bytes, as gfortran reads it: through 8 bytes it
     // rounded twice and came out one unit higher (3.7494692E-07).
     {"ManyDigitsRoundOnceToFourBytes", "3.749469073e-07\n", "1", "(1PE15.7)", "n",
      "  3.7494689E-07\n"},
+    // Fault mended: an integer first column was read as a 4-byte real, which holds whole
+    // numbers up to 2^24 alone, and was written with other digits (16777216, 1000000000,
+    // -123456792). It keeps its digits; a lone column too.
+    {"IntegerFirstColumnKeepsItsDigits", "16777217\t1.5\n999999999\t2.5\n-123456789\t3\n", "2",
+     "(I10,F5.1)", "y", "  16777217  1.5\n 999999999  2.5\n-123456789  3.0\n"},
+    {"LoneIntegerColumn", "1901\n1902\n", "1", "(I5)", "y", " 1901\n 1902\n"},
     // An infinity written as such is a value, not a number beyond range: the row that holds
     // it is read again to tell the two apart, and the rows after it follow in order.
     {"InfinityWrittenAsSuchIsKept", "1\tInf\n2\t3\n", "2", "(2F9.1)", "n",
@@ -250,6 +256,39 @@ TEST(UntabberRows, SpreadsheetShapesStopTheRun) {
       EXPECT_FALSE(contains(r.transcript, "has been detabbed"));
       EXPECT_FALSE(contains(run.read_file("out.txt"), " 1902")) << run.read_file("out.txt");
     }
+  }
+}
+
+// Fault mended: a first column written as an integer took any value: 3000000000 (and NaN) was
+// written as -2147483648, exit 0. A value beyond the years' bound stops the run naming its line
+// (the line the row begins on) and what to answer instead.
+TEST(UntabberRows, IntegerFirstColumnBeyondTheYearsStopsTheRun) {
+  const struct {
+    const char* table;
+    const char* message;
+  } cases[] = {
+      {"1901\t1.5\n3000000000\t1.6\n",
+       "table.txt, line 2, value 1 of the row: year 3000000000 lies beyond the years -999999999 "
+       "to 999999999"},
+      {"1901 1.5\n-1e12\n1.6\n",
+       "table.txt, line 2, value 1 of the row: year -1000000000000 "
+       "lies beyond the years -999999999 to 999999999"},
+      {"1901,1.5\nNaN,1.6\n", "table.txt, line 2, value 1 of the row: NaN is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    Session run;
+    run.write_file("table.txt", c.table);
+    const harness::RunResult r =
+        run.answer({"table.txt", "out.txt", "m", "n", "2", "(i11,f8.2)", "y", ""});
+    EXPECT_EQ(r.exit_code, 3) << r.transcript;
+    EXPECT_TRUE(contains(r.transcript,
+                         std::string("\n *** ") + c.message +
+                             " ***\n *** The first column is written as an integer (a year): "
+                             "answer N to \"Is the first data column INTEGER?\" to write it as a "
+                             "real ***\n"))
+        << r.transcript;
+    EXPECT_EQ(run.read_file("out.txt"), "       1901    1.50\n");
   }
 }
 
