@@ -538,7 +538,10 @@ NamesLine names_line(std::string_view record, std::span<const TabSpan> tabs) {
   bool numbers = true;
   std::uint64_t count = 0;
   for (const Element& x : e) {
-    if (x.kind == Kind::Slash) break;
+    if (x.kind == Kind::Slash) {
+      line.slash = x.at + 1;
+      break;
+    }
     const std::string_view w = r.substr(x.at, x.end - x.at);
     std::string_view value;
     const std::int64_t repeat = repeat_count(w, value);

@@ -71,11 +71,14 @@ bool separators_only(std::string_view record);
 // stands for one), an empty cell a blank name; `text` holds the cells as quoted texts. In a
 // line without them `text` is the line (names separated by blanks, a repeat count as the
 // free-form read takes it). A leading "# " (a comment mark before the names) is dropped.
-// `count`: the names the line holds; `numbers_only`: every one of them reads as a number.
+// `count`: the names the line holds; `numbers_only`: every one of them reads as a number;
+// `slash`: the column (from 1) of a "/" that ends the names of a line without TABs or commas,
+// 0 when none does.
 struct NamesLine {
   std::string text;
   std::size_t count = 0;
   bool numbers_only = false;
+  std::size_t slash = 0;
 };
 NamesLine names_line(std::string_view record, std::span<const TabSpan> tabs);
 

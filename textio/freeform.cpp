@@ -201,8 +201,9 @@ void* element(const Item& item, std::size_t e) {
 bool store(const Token& t, const Item& item, std::size_t e, std::size_t item_no,
            std::string& error) {
   auto fail = [&](const char* what) {
-    error = "cannot read " + quoted_text(t.text, '\'') + " as " + what + " (item " +
-            std::to_string(item_no) + ")";
+    // A quoted text is shown in its quotes: '1' would look like a number.
+    error = "cannot read " + quoted_text(t.text, t.quoted ? '"' : '\'') + " as " + what +
+            " (item " + std::to_string(item_no) + ")";
     return false;
   };
   switch (item.type) {

@@ -208,8 +208,12 @@ class CheckedRecords final : public RecordSource {
              file_.record_number());
     }
     if (line.count < values_.needed) {
-      refuse({0, "the line holds " + std::to_string(line.count) + " names where " + expected},
-             file_.record_number());
+      std::string found = "the line holds " + std::to_string(line.count) +
+                          (line.count == 1 ? " name where " : " names where ") + expected;
+      if (line.slash > 0)
+        found += "; the '/' in column " + std::to_string(line.slash) +
+                 " ends the names: in a line of names separated by blanks a name holds no '/'";
+      refuse({0, found}, file_.record_number());
     }
     filled_record_ = std::move(line.text);
     record = filled_record_;

@@ -320,7 +320,9 @@ TEST(CurvefiltProgram, PeriodsOfZeroOrBelowAreAskedAgain) {
 // message that names the file and the line; the listing holds nothing: NaN or Inf, a fill
 // value too large for the arithmetic (1e30 was listed as rows of asterisks), a year left out
 // (the later values were listed under the year before theirs), a year beyond the listing's
-// five columns (100000 was listed as "*****").
+// five columns (100000 was listed as "*****"). Its text shows what the line holds: a value
+// in quotes (a statistics language's row names) with its quotes (it once showed '1', a
+// number), a "/" that ends a line of names separated by blanks, one name as one.
 TEST(CurvefiltProgram, UnusableTableStopsTheRunBeforeAnyListing) {
   struct Case {
     std::string table;
@@ -339,6 +341,15 @@ TEST(CurvefiltProgram, UnusableTableStopsTheRunBeforeAnyListing) {
        " *** t.txt, line 4, year column: year 100000 lies beyond the years -9999 to 99999 ***\n"
        " *** curvestab and curvefilt take the years -9999 to 99999: curvefilt writes a year in "
        "five columns in its listing ***\n"},
+      {"\"\",\"year\",\"A\"\n\"1\",1901,2\n\"2\",1902,3\n",
+       " *** t.txt, line 2: cannot read \"1\" as a real number (item 1) ***\n"},
+      {"year Oak/N B\n1 1 2\n2 2 3\n",
+       " *** t.txt, line 1: the line holds 2 names where 3 names are expected, one for each "
+       "column; the '/' in column 9 ends the names: in a line of names separated by blanks a "
+       "name holds no '/' ***\n"},
+      {"year;A;B\n1;1;2\n",
+       " *** t.txt, line 1: the line holds 1 name where 3 names are expected, one for each "
+       "column ***\n"},
   };
   for (const Case& c : cases) {
     Curvefilt run;

@@ -193,7 +193,9 @@ TEST_F(Cells, LineOfTooFewNamesOrOfNumbersStopsTheRun) {
       {"one name short", "OakN PineS\n1901 0.93 0.885\n",
        "line 1: the line holds 2 names where 3 names are expected, one for each column ***"},
       {"a '/' in a name between blanks", "\nyear Oak/N PineS\n",
-       "line 2: the line holds 2 names where 3 names are expected, one for each column ***"},
+       "line 2: the line holds 2 names where 3 names are expected, one for each column; the '/' "
+       "in column 9 ends the names: in a line of names separated by blanks a name holds no "
+       "'/' ***"},
       {"numbers alone", "1901 0.93 0.885\n1902 0.91 0.87\n",
        "line 1: the line holds numbers only where 3 names are expected, one for each column "
        "(the table begins with a line of names) ***"},
