@@ -50,6 +50,7 @@ class SeasonReader {
   std::string dataset_name() const { return "climate dataset " + std::to_string(datasets_.size()); }
   Text same_format(int n_asked);
   bool read_dataset();
+  void check_blank_line_end(int next_year);
   void start_dataset(const Text& line);
   [[noreturn]] void refuse_values(const Text& line, std::int64_t record, int year) const;
   void finish_dataset(int first_data_year, int n_monthly);
@@ -165,6 +166,33 @@ void SeasonReader::refuse_values(const Text& line, std::int64_t record, int year
                       list_unit_);
 }
 
+// After a blank line that ends a dataset's data: the next line that is not blank (left for the
+// next dataset) must not be the data line of `next_year`, the year that follows, which would be
+// left unread with every line after it (a stray empty line in a station file); the run stops
+// naming the blank line. Blank lines are passed over in front of a dataset's data anyway.
+void SeasonReader::check_blank_line_end(int next_year) {
+  const std::int64_t blank = textio::records_before(data_unit_);
+  Text line(kClimateLineLength);
+  do {
+    if (textio::try_read(data_unit_, "(a)", line).status == textio::IoStatus::End) return;
+  } while (line.is_blank());
+  textio::backspace(data_unit_);
+  const std::string_view format = line_format(format_, line);
+  int year = 0;
+  float months[12];
+  const bool data =
+      textio::read_buffer(line.view(), format, year, std::span<float>(months, 12)).ok();
+  if (!(data && year == next_year) && !data_line_shape(format_, line, next_year)) return;
+  textio::refuse_line(
+      {textio::file_name_of(data_unit_), blank, dataset_name()},
+      "a blank line ends the data before line " +
+          std::to_string(textio::shown_record(textio::records_before(data_unit_) + 1)) +
+          ", which holds the year that follows (" + std::to_string(next_year) + ")",
+      {"Remove the blank lines within a dataset: a blank line ends its data, and "
+       "the years after it would not be read"},
+      list_unit_);
+}
+
 // Reads one dataset: header lines, then data lines up to the first line that does not read
 // (left for the next dataset), a blank line or the end of the file. False when the file ended
 // before any data line of this dataset.
@@ -186,7 +214,10 @@ bool SeasonReader::read_dataset() {
     // A blank line never becomes values (its blank fields would read as a year of zeros): it
     // ends the data of a dataset, and in front of a dataset's data it is passed over.
     if (line.is_blank()) {
-      if (n_monthly > 0) break;
+      if (n_monthly > 0) {
+        check_blank_line_end(first_data_year + n_monthly);
+        break;
+      }
       continue;
     }
     int year = 0;
