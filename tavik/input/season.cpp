@@ -49,8 +49,9 @@ class SeasonReader {
  private:
   std::string dataset_name() const { return "climate dataset " + std::to_string(datasets_.size()); }
   Text same_format(int n_asked);
-  bool read_dataset();
-  void check_blank_line_end(int next_year);
+  bool read_dataset(bool last);
+  std::int64_t following_data_line(int next_year);
+  void check_data_end(std::int64_t record, std::string_view what, int next_year);
   void start_dataset(const Text& line);
   [[noreturn]] void refuse_values(const Text& line, std::int64_t record, int year) const;
   void finish_dataset(int first_data_year, int n_monthly);
@@ -166,37 +167,51 @@ void SeasonReader::refuse_values(const Text& line, std::int64_t record, int year
                       list_unit_);
 }
 
-// After a blank line that ends a dataset's data: the next line that is not blank (left for the
-// next dataset) must not be the data line of `next_year`, the year that follows, which would be
-// left unread with every line after it (a stray empty line in a station file); the run stops
-// naming the blank line. Blank lines are passed over in front of a dataset's data anyway.
-void SeasonReader::check_blank_line_end(int next_year) {
-  const std::int64_t blank = textio::records_before(data_unit_);
+// The line of the data line of `next_year` (the year that follows a dataset's data) when it is
+// the next line that is not blank, or 0 (another line, or the end of the file). The file is
+// left where it was.
+std::int64_t SeasonReader::following_data_line(int next_year) {
+  const std::int64_t before = textio::records_before(data_unit_);
   Text line(kClimateLineLength);
+  bool end = false;
   do {
-    if (textio::try_read(data_unit_, "(a)", line).status == textio::IoStatus::End) return;
-  } while (line.is_blank());
-  textio::backspace(data_unit_);
-  const std::string_view format = line_format(format_, line);
-  int year = 0;
-  float months[12];
-  const bool data =
-      textio::read_buffer(line.view(), format, year, std::span<float>(months, 12)).ok();
-  if (!(data && year == next_year) && !data_line_shape(format_, line, next_year)) return;
+    end = textio::try_read(data_unit_, "(a)", line).status == textio::IoStatus::End;
+  } while (!end && line.is_blank());
+  std::int64_t found = 0;
+  if (!end) {
+    int year = 0;
+    float months[12];
+    const bool data = textio::read_buffer(line.view(), line_format(format_, line), year,
+                                          std::span<float>(months, 12))
+                          .ok();
+    if ((data && year == next_year) || data_line_shape(format_, line, next_year))
+      found = textio::records_before(data_unit_);
+  }
+  if (end) textio::backspace(data_unit_);  // clears the end of file without moving
+  while (textio::records_before(data_unit_) > before) textio::backspace(data_unit_);
+  return found;
+}
+
+// A line that ends a dataset's data (line `record`, `what` it is) must not stand before the data
+// line of the year that follows, which would be left unread with every line after it (a stray
+// empty line, a heading written again in a station file): the run stops naming the line.
+void SeasonReader::check_data_end(std::int64_t record, std::string_view what, int next_year) {
+  const std::int64_t data_line = following_data_line(next_year);
+  if (data_line == 0) return;
   textio::refuse_line(
-      {textio::file_name_of(data_unit_), blank, dataset_name()},
-      "a blank line ends the data before line " +
-          std::to_string(textio::shown_record(textio::records_before(data_unit_) + 1)) +
+      {textio::file_name_of(data_unit_), record, dataset_name()},
+      std::string(what) + " ends the data before line " +
+          std::to_string(textio::shown_record(data_line)) +
           ", which holds the year that follows (" + std::to_string(next_year) + ")",
-      {"Remove the blank lines within a dataset: a blank line ends its data, and "
-       "the years after it would not be read"},
+      {"Remove the blank lines and the lines that are not data lines within a dataset's years: "
+       "such a line ends its data, and the years after it would not be read"},
       list_unit_);
 }
 
 // Reads one dataset: header lines, then data lines up to the first line that does not read
 // (left for the next dataset), a blank line or the end of the file. False when the file ended
-// before any data line of this dataset.
-bool SeasonReader::read_dataset() {
+// before any data line of this dataset. `last`: the last dataset asked for.
+bool SeasonReader::read_dataset(bool last) {
   int headers = 0;
   int n_monthly = 0;
   int first_data_year = 0;
@@ -215,7 +230,8 @@ bool SeasonReader::read_dataset() {
     // ends the data of a dataset, and in front of a dataset's data it is passed over.
     if (line.is_blank()) {
       if (n_monthly > 0) {
-        check_blank_line_end(first_data_year + n_monthly);
+        check_data_end(textio::records_before(data_unit_), "a blank line",
+                       first_data_year + n_monthly);
         break;
       }
       continue;
@@ -267,6 +283,11 @@ bool SeasonReader::read_dataset() {
       // as NA or M for a missing month), not the end of the dataset.
       if (int next = 0; line_year(format_, line, next) && next == first_data_year + n_monthly)
         refuse_values(line, textio::records_before(data_unit_), next);
+      // In the last dataset asked for, nothing reads the lines after this one: the data must
+      // not go on after it.
+      if (last)
+        check_data_end(textio::records_before(data_unit_), "a line that does not read as data",
+                       first_data_year + n_monthly);
       textio::backspace(data_unit_);
       break;
     }
@@ -392,7 +413,7 @@ SeasonResult SeasonReader::run(int n_asked, std::vector<Text>& var_labels) {
       format_ = ask_format(dlg_, list_unit_, data_unit_);
       mask_ = ask_mask(dlg_, list_unit_, slots_);
     }
-    if (!read_dataset()) break;
+    if (!read_dataset(d == n_asked)) break;
   }
 
   // The start values stand when no dataset has years; the first dataset with years replaces
