@@ -109,6 +109,20 @@ void refuse_unusable_values(std::string_view file, std::int64_t line, std::span<
   }
 }
 
+// True when each value field of `line` holds one cell, a number or a word without blanks in
+// it, standing at the field's end as the atlas writes its values; a heading that begins with
+// a year (" 1800 to 1803, ...") does not.
+bool one_cell_a_field(std::string_view line) {
+  line = textio::trim_blanks(line);
+  for (std::size_t at = kYearWidth; at < line.size(); at += kFieldWidth) {
+    const std::string_view field = line.substr(at, kFieldWidth);
+    const std::size_t first = field.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    if (field.find(' ', first) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 // A data line of `year` (line `line`) whose values do not read ends the run, naming the field
 // the read stopped on.
 [[noreturn]] void refuse_unread_values(std::string_view file, std::int64_t line, std::int32_t year,
@@ -194,10 +208,12 @@ void read_atlas_reconstructions(int unit, std::string_view file, Atlas& atlas) {
     const bool has_year =
         !year_field.is_blank() && textio::read_buffer(year_field.view(), "(i5)", year).ok();
     if (!r.ok()) {
-      // A heading or title among the rows, unless it holds a year after the rows before it:
-      // then it is a data line whose values do not read (a word such as NA), not a year of
-      // missing values.
-      if (has_year && atlas.n_years > 0 && year >= atlas.first_year + atlas.n_years)
+      // A heading or title among the rows, unless it holds a year after the rows before it (in
+      // front of the first row: unless its value fields each hold one cell): then it is a data
+      // line whose values do not read (a word such as NA), not a year of missing values.
+      const bool data_line =
+          atlas.n_years > 0 ? year >= atlas.first_year + atlas.n_years : one_cell_a_field(line);
+      if (has_year && data_line)
         refuse_unread_values(file, textio::records_before(unit), year, notes);
       continue;
     }

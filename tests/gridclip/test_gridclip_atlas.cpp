@@ -266,6 +266,20 @@ TEST(GridclipAtlas, DataLinesThatDoNotReadStopTheRun) {
     EXPECT_TRUE(contains(r.transcript, c.message)) << r.transcript;
     EXPECT_FALSE(run.exists("All_ALL.txt"));
   }
+  // The first row too: a data line whose word does not read is no heading (the atlas began a
+  // year late), while a heading that begins with a year stays one.
+  Session run;
+  run.write_file("Dummy_XY_Coordinates.txt", "1 1\n2 2\n3 3\n");
+  run.write_file("Dummy_Reconstructions.txt",
+                 "Title\n 1800 to 1803, three grid points\n 1800   1.000      NA   3.000\n"
+                 " 1801   1.000   2.000   3.000\n");
+  const harness::RunResult r = run.answer(whole_region());
+  EXPECT_EQ(r.exit_code, 3) << r.transcript;
+  EXPECT_TRUE(
+      contains(r.transcript,
+               "\n *** Dummy_Reconstructions.txt, line 3, column 14, grid point 2: the line "
+               "of year 1800 does not read: 'NA' is no number ***\n"))
+      << r.transcript;
 }
 
 // A region file that left out years (here the frozen answer drops the year in which one of
