@@ -27,6 +27,12 @@ std::string line_fault(const LinePlace& place, std::string_view why) {
 void refuse_line(const LinePlace& place, std::string_view why,
                  std::initializer_list<std::string_view> hints, int list_unit,
                  std::string_view stop_text) {
+  show_refusal(place, why, hints, list_unit);
+  stop_failed(stop_text);
+}
+
+void show_refusal(const LinePlace& place, std::string_view why,
+                  std::initializer_list<std::string_view> hints, int list_unit) {
   const std::string fault = line_fault(place, why);
   write(kConsole, "(/1x,'*** ',a,' ***')", fault);
   for (const std::string_view hint : hints) write(kConsole, "(1x,'*** ',a,' ***')", hint);
@@ -34,7 +40,6 @@ void refuse_line(const LinePlace& place, std::string_view why,
     write(list_unit, "(/t10,'*** ',a,' ***')", fault);
     for (const std::string_view hint : hints) write(list_unit, "(t10,'*** ',a,' ***')", hint);
   }
-  stop_failed(stop_text);
 }
 
 namespace {

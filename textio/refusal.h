@@ -30,6 +30,10 @@ LinePlace line_read(int unit, std::string what = {});
 // number held to 4-byte integers as every message shows it.
 std::string line_fault(const LinePlace& place, std::string_view why);
 
+// The lines of refuse_line without the end of the run: for a reader whose own stop follows.
+void show_refusal(const LinePlace& place, std::string_view why,
+                  std::initializer_list<std::string_view> hints = {}, int list_unit = 0);
+
 // Ends the run early on its data (exit status 3) after the console line
 // " *** <line_fault> ***" (after an empty line) and a line " *** <hint> ***" for each hint
 // (what to change in the file), and the same lines from column 10 of the listing on

@@ -297,6 +297,16 @@ bool SeasonReader::read_dataset(bool last) {
     if (headers == 1) {
       start_dataset(line);
     } else if (headers > kMaxHeaderLines) {
+      // No line reads as data (values between semicolons, a format that does not fit): the
+      // file and the line are named before the reader's own stop.
+      textio::show_refusal(
+          textio::line_read(data_unit_, dataset_name()),
+          "over " + std::to_string(kMaxHeaderLines) +
+              " lines in front of its data do not read under " +
+              std::string(line_format(format_, line)),
+          {"A data line holds the year and then the twelve months in the columns of the format, "
+           "without TABs, commas or semicolons between them"},
+          list_unit_);
       textio::write(kConsole, "(/t5,'*** TOO MANY READ ERRORS IN SERIES #',i3,' ***'/)",
                     static_cast<int>(datasets_.size()));
       textio::pause(" ");

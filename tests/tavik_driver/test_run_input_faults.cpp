@@ -233,7 +233,8 @@ TEST_F(TavikInputFaults, CasewiseLinesSkippedInThePreviewAreSkippedInTheReplay) 
 // (the silent end of its years, or in its first line the silent start a year late; the month
 // is named, December's word lying past the start of the line that a message once quoted) or
 // with an empty line (or one of TABs) or a heading written again among its years (the silent
-// end of the dataset there, the years after it unread), a coordinates file with a point
+// end of the dataset there, the years after it unread) or with semicolons between its values
+// (once a stop that named neither the file nor the line), a coordinates file with a point
 // fewer than series (the last series at 0, 0), a TAB table given as ring widths (once a stop
 // that named neither the file nor the line).
 TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
@@ -247,12 +248,15 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
   std::string climate_na_first = "Station\n";
   std::string climate_gap = "Station\n";
   std::string climate_heading = "Station\n";
+  std::string climate_semicolons = "Station\n";
   for (int y = 1901; y <= 1960; ++y) {
     std::string line = std::to_string(y);
     for (int m = 1; m <= 12; ++m) line += f62(predictor(m, y)).substr(1);
     if (y != 1930) climate += line + "\n";
     climate_gap += line + (y == 1930 ? "\n\n\t\t\n" : "\n");
     climate_heading += line + (y == 1930 ? "\nYear  Jan  Feb  Mar  Apr\n\n" : "\n");
+    climate_semicolons += std::to_string(y) + ";" + f62(predictor(1, y)).substr(2) + ";" +
+                          f62(predictor(2, y)).substr(2) + "\n";
     if (y == 1901) climate_na_first += line.substr(0, 14) + "    M" + line.substr(19) + "\n";
     if (y != 1901) climate_na_first += line + "\n";
     // December's NA lies past the start of the line that a message can quote.
@@ -289,6 +293,9 @@ TEST_F(TavikInputFaults, DataThatWouldBeReadWrong) {
       {climate_heading, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
        "*** pred.txt, line 32, climate dataset 1: a line that does not read as data ends the "
        "data before line 34, which holds the year that follows (1931) ***"},
+      {climate_semicolons, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
+       "*** pred.txt, line 6, climate dataset 1: over 5 lines in front of its data do not read "
+       "under (i4,12f5.1) ***"},
       {climate_na_first, "", "3\n\n1\n1\n000000100000\n\nn\nn\n",
        "*** pred.txt, line 2, climate dataset 1, month 3: the line of year 1901 does not read "
        "under (i4,12f5.1): 'M' is no number ***"},
